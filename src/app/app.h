@@ -1,0 +1,159 @@
+// The application shell: layout and buffers, drawing primitives, control panel, window
+// procedure with its commands, status text, start-up, main loop and the headless script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+// ---- Screen layout and the screen-sized buffers -------------------------------------------
+
+struct ScreenLayout {
+    uint16_t screenWidth = 0, screenHeight = 0;  // even
+    uint16_t viewWidth = 0;                      // W: (screenWidth - 400) rounded down to a multiple of 4
+    uint16_t viewHeight = 0;                     // H: screenHeight - 100
+    float clipX = 0, clipY = 0;                  // W - 3, H - 3
+};
+extern ScreenLayout screenLayout;
+
+// Allocated once at start-up, zero-filled, page aligned; they live until the process ends.
+struct ScreenBuffers {
+    uint8_t* areaHandleMap = nullptr;      // W*H/4 + 200
+    uint8_t* furLayers = nullptr;          // 2365849
+    uint8_t* coverageCounts = nullptr;     // W*H (the byte layer)
+    uint32_t* frameBuffer = nullptr;       // W*H pixels 0x00RRGGBB
+    uint32_t* secondDepthBuffer = nullptr; // W*H words
+    uint32_t* depthBuffer = nullptr;       // 4*W*H words (int32 or float depths)
+    uint32_t* pickMap = nullptr;           // W*H
+    uint8_t* shadowLayer = nullptr;        // W*H*4
+    uint8_t* longPipePoints = nullptr;     // 4000000
+};
+extern ScreenBuffers screenBuffers;
+
+constexpr int PANEL_WIDTH = 400;
+constexpr int PANEL_HEIGHT = 250;
+constexpr int STATUS_STRIP_HEIGHT = 30;
+
+// Sets screenLayout (lowest bits cleared) and the values derived from it (screenCentre,
+// zoomScale, the clip limits, the triangulation area).
+void ComputeLayout(int screenWidth, int screenHeight);
+// Allocates the buffers above for the current layout; false (after a message) on failure.
+bool AllocateScreenBuffers();
+void ReleaseScreenBuffers();
+
+// ---- Drawing primitives (no clipping: callers stay inside the target) -------------------------
+
+// Row y from min(xa, xb) up to but not including max(xa, xb); a single pixel when xa = xb.
+void DrawSpan(uint32_t* target, int pitch, int y, int xa, int xb, uint32_t colour);
+void DrawLine(uint32_t* target, int pitch, int x1, int y1, int x2, int y2, uint32_t colour);
+void DrawRectangleOutline(uint32_t* target, int pitch, int x1, int y1, int x2, int y2, uint32_t colour);
+// White 8x16 glyphs of PanelFont; font bits of 1 leave the target unchanged.
+void DrawText(uint32_t* target, int width, int height, int x, int y, const char* text);
+// The same glyphs in any ink colour, for the mode title (black on white).
+void DrawTextInk(uint32_t* target, int width, int height, int x, int y, const char* text, int length,
+                 uint32_t ink);
+
+// 256 glyphs of 8x16, code page 437 (derived from Terminus Font); layout in font.cpp.
+extern const uint8_t PanelFont[4096];
+
+// ---- Control panel -----------------------------------------------------------------------
+
+struct PanelButton {
+    uint16_t state;  // 1 while pressed
+    uint16_t x1, y1, x2, y2;
+    char label[11];
+    uint8_t optionCount;
+    uint8_t currentOption;
+    const char (*optionLabels)[5];  // optionCount labels, or null
+    uint16_t commandId;             // row + 1
+    uint16_t key1, key2;            // virtual-key codes, 0 = none
+};
+
+// Row numbers of the button table.
+enum ButtonRow {
+    BUTTON_ROTARY, BUTTON_MOTION_BLUR, BUTTON_ZOOM_IN, BUTTON_ZOOM_OUT, BUTTON_TEX_MAPPING,
+    BUTTON_RANDOM_LIGHT, BUTTON_DRAW_MODEL, BUTTON_BUMPS, BUTTON_TEXTURE, BUTTON_SAVE_OBJECT,
+    BUTTON_RUN_STOP, BUTTON_BLANK, BUTTON_DO_DISPLACEMENT, BUTTON_DO_TRIANGULATION,
+    BUTTON_CURRENT_OBJECT, BUTTON_RANDOM_SHADOW, BUTTON_EDIT_MESH, BUTTON_SET_AREA,
+    BUTTON_SET_AREA_COLOUR, BUTTON_DISPLACEMENT_FACTOR, BUTTON_BEZIER, BUTTON_APPROX_TOLERANCE,
+    BUTTON_BEZIER_EDIT, BUTTON_WHOLE_OR_POSITIVE, BUTTON_SPEED, BUTTON_REMOVE_UNUSED,
+    BUTTON_LONG_PIPE, BUTTON_PIPE_SEGMENTS, BUTTON_PIPE_CURVE, BUTTON_PIPE_QUALITY,
+    BUTTON_NEXT_OBJECT_EDIT, BUTTON_REMOVE_REDUNDANT, BUTTON_DRAW_NORMALS, BUTTON_NORMAL_CARE,
+    BUTTON_REMOVE_INSIDE, BUTTON_COUNT
+};
+
+constexpr int ADDED_PANEL_SIZE = 400;
+constexpr int ADDED_PANEL_ROWS = 430;
+
+struct ControlPanel {
+    PanelButton buttons[BUTTON_COUNT];
+    uint16_t pendingCommand;  // 0 = none
+    alignas(16) uint32_t panelBitmap[PANEL_WIDTH * PANEL_HEIGHT];
+    alignas(16) uint32_t addedObjectBitmap[ADDED_PANEL_SIZE * ADDED_PANEL_ROWS];  // top byte: hit map
+};
+extern ControlPanel controlPanel;
+
+// The table's initial state (options and states), as at start-up.
+void ResetControlPanel(ControlPanel& panel);
+inline int ButtonOption(ButtonRow row) { return controlPanel.buttons[row].currentOption; }
+// The current RenderMode: the option of "dr. model ".
+inline int CurrentRenderMode() { return ButtonOption(BUTTON_DRAW_MODEL); }
+
+void DrawControlPanel(ControlPanel& panel);
+// First row whose key1 or key2 is the code; cycles it and posts its command. False if none.
+bool CycleButtonByKey(ControlPanel& panel, uint16_t key);
+// The row under window point (x, y), or -1.
+int PanelHitTest(const ControlPanel& panel, int16_t x, int16_t y);
+void PressButton(ControlPanel& panel, int row);
+void ReleaseButton(ControlPanel& panel, int row);  // row may be -1
+void DrawAddedObjectPanel(ControlPanel& panel);
+int AddedObjectPanelHit(const ControlPanel& panel, int16_t x, int16_t y);  // 1..3, or 0
+
+// ---- Window procedure and commands -------------------------------------------------------
+
+struct InputState {
+    int16_t dragOrigin[2] = {0, 0};  // a drag is active while x is not 0
+    uint16_t dragVector[2] = {0, 0};
+    bool rightButtonHeld = false;
+    int16_t rightButtonLast[2] = {0, 0};
+    int grabbedCorner = 0;  // 1 = corner B, 2 = corner A
+    int grabbedHandle = 0;  // added-object panel handle 1..3
+};
+extern InputState inputState;
+
+// Handles one message and then carries out the pending command.
+void WindowProcedure(const PlatformMessage& message);
+void RunPendingCommand();
+// The step that ends every change of the mesh: unit box, normals, texture coordinates, edges.
+void RebuildMesh(bool withEdges);
+
+// ---- Status text -------------------------------------------------------------------------
+
+// Shows a progress message at (5, 5) of the status strip until ClearStatusStrip.
+void ShowStatusText(const char* text);
+// Paints the strip above the view black.
+void ClearStatusStrip();
+
+// ---- Start-up, main loop, shut-down --------------------------------------------------------
+
+struct StartOptions {
+    bool headless = false;
+    int screenWidth = 0, screenHeight = 0;  // 0: measure
+    std::string file;                       // empty: the start-up dialog
+    std::string script;                     // headless script path, "-" for standard input
+};
+
+// Parses the command line; false (with a usage text on standard error) when it is wrong.
+bool ParseCommandLine(int argc, char** argv, StartOptions* options);
+// Everything before the first MainLoop turn; false means the program ends now.
+bool StartUp(const StartOptions& options);
+// One turn of the loop; false once the quit message was taken.
+bool MainLoopTurn();
+void ShutDown();
+// Headless: runs the script of options.script. Lines before the first that needs the program
+// (frames, bench, shot, view) only queue messages and dialog answers; start-up runs then, so a
+// leading "dialog PATH" answers the start-up dialog. The end of the script acts as Escape.
+int RunScript(const StartOptions& options);
+// The whole program, as main() runs it.
+int QuorvaneMain(int argc, char** argv);

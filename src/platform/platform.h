@@ -1,0 +1,122 @@
+// The platform layer: window picture, messages, dialogs, files, memory, threads and time.
+// Two back ends serve it: SDL2 for the desktop and a headless one for tests and benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Windows-style virtual-key codes, the codes the button table uses.
+enum VirtualKey : uint16_t {
+    VK_TAB_KEY = 0x09,
+    VK_ESCAPE_KEY = 0x1B,
+    VK_SPACE_KEY = 0x20,
+    VK_UP_KEY = 0x26,
+    VK_ADD_KEY = 0x6B,       // keypad +
+    VK_SUBTRACT_KEY = 0x6D,  // keypad -
+    VK_F1_KEY = 0x70,        // F1..F12 are 0x70..0x7B
+    VK_F12_KEY = 0x7B,
+    // Letters and digits are their upper-case ASCII codes ('A' = 0x41, '0' = 0x30).
+};
+
+enum MessageKind {
+    MESSAGE_KEY_DOWN,
+    MESSAGE_LEFT_DOWN,
+    MESSAGE_LEFT_UP,
+    MESSAGE_RIGHT_DOWN,
+    MESSAGE_RIGHT_UP,
+    MESSAGE_MOUSE_MOVE,
+    MESSAGE_DESTROYED,  // the user closed the window
+    MESSAGE_QUIT,       // delivered after PlatformPostQuit
+};
+
+// One window message; x, y in window client coordinates.
+struct PlatformMessage {
+    MessageKind kind;
+    uint16_t key;
+    int16_t x, y;
+};
+
+struct FileFilter {
+    const char* description;  // "3ds objects (*.3ds)"
+    const char* pattern;      // "*.3ds"
+};
+
+// ---- Start and window --------------------------------------------------------------------
+
+// Chooses the back end. Headless needs no display at all.
+bool PlatformInit(bool headless);
+bool PlatformIsHeadless();
+void PlatformShutdown();
+
+// The usable desktop area in which the whole client area must fit (SDL), or 1920x1080
+// (headless). An explicit --screen size is applied by the caller instead.
+void PlatformScreenSize(int* width, int* height);
+
+// Opens the one window with a client area of the given size, filled with the light grey of the
+// platform's scroll bars until something is drawn.
+bool PlatformCreateWindow(int clientWidth, int clientHeight, const char* title);
+
+// Copies a 32-bit top-down 0x00RRGGBB pixel array (pitch = width) to client position (x, y),
+// unscaled, and shows it at once. Parts outside the client area are dropped.
+void PlatformCopyPixels(const uint32_t* pixels, int width, int height, int x, int y);
+// Paints a rectangle in one colour (the 1-pixel source stretched over it), shown at once.
+void PlatformFillRect(uint32_t colour, int x, int y, int width, int height);
+// The client-area picture as last copied; the top bytes are zero.
+const uint32_t* PlatformWindowPicture(int* width, int* height);
+
+// ---- Messages ----------------------------------------------------------------------------
+
+// Takes at most one waiting message; false when none is waiting.
+bool PlatformPeekMessage(PlatformMessage* message);
+// Makes the next peek deliver MESSAGE_QUIT.
+void PlatformPostQuit(int exitCode);
+
+// ---- Dialogs -----------------------------------------------------------------------------
+
+// The file-open dialog. name holds the last choice (up to 259 characters) and is proposed again;
+// false on cancel. The file and its folder must exist.
+bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name);
+// A message box with a fixed text and no caption; returns when dismissed.
+void PlatformMessageBox(const char* text, bool errorIcon);
+
+// ---- Files -------------------------------------------------------------------------------
+
+bool PlatformReadFile(const char* path, std::vector<uint8_t>* bytes);
+// Creates or replaces path atomically: a temporary file in the same folder, then a rename.
+bool PlatformWriteFile(const char* path, const void* bytes, size_t size);
+// 8-bit RGB PNG of a 0x00RRGGBB picture.
+bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height);
+
+// ---- Memory ------------------------------------------------------------------------------
+
+// A zero-filled, page-aligned block, or null. Tests may set a byte limit above which
+// allocations fail, to exercise the "Memory fail." paths (0 = no limit).
+void* PlatformAllocate(size_t bytes);
+void PlatformRelease(void* block);
+extern size_t platformAllocationLimit;
+
+// ---- Threads, time -----------------------------------------------------------------------
+
+struct ThreadJob {
+    void (*body)(void* argument);
+    void* argument;
+    int processor;  // bind to this processor when the OS allows; -1 leaves it free
+};
+// Creates every job's thread at time-critical priority where allowed (failure to raise the
+// priority is not an error), starts them, and waits for all. A job whose thread cannot be
+// created runs on the calling thread instead.
+void PlatformRunThreads(const ThreadJob* jobs, int count);
+
+void PlatformSleep(int milliseconds);
+uint64_t PlatformTimeStamp();
+// Monotonic seconds, for the benchmarks.
+double PlatformSeconds();
+
+// ---- Headless back end: the scripted side --------------------------------------------------
+
+void HeadlessQueueMessage(const PlatformMessage& message);
+// The answer of the next file dialog (FIFO); an empty path means cancel.
+void HeadlessQueueDialogAnswer(const std::string& path);
+size_t HeadlessPendingMessages();

@@ -1,0 +1,114 @@
+// The scene: the one SceneMesh with its arrays, the built-in objects, and the object files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "scene/vector.h"
+
+// The one triangle mesh the program holds. Every array is a zero-filled, 16-byte-aligned block
+// with a spare tail, so four-lane loads and stores at its last element stay inside.
+struct SceneMesh {
+    uint32_t vertexCount = 0;
+    uint32_t faceCount = 0;
+    uint32_t edgeCount = 0;
+    uint32_t addedVertexCount = 0;
+    // The counts the arrays were allocated for (the generators allocate a capacity first and
+    // set the true counts afterwards).
+    uint32_t vertexCapacity = 0;
+    uint32_t faceCapacity = 0;
+
+    Vec3f* vertices = nullptr;
+    Face* faces = nullptr;
+    Edge* edges = nullptr;  // room for 3F records
+    Vec3f* faceNormals = nullptr;
+    Vec3f* viewFaceNormals = nullptr;
+    Vec3f* vertexNormals = nullptr;
+    Vec3f* viewVertexNormals = nullptr;
+    Vec3f* viewVertices = nullptr;
+    TexCoord* texCoords = nullptr;
+};
+
+extern SceneMesh sceneMesh;
+
+// Block sizes in bytes for V vertices and F faces.
+constexpr size_t VertexBlockBytes(uint32_t v) { return 12u * size_t(v) + 20; }
+constexpr size_t FaceBlockBytes(uint32_t f) { return 12u * size_t(f) + 65536; }
+constexpr size_t EdgeBlockBytes(uint32_t f) { return 24u * size_t(f) + 65536; }
+constexpr size_t NormalBlockBytes(uint32_t n) { return 12u * size_t(n) + 65536; }
+constexpr size_t TexCoordBlockBytes(uint32_t v) { return 4u * size_t(v) + 20; }
+
+// Allocates the arrays of mesh for its vertexCount and faceCount: all nine, or with derivedOnly
+// the seven derived ones (released first). Each failed block shows "Memory fail."; on any failure
+// the blocks of this call are released again and the result is false.
+bool AllocateMeshArrays(SceneMesh& mesh, bool derivedOnly);
+// Releases the derived arrays, and without derivedOnly the primary ones too; pointers become null.
+void ReleaseMeshArrays(SceneMesh& mesh, bool derivedOnly);
+// Installs a fully allocated mesh in place of the current one, releasing the old arrays.
+void ReplaceSceneMesh(SceneMesh& fresh);
+
+// Centres count points on the origin and scales their largest half-extent to 1 (same factor on
+// every axis). Fewer than two points, or all points equal: centring only.
+void NormalizeToUnitBox(Vec3f* points, uint32_t count);
+// Texture coordinates for every vertex by the "tex. mapp." option 0..3.
+void GenerateTexCoords(const Vec3f* vertices, uint32_t count, int mappingOption, TexCoord* out);
+
+// Replace the scene mesh by a built-in object; false (mesh unchanged) when memory fails.
+bool BuildHeart(SceneMesh& mesh);
+bool BuildTetrahedron(SceneMesh& mesh);
+
+// ---- Object files ----------------------------------------------------------------------
+
+enum ObjectFileType { OBJECT_FILE_3DS, OBJECT_FILE_ASC };
+
+// The last file read through the dialog (or the command line), kept for the "file" re-read.
+struct FileImage {
+    std::vector<uint8_t> bytes;
+    ObjectFileType type = OBJECT_FILE_3DS;
+    bool valid = false;
+};
+extern FileImage keptFileImage;
+
+ObjectFileType DetectObjectFileType(const uint8_t* image, size_t size);
+
+// Counts every triangle-mesh object of a .3ds image. False for anything malformed: a main chunk
+// whose length is not the image size, a chunk that leaves its parent, counts past the data.
+bool Count3ds(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount);
+// Copies the vertices and faces (indices shifted by the vertices before each object) into
+// arrays sized by Count3ds; same checks, false on any fault.
+bool Parse3ds(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces);
+// The .3ds file of `count` positions and the faces, as the writer lays it out (objects of at
+// most 65535 vertices and faces each).
+std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                              uint32_t faceCount);
+// Writes "object.3ds" from the view-space positions; false when the file could not be written.
+bool Write3ds(const SceneMesh& mesh);
+
+bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount);
+bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces);
+std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                              uint32_t faceCount);
+bool WriteAsc(const SceneMesh& mesh);
+// Number formats of the .asc writer.
+void FormatUnsigned(uint32_t value, std::vector<uint8_t>& out);
+void FormatCoordinate(float value, std::vector<uint8_t>& out);
+
+// Reads an object image of either type into a fresh, allocated mesh (counts, all arrays,
+// data). False, with fresh left empty, for a malformed image or failed memory.
+bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh);
+
+// The file-open dialog for object files; false on cancel. The chosen name is kept between uses.
+bool OpenObjectFile(std::vector<uint8_t>* image);
+// Start-up: dialog (or the given path), read, parse into the scene mesh. False means the program
+// ends (after "Not an 3d object file or read error." unless the user cancelled).
+bool StartupLoad(const char* commandLinePath);
+enum ReadMode { READ_REPLACE, READ_ADD };
+// Keys N and M. Returns false when cancelled or failed (failures show the message); the scene
+// mesh is unchanged then. On success *added is the number of vertices the file brought.
+bool ReadObjectFile(ReadMode mode, uint32_t* added);
+// "cur object" = "file": re-reads the kept image into the scene mesh.
+bool ReloadKeptImage();
+
+extern const char* const OBJECT_FILE_MESSAGE;  // "Not an 3d object file or read error."
+extern const char* const MEMORY_FAIL_MESSAGE;  // "Memory fail."
