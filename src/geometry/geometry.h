@@ -17,3 +17,10 @@ void ComputeFaceNormals(const SceneMesh& mesh, int worker);
 void ComputeVertexNormals(const SceneMesh& mesh, int worker);
 // Face normals, then vertex normals, each on four workers when its count reaches threshold.
 void UpdateNormals(SceneMesh& mesh, uint32_t threshold);
+
+// The screen rectangle of the triangulation, in view pixels; the corners may lie in any order.
+struct TriangulationArea {
+    float x1 = 0, y1 = 0;  // corner A
+    float x2 = 0, y2 = 0;  // corner B
+};
+extern TriangulationArea triangulationArea;

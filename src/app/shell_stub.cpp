@@ -1,9 +1,9 @@
-// Placeholder definitions until the shell lands.
+// Placeholder definitions until the panel and primitives land.
 #include "app/app.h"
+#include "geometry/geometry.h"
 ScreenLayout screenLayout;
 ScreenBuffers screenBuffers;
 ControlPanel controlPanel;
-InputState inputState;
 const uint8_t PanelFont[4096] = {};
 void ComputeLayout(int, int) {}
 bool AllocateScreenBuffers() { return false; }
@@ -21,14 +21,6 @@ void PressButton(ControlPanel&, int) {}
 void ReleaseButton(ControlPanel&, int) {}
 void DrawAddedObjectPanel(ControlPanel&) {}
 int AddedObjectPanelHit(const ControlPanel&, int16_t, int16_t) { return 0; }
-void WindowProcedure(const PlatformMessage&) {}
-void RunPendingCommand() {}
-void RebuildMesh(bool) {}
 void ShowStatusText(const char*) {}
 void ClearStatusStrip() {}
-bool ParseCommandLine(int, char**, StartOptions*) { return false; }
-bool StartUp(const StartOptions&) { return false; }
-bool MainLoopTurn() { return false; }
-void ShutDown() {}
-int RunScript(const StartOptions&) { return 1; }
-int QuorvaneMain(int, char**) { return 1; }
+TriangulationArea triangulationArea;
