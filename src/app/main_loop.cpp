@@ -1,0 +1,71 @@
+// One turn of the MainLoop: draw, turn, present with the mode title, pause, and one window message.
+#include "app/app.h"
+#include "app/driving.h"
+#include "render/render.h"
+#include "scene/scene.h"
+
+namespace {
+
+constexpr int TITLE_X = 10, TITLE_Y = 10;
+constexpr int TITLE_WIDTH = MODE_TITLE_LENGTH * 8, TITLE_HEIGHT = 16;
+
+alignas(16) uint32_t titleBitmap[TITLE_WIDTH * TITLE_HEIGHT];
+
+// The title goes out black on white in the panel's 8x16 font, always all 36 characters, so a
+// shorter title wipes the tail of a longer one.
+void PresentModeTitle()
+{
+    FillWords(titleBitmap, TITLE_WIDTH * TITLE_HEIGHT, 0x00FFFFFF);
+    DrawTextInk(titleBitmap, TITLE_WIDTH, TITLE_HEIGHT, 0, 0, ModeTitleTable[CurrentRenderMode()],
+                MODE_TITLE_LENGTH, 0x00000000);
+    PlatformCopyPixels(titleBitmap, TITLE_WIDTH, TITLE_HEIGHT, TITLE_X, TITLE_Y);
+}
+
+}  // namespace
+
+void AdvanceRotation()
+{
+    int step = ButtonOption(BUTTON_RUN_STOP) == RUN_STOP_RUN ? 1 : 0;
+    if (ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF) step = 0;
+    if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT || ButtonOption(BUTTON_ROTARY) == ROTARY_CUSTOM) {
+        // The drag sets the orientation absolutely, so a new press starts from its own point.
+        viewTransform.angleY = uint8_t(inputState.dragVector[1]);
+        viewTransform.angleX = uint8_t(inputState.dragVector[0]);
+        return;
+    }
+    switch (ButtonOption(BUTTON_ROTARY)) {
+    case ROTARY_Y: viewTransform.angleY = uint8_t(viewTransform.angleY + step); break;
+    case ROTARY_X: viewTransform.angleX = uint8_t(viewTransform.angleX + step); break;
+    case ROTARY_Z: viewTransform.angleZ = uint8_t(viewTransform.angleZ + step); break;
+    default: break;
+    }
+}
+
+bool MainLoopTurn()
+{
+    // While "Long pipe " is at "edit" its editor view takes the place of the frame; the view
+    // comes with the Long pipe, and until then the object is drawn in every state. The
+    // StatsPanel under the control panel comes with the edge statistics.
+    RenderFrame();
+    // The mesh-editor handles are drawn here while "edit mesh." is not "off "; they come with
+    // the mesh editor.
+
+    AdvanceRotation();
+
+    PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
+                       STATUS_STRIP_HEIGHT);
+    PlatformCopyPixels(controlPanel.panelBitmap, PANEL_WIDTH, PANEL_HEIGHT, screenLayout.screenWidth - PANEL_WIDTH,
+                       0);
+    PresentModeTitle();
+
+    if (ButtonOption(BUTTON_EDIT_MESH) == EDIT_MESH_OFF && ButtonOption(BUTTON_SPEED) != SPEED_FULL)
+        PlatformSleep(3);
+
+    // One message a turn keeps input at frame rate.
+    PlatformMessage message;
+    if (PlatformPeekMessage(&message)) {
+        if (message.kind == MESSAGE_QUIT) return false;
+        WindowProcedure(message);
+    }
+    return true;
+}

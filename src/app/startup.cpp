@@ -1,0 +1,201 @@
+// Start-up, shut-down, the command line and the program's entry: everything around the MainLoop.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/app.h"
+#include "app/driving.h"
+#include "render/render.h"
+#include "scene/scene.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: quorvane [--screen WxH] [FILE]\n"
+    "       quorvane --headless [--screen WxH] [--script SCRIPT] [FILE]\n"
+    "  FILE    the first object (.3ds or .asc); without it a file dialog asks for one\n"
+    "  WxH     the screen size to lay the window out for, at least 800x600\n"
+    "  SCRIPT  headless commands, one a line, or - for standard input\n";
+
+const char* const WINDOW_MESSAGE = "The window could not be created.";
+const char* const SCREEN_MESSAGE = "The screen is too small: Quorvane needs at least 800x600 pixels.";
+
+bool platformStarted = false;
+int startUpExitCode = 0;
+
+bool UsageError(const std::string& reason)
+{
+    std::fprintf(stderr, "quorvane: %s\n%s", reason.c_str(), USAGE);
+    return false;
+}
+
+// A decimal number of at most five digits, nothing else.
+bool ParseSide(const char* text, size_t length, int* value)
+{
+    if (length == 0 || length > 5) return false;
+    int v = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    *value = v;
+    return true;
+}
+
+bool ParseScreenSize(const std::string& text, int* width, int* height)
+{
+    size_t cross = text.find('x');
+    if (cross == std::string::npos) return false;
+    return ParseSide(text.c_str(), cross, width) &&
+           ParseSide(text.c_str() + cross + 1, text.size() - cross - 1, height);
+}
+
+bool ScreenSizeFits(int width, int height)
+{
+    return width >= MIN_SCREEN_WIDTH && height >= MIN_SCREEN_HEIGHT && width <= MAX_SCREEN_SIDE &&
+           height <= MAX_SCREEN_SIDE;
+}
+
+}  // namespace
+
+void FillFurLayers(uint8_t* layers)
+{
+    // Every layer restarts the generator, so all nine walk the same states; hi = 5 - k lies below
+    // lo for k > 5, and the generator's modular span then gives nearly uniform bytes (k = 9 to 6),
+    // zeros (k = 5, 4) and the values 0 to 4 - k (k = 3 to 1).
+    for (int k = FUR_LAYER_COUNT; k >= 1; --k) {
+        uint8_t* layer = layers + size_t(FUR_LAYER_COUNT - k) * FUR_LAYER_BYTES;
+        randomState = 0x83A4;
+        for (int i = 0; i < FUR_LAYER_BYTES; ++i) layer[i] = uint8_t(NextRandom(0, int16_t(5 - k)));
+    }
+}
+
+bool ParseCommandLine(int argc, char** argv, StartOptions* options)
+{
+    StartOptions parsed;
+    bool screenGiven = false, scriptGiven = false, optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument == "--headless") {
+            parsed.headless = true;
+        } else if (!optionsEnded && argument == "--screen") {
+            if (screenGiven) return UsageError("--screen given twice");
+            if (i + 1 >= argc) return UsageError("--screen needs a size WxH");
+            std::string size = argv[++i];
+            if (!ParseScreenSize(size, &parsed.screenWidth, &parsed.screenHeight))
+                return UsageError("the screen size '" + size + "' is not of the form WxH");
+            if (!ScreenSizeFits(parsed.screenWidth, parsed.screenHeight))
+                return UsageError("the screen size '" + size + "' is outside 800x600 to 8192x8192");
+            screenGiven = true;
+        } else if (!optionsEnded && argument == "--script") {
+            if (scriptGiven) return UsageError("--script given twice");
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return UsageError("--script needs a file or -");
+            parsed.script = argv[++i];
+            scriptGiven = true;
+        } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+            return UsageError("unknown option '" + argument + "'");
+        } else {
+            if (argument.empty()) return UsageError("the object file name is empty");
+            if (!parsed.file.empty()) return UsageError("only one object file can be given");
+            parsed.file = argument;
+        }
+    }
+    if (scriptGiven && !parsed.headless) return UsageError("--script needs --headless");
+    *options = parsed;
+    return true;
+}
+
+bool StartProgram(const StartOptions& options, int* exitCode)
+{
+    *exitCode = 1;
+    ResetControlPanel(controlPanel);
+    controlPanel.pendingCommand = 0;
+    inputState = InputState{};
+
+    int width = options.screenWidth, height = options.screenHeight;
+    if (width == 0 || height == 0) PlatformScreenSize(&width, &height);
+    if (width < MIN_SCREEN_WIDTH || height < MIN_SCREEN_HEIGHT) {
+        PlatformMessageBox(SCREEN_MESSAGE, true);
+        return false;
+    }
+    ComputeLayout(width, height);
+    if (!AllocateScreenBuffers()) return false;
+    if (!PlatformCreateWindow(screenLayout.screenWidth, screenLayout.screenHeight + STATUS_STRIP_HEIGHT,
+                              "Quorvane SSE3")) {
+        PlatformMessageBox(WINDOW_MESSAGE, true);
+        return false;
+    }
+    // The Bezier patch tables turn 0-based and the Long pipe gets its first control points here;
+    // both come with their tools.
+    viewTransform.zoomScale = float(screenLayout.viewHeight / 2);
+    // The main light direction is normalised here; it comes with the lights.
+
+    if (!StartupLoad(options.file.empty() ? nullptr : options.file.c_str())) {
+        // A cancelled dialog is the user's choice to leave; a file given on the command line
+        // that cannot be read is a failure.
+        *exitCode = options.file.empty() ? 0 : 1;
+        return false;
+    }
+    RebuildMesh(true);
+    // The light directions, the EnvironmentMap and ShadingMap, the BumpMap and the first
+    // Texture are built here; they come with the lighting maps and the textures.
+    FillFurLayers(screenBuffers.furLayers);
+    DrawControlPanel(controlPanel);
+    *exitCode = 0;
+    return true;
+}
+
+bool StartPlatform(bool headless)
+{
+    if (!PlatformInit(headless)) {
+        std::fprintf(stderr, "quorvane: %s\n",
+                     headless ? "the headless platform could not start" : "no display could be opened");
+        return false;
+    }
+    platformStarted = true;
+    return true;
+}
+
+bool StartUp(const StartOptions& options)
+{
+    if (!StartPlatform(options.headless)) {
+        startUpExitCode = 1;
+        return false;
+    }
+    return StartProgram(options, &startUpExitCode);
+}
+
+void ShutDown()
+{
+    ReleaseMeshArrays(sceneMesh, false);
+    sceneMesh = SceneMesh{};
+    ReleaseScreenBuffers();
+    if (platformStarted) PlatformShutdown();
+    platformStarted = false;
+}
+
+int QuorvaneMain(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--") == 0) break;
+    }
+    StartOptions options;
+    if (!ParseCommandLine(argc, argv, &options)) return 2;
+    if (options.headless && !options.script.empty()) return RunScript(options);
+
+    if (!StartUp(options)) {
+        ShutDown();
+        return startUpExitCode;
+    }
+    if (!options.headless)
+        while (MainLoopTurn()) {
+        }
+    ShutDown();
+    return 0;
+}
