@@ -1,0 +1,95 @@
+// The choice of back end and the window, message and dialog calls that go to it.
+#include <cstdio>
+
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/window_picture.h"
+
+struct PlatformState {
+    bool initialized = false;
+    bool headless = true;  // until a display is opened nothing can be shown
+    bool quitPosted = false;
+};
+static PlatformState platformState;
+
+bool PlatformInit(bool headless) {
+    if (platformState.initialized) {
+        if (platformState.headless == headless) return true;
+        PlatformShutdown();
+    }
+    if (!headless && !SdlInit()) {
+        std::fprintf(stderr, "Cannot open the display: %s\n", SDL_GetError());
+        return false;
+    }
+    platformState.initialized = true;
+    platformState.headless = headless;
+    return true;
+}
+
+bool PlatformIsHeadless() { return platformState.headless; }
+
+void PlatformShutdown() {
+    if (platformState.initialized && !platformState.headless) SdlShutdown();
+    ResetWindowPicture(0, 0);
+    HeadlessReset();
+    platformState = PlatformState{};
+}
+
+void PlatformScreenSize(int* width, int* height) {
+    if (platformState.headless) {
+        *width = 1920;
+        *height = 1080;
+        return;
+    }
+    SdlScreenSize(width, height);
+}
+
+bool PlatformCreateWindow(int clientWidth, int clientHeight, const char* title) {
+    if (clientWidth <= 0 || clientHeight <= 0) return false;
+    if (platformState.headless) {
+        ResetWindowPicture(clientWidth, clientHeight);
+        return true;
+    }
+    return SdlCreateWindow(clientWidth, clientHeight, title);
+}
+
+void PlatformCopyPixels(const uint32_t* pixels, int width, int height, int x, int y) {
+    const PictureRect changed = CopyIntoPicture(pixels, width, height, x, y);
+    if (!platformState.headless) SdlShowRect(changed);
+}
+
+void PlatformFillRect(uint32_t colour, int x, int y, int width, int height) {
+    const PictureRect changed = FillPicture(colour, x, y, width, height);
+    if (!platformState.headless) SdlShowRect(changed);
+}
+
+const uint32_t* PlatformWindowPicture(int* width, int* height) {
+    *width = windowPicture.width;
+    *height = windowPicture.height;
+    return windowPicture.pixels.empty() ? nullptr : windowPicture.pixels.data();
+}
+
+bool PlatformPeekMessage(PlatformMessage* message) {
+    if (platformState.quitPosted) {
+        platformState.quitPosted = false;
+        *message = PlatformMessage{MESSAGE_QUIT, 0, 0, 0};
+        return true;
+    }
+    return platformState.headless ? HeadlessPeekMessage(message) : SdlPeekMessage(message);
+}
+
+// The message carries no code: the program only ever quits with 0.
+void PlatformPostQuit(int) { platformState.quitPosted = true; }
+
+bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name) {
+    return platformState.headless ? HeadlessOpenFileDialog(name) : SdlOpenFileDialog(filters, filterCount, name);
+}
+
+void PlatformMessageBox(const char* text, bool errorIcon) {
+    if (platformState.headless) {
+        HeadlessMessageBox(text);
+        return;
+    }
+    SdlMessageBox(text, errorIcon);
+}

@@ -1,0 +1,12 @@
+// The headless back end: no display, scripted messages and dialog answers.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+bool HeadlessPeekMessage(PlatformMessage* message);
+bool HeadlessOpenFileDialog(std::string& name);
+void HeadlessMessageBox(const char* text);
+// Forgets every queued message and dialog answer.
+void HeadlessReset();

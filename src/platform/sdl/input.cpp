@@ -1,0 +1,82 @@
+// SDL2 input: events translated into the program's window messages.
+#include <algorithm>
+
+#include "platform/sdl/sdl_backend.h"
+
+uint16_t SdlKeyToVirtualKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint16_t>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<uint16_t>('0' + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<uint16_t>(VK_F1_KEY + (key - SDLK_F1));
+    switch (key) {
+        case SDLK_TAB: return VK_TAB_KEY;
+        case SDLK_SPACE: return VK_SPACE_KEY;
+        case SDLK_ESCAPE: return VK_ESCAPE_KEY;
+        case SDLK_KP_PLUS: return VK_ADD_KEY;
+        case SDLK_KP_MINUS: return VK_SUBTRACT_KEY;
+        case SDLK_UP: return VK_UP_KEY;
+        default: return 0;
+    }
+}
+
+static int16_t ClientCoordinate(Sint32 value) {
+    return static_cast<int16_t>(std::clamp<Sint32>(value, INT16_MIN, INT16_MAX));
+}
+
+static PlatformMessage MouseMessage(MessageKind kind, Sint32 x, Sint32 y) {
+    return PlatformMessage{kind, 0, ClientCoordinate(x), ClientCoordinate(y)};
+}
+
+// True when the event is one of the program's messages; window events are served here.
+static bool TranslateEvent(const SDL_Event& event, PlatformMessage* message) {
+    switch (event.type) {
+        case SDL_KEYDOWN: {
+            // A held key repeats as further key-down messages.
+            const uint16_t key = SdlKeyToVirtualKey(event.key.keysym.sym);
+            if (key == 0) return false;
+            *message = PlatformMessage{MESSAGE_KEY_DOWN, key, 0, 0};
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                *message = MouseMessage(down ? MESSAGE_LEFT_DOWN : MESSAGE_LEFT_UP, event.button.x, event.button.y);
+                return true;
+            }
+            if (event.button.button == SDL_BUTTON_RIGHT) {
+                *message = MouseMessage(down ? MESSAGE_RIGHT_DOWN : MESSAGE_RIGHT_UP, event.button.x, event.button.y);
+                return true;
+            }
+            return false;
+        }
+        case SDL_MOUSEMOTION:
+            *message = MouseMessage(MESSAGE_MOUSE_MOVE, event.motion.x, event.motion.y);
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    *message = PlatformMessage{MESSAGE_DESTROYED, 0, 0, 0};
+                    return true;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    SdlRedrawWindow();
+                    return false;
+                default:
+                    return false;
+            }
+        case SDL_QUIT:  // also what an interrupt signal turns into
+            *message = PlatformMessage{MESSAGE_DESTROYED, 0, 0, 0};
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SdlPeekMessage(PlatformMessage* message) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (TranslateEvent(event, message)) return true;
+    }
+    return false;
+}
