@@ -46,7 +46,10 @@ bool AllocateMeshArrays(SceneMesh& mesh, bool derivedOnly);
 // Releases the derived arrays, and without derivedOnly the primary ones too; pointers become null.
 void ReleaseMeshArrays(SceneMesh& mesh, bool derivedOnly);
 // Installs a fully allocated mesh in place of the current one, releasing the old arrays.
+// fresh is left empty; addedVertexCount keeps its value, clamped to the new vertex count.
 void ReplaceSceneMesh(SceneMesh& fresh);
+// The same for any mesh record (ReplaceSceneMesh is InstallMesh(sceneMesh, fresh)).
+void InstallMesh(SceneMesh& target, SceneMesh& fresh);
 
 // Centres count points on the origin and scales their largest half-extent to 1 (same factor on
 // every axis). Fewer than two points, or all points equal: centring only.

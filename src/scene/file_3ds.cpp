@@ -1,0 +1,351 @@
+// The .3ds object files: the chunk walk that counts and parses, and the writer.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/platform.h"
+#include "scene/scene.h"
+
+constexpr uint16_t CHUNK_MAIN = 0x4D4D;
+constexpr uint16_t CHUNK_EDITOR = 0x3D3D;
+constexpr uint16_t CHUNK_OBJECT = 0x4000;
+constexpr uint16_t CHUNK_MESH = 0x4100;
+constexpr uint16_t CHUNK_VERTEX_LIST = 0x4110;
+constexpr uint16_t CHUNK_FACE_LIST = 0x4120;
+constexpr size_t CHUNK_HEADER_BYTES = 6;
+constexpr size_t VERTEX_RECORD_BYTES = 12;
+constexpr size_t FACE_RECORD_BYTES = 8;
+// The format's counts and indices are 16-bit.
+constexpr uint32_t MAX_OBJECT_ELEMENTS = 65535;
+
+static uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+static uint32_t ReadU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+static float ReadF32(const uint8_t* p)
+{
+    const uint32_t bits = ReadU32(p);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// A chunk occupies [start, end) of the image, its 6-byte header included.
+struct Chunk {
+    uint16_t id;
+    size_t start;
+    size_t end;
+};
+
+// The chunk at pos, which must lie wholly inside its parent ending at parentEnd (never past the
+// image: the main chunk's end is the image size). A length below the header size could never
+// advance a walk, so it is malformed like one that leaves its parent.
+static bool ReadChunk(const uint8_t* image, size_t pos, size_t parentEnd, Chunk* chunk)
+{
+    if (pos > parentEnd || parentEnd - pos < CHUNK_HEADER_BYTES) return false;
+    const uint32_t length = ReadU32(image + pos + 2);
+    if (length < CHUNK_HEADER_BYTES || length > parentEnd - pos) return false;
+    *chunk = {ReadU16(image + pos), pos, pos + length};
+    return true;
+}
+
+enum ChildSearch { CHILD_FOUND, CHILD_ABSENT, CHILD_MALFORMED };
+
+// The first chunk with the id among the siblings from `from` to the parent's end.
+static ChildSearch FindChild(const uint8_t* image, size_t from, size_t parentEnd, uint16_t id,
+                             Chunk* found)
+{
+    for (size_t pos = from; pos < parentEnd;) {
+        Chunk chunk;
+        if (!ReadChunk(image, pos, parentEnd, &chunk)) return CHILD_MALFORMED;
+        if (chunk.id == id) {
+            *found = chunk;
+            return CHILD_FOUND;
+        }
+        pos = chunk.end;
+    }
+    return CHILD_ABSENT;
+}
+
+// Where the records of a list chunk lie: a 16-bit count, then count records that must fit.
+static bool ListRecords(const uint8_t* image, const Chunk& list, size_t recordBytes,
+                        uint32_t* count, size_t* records)
+{
+    const size_t data = list.start + CHUNK_HEADER_BYTES;
+    if (list.end - data < 2) return false;
+    *count = ReadU16(image + data);
+    *records = data + 2;
+    return size_t(*count) * recordBytes <= list.end - *records;
+}
+
+// The running totals of one walk, and where parsing stores (null while counting).
+struct WalkState {
+    uint64_t vertexTotal = 0;
+    uint64_t faceTotal = 0;
+    Vec3f* vertices = nullptr;
+    Face* faces = nullptr;
+};
+
+// One 0x4000 object. Objects without a triangle mesh (lights, cameras and the like) add
+// nothing; a malformed one fails the whole file.
+static bool WalkObject(const uint8_t* image, const Chunk& object, WalkState& state)
+{
+    size_t pos = object.start + CHUNK_HEADER_BYTES;
+    const void* nul = std::memchr(image + pos, 0, object.end - pos);
+    if (nul == nullptr) return false;
+    pos = size_t(static_cast<const uint8_t*>(nul) - image) + 1;
+
+    Chunk mesh;
+    const ChildSearch meshSearch = FindChild(image, pos, object.end, CHUNK_MESH, &mesh);
+    if (meshSearch == CHILD_MALFORMED) return false;
+    if (meshSearch == CHILD_ABSENT) return true;
+
+    // Real writers put the mesh's sub-chunks in any order (mapping coordinates or matrices
+    // before the vertices, the face list before the mapping), so each list is searched from
+    // the start of the mesh.
+    const size_t children = mesh.start + CHUNK_HEADER_BYTES;
+    uint32_t vertexCount = 0, faceCount = 0;
+    size_t vertexRecords = 0, faceRecords = 0;
+    Chunk list;
+    switch (FindChild(image, children, mesh.end, CHUNK_VERTEX_LIST, &list)) {
+    case CHILD_MALFORMED: return false;
+    case CHILD_ABSENT: break;
+    case CHILD_FOUND:
+        if (!ListRecords(image, list, VERTEX_RECORD_BYTES, &vertexCount, &vertexRecords))
+            return false;
+        break;
+    }
+    switch (FindChild(image, children, mesh.end, CHUNK_FACE_LIST, &list)) {
+    case CHILD_MALFORMED: return false;
+    case CHILD_ABSENT: break;
+    case CHILD_FOUND:
+        if (!ListRecords(image, list, FACE_RECORD_BYTES, &faceCount, &faceRecords)) return false;
+        break;
+    }
+
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        const uint8_t* record = image + vertexRecords + VERTEX_RECORD_BYTES * i;
+        for (int k = 0; k < 3; ++k)
+            if (!std::isfinite(ReadF32(record + 4 * k))) return false;
+    }
+    // Faces refer to their own object's vertices; an index past them would pick another
+    // object's vertex, or none at all.
+    for (uint32_t i = 0; i < faceCount; ++i) {
+        const uint8_t* record = image + faceRecords + FACE_RECORD_BYTES * i;
+        for (int k = 0; k < 3; ++k)
+            if (ReadU16(record + 2 * k) >= vertexCount) return false;
+    }
+    if (state.vertexTotal + vertexCount > uint64_t(std::numeric_limits<int32_t>::max()) ||
+        state.faceTotal + faceCount > uint64_t(std::numeric_limits<int32_t>::max()))
+        return false;
+
+    if (state.vertices != nullptr) {
+        Vec3f* out = state.vertices + state.vertexTotal;
+        for (uint32_t i = 0; i < vertexCount; ++i) {
+            const uint8_t* record = image + vertexRecords + VERTEX_RECORD_BYTES * i;
+            out[i] = {ReadF32(record), ReadF32(record + 4), ReadF32(record + 8)};
+        }
+        Face* faces = state.faces + state.faceTotal;
+        const int32_t base = int32_t(state.vertexTotal);
+        for (uint32_t i = 0; i < faceCount; ++i) {
+            // The fourth word holds the edge flags, which the program does not use.
+            const uint8_t* record = image + faceRecords + FACE_RECORD_BYTES * i;
+            faces[i] = {base + ReadU16(record), base + ReadU16(record + 2),
+                        base + ReadU16(record + 4)};
+        }
+    }
+    state.vertexTotal += vertexCount;
+    state.faceTotal += faceCount;
+    return true;
+}
+
+// Counting and parsing share this one walk, so a parse can never meet what the count did not
+// check.
+static bool Walk3ds(const uint8_t* image, size_t size, WalkState& state)
+{
+    if (image == nullptr || size < CHUNK_HEADER_BYTES) return false;
+    if (ReadU16(image) != CHUNK_MAIN || ReadU32(image + 2) != size) return false;
+    Chunk editor;
+    if (FindChild(image, CHUNK_HEADER_BYTES, size, CHUNK_EDITOR, &editor) != CHILD_FOUND)
+        return false;
+    for (size_t pos = editor.start + CHUNK_HEADER_BYTES; pos < editor.end;) {
+        Chunk chunk;
+        if (!ReadChunk(image, pos, editor.end, &chunk)) return false;
+        if (chunk.id == CHUNK_OBJECT && !WalkObject(image, chunk, state)) return false;
+        pos = chunk.end;
+    }
+    // A file of lights and cameras alone holds no object to show.
+    return state.vertexTotal > 0;
+}
+
+bool Count3ds(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount)
+{
+    WalkState state;
+    if (!Walk3ds(image, size, state)) return false;
+    *vertexCount = uint32_t(state.vertexTotal);
+    *faceCount = uint32_t(state.faceTotal);
+    return true;
+}
+
+bool Parse3ds(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces)
+{
+    WalkState state;
+    state.vertices = vertices;
+    state.faces = faces;
+    return Walk3ds(image, size, state);
+}
+
+// ---- Writing ---------------------------------------------------------------------------
+
+// One written object: the mesh vertices it holds, in its own order, and its re-indexed faces.
+struct ObjectPart {
+    std::vector<uint32_t> vertexIds;
+    std::vector<uint16_t> indices;  // three per face
+};
+
+// Splits the mesh into objects of at most 65535 vertices and faces. Faces are taken in order;
+// a vertex shared by faces of two objects is copied into both, so every face keeps its
+// corners. Vertices no face uses are kept too, so the read-back bounding box is the same.
+static bool SplitIntoObjects(uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                             std::vector<ObjectPart>& parts)
+{
+    std::vector<int32_t> local(vertexCount, -1);
+    std::vector<bool> written(vertexCount, false);
+    ObjectPart part;
+    auto closePart = [&] {
+        for (uint32_t id : part.vertexIds) local[id] = -1;
+        parts.push_back(std::move(part));
+        part = ObjectPart{};
+    };
+    for (uint32_t j = 0; j < faceCount; ++j) {
+        const int32_t corners[3] = {faces[j].a, faces[j].b, faces[j].c};
+        for (int32_t corner : corners)
+            if (corner < 0 || uint32_t(corner) >= vertexCount) return false;
+        auto newCorners = [&] {
+            uint32_t n = 0;
+            for (int k = 0; k < 3; ++k) {
+                bool repeated = false;
+                for (int e = 0; e < k; ++e) repeated |= corners[e] == corners[k];
+                if (!repeated && local[corners[k]] < 0) ++n;
+            }
+            return n;
+        };
+        if (part.indices.size() / 3 == MAX_OBJECT_ELEMENTS ||
+            part.vertexIds.size() + newCorners() > MAX_OBJECT_ELEMENTS)
+            closePart();
+        for (int32_t corner : corners) {
+            if (local[corner] < 0) {
+                local[corner] = int32_t(part.vertexIds.size());
+                part.vertexIds.push_back(uint32_t(corner));
+                written[corner] = true;
+            }
+            part.indices.push_back(uint16_t(local[corner]));
+        }
+    }
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        if (written[i]) continue;
+        if (part.vertexIds.size() == MAX_OBJECT_ELEMENTS) closePart();
+        part.vertexIds.push_back(i);
+    }
+    if (parts.empty() || !part.vertexIds.empty()) closePart();
+    return true;
+}
+
+static void PutU16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+static void PutU32(std::vector<uint8_t>& out, uint64_t value)
+{
+    PutU16(out, uint32_t(value & 0xFFFF));
+    PutU16(out, uint32_t(value >> 16));
+}
+
+static void PutF32(std::vector<uint8_t>& out, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutU32(out, bits);
+}
+
+static void PutHeader(std::vector<uint8_t>& out, uint16_t id, uint64_t length)
+{
+    PutU16(out, id);
+    PutU32(out, length);
+}
+
+std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                              uint32_t faceCount)
+{
+    std::vector<ObjectPart> parts;
+    if (vertexCount <= MAX_OBJECT_ELEMENTS && faceCount <= MAX_OBJECT_ELEMENTS) {
+        // One object holding the mesh as it is.
+        ObjectPart part;
+        part.vertexIds.resize(vertexCount);
+        for (uint32_t i = 0; i < vertexCount; ++i) part.vertexIds[i] = i;
+        part.indices.reserve(size_t(faceCount) * 3);
+        for (uint32_t j = 0; j < faceCount; ++j) {
+            const int32_t corners[3] = {faces[j].a, faces[j].b, faces[j].c};
+            for (int32_t corner : corners) {
+                if (corner < 0 || uint32_t(corner) >= vertexCount) return {};
+                part.indices.push_back(uint16_t(corner));
+            }
+        }
+        parts.push_back(std::move(part));
+    } else if (!SplitIntoObjects(vertexCount, faces, faceCount, parts)) {
+        return {};
+    }
+
+    // Object = header, empty name, mesh header, vertex list (8 + 12n), face list (8 + 8m).
+    auto objectBytes = [](const ObjectPart& part) {
+        return uint64_t(CHUNK_HEADER_BYTES) + 1 + CHUNK_HEADER_BYTES + 8 +
+               VERTEX_RECORD_BYTES * part.vertexIds.size() + 8 +
+               FACE_RECORD_BYTES * (part.indices.size() / 3);
+    };
+    uint64_t total = 2 * CHUNK_HEADER_BYTES;
+    for (const ObjectPart& part : parts) total += objectBytes(part);
+    if (total > std::numeric_limits<uint32_t>::max()) return {};
+
+    std::vector<uint8_t> out;
+    out.reserve(size_t(total));
+    PutHeader(out, CHUNK_MAIN, total);
+    PutHeader(out, CHUNK_EDITOR, total - CHUNK_HEADER_BYTES);
+    for (const ObjectPart& part : parts) {
+        const uint64_t length = objectBytes(part);
+        const uint32_t n = uint32_t(part.vertexIds.size());
+        const uint32_t m = uint32_t(part.indices.size() / 3);
+        PutHeader(out, CHUNK_OBJECT, length);
+        out.push_back(0);
+        PutHeader(out, CHUNK_MESH, length - CHUNK_HEADER_BYTES - 1);
+        PutHeader(out, CHUNK_VERTEX_LIST, 8 + VERTEX_RECORD_BYTES * uint64_t(n));
+        PutU16(out, n);
+        for (uint32_t id : part.vertexIds) {
+            PutF32(out, positions[id].x);
+            PutF32(out, positions[id].y);
+            PutF32(out, positions[id].z);
+        }
+        PutHeader(out, CHUNK_FACE_LIST, 8 + FACE_RECORD_BYTES * uint64_t(m));
+        PutU16(out, m);
+        for (uint32_t j = 0; j < m; ++j) {
+            PutU16(out, part.indices[3 * j]);
+            PutU16(out, part.indices[3 * j + 1]);
+            PutU16(out, part.indices[3 * j + 2]);
+            PutU16(out, 0);
+        }
+    }
+    return out;
+}
+
+bool Write3ds(const SceneMesh& mesh)
+{
+    if (mesh.viewVertices == nullptr || mesh.faces == nullptr) return false;
+    const std::vector<uint8_t> file =
+        Build3ds(mesh.viewVertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
+    if (file.empty()) return false;
+    return PlatformWriteFile("object.3ds", file.data(), file.size());
+}
