@@ -105,6 +105,8 @@ void DrawControlPanel(ControlPanel& panel)
 
 bool CycleButtonByKey(ControlPanel& panel, uint16_t key)
 {
+    // 0 marks an absent key in the table, so it is never a key of its own.
+    if (key == 0) return false;
     // Table order decides: a key shared by several rows reaches only the first of them.
     for (int row = 0; row < BUTTON_COUNT; ++row) {
         const PanelButton& b = panel.buttons[row];
