@@ -34,7 +34,7 @@ void FillFurLayers(uint8_t* layers);
 // The rotation step of one MainLoop turn, from the current options and the drag vector.
 void AdvanceRotation();
 
-// PlatformInit with a message on standard error when it fails; ShutDown ends what it started.
+// PlatformInit, remembered so that ShutDown ends what it started.
 bool StartPlatform(bool headless);
 // The platform-independent part of start-up (everything after PlatformInit); the headless
 // script runs PlatformInit itself first so that it can queue messages before the start-up load.

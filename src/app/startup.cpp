@@ -149,11 +149,8 @@ bool StartProgram(const StartOptions& options, int* exitCode)
 
 bool StartPlatform(bool headless)
 {
-    if (!PlatformInit(headless)) {
-        std::fprintf(stderr, "quorvane: %s\n",
-                     headless ? "the headless platform could not start" : "no display could be opened");
-        return false;
-    }
+    // The platform says on standard error why it could not start.
+    if (!PlatformInit(headless)) return false;
     platformStarted = true;
     return true;
 }

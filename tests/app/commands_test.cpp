@@ -1,0 +1,409 @@
+// The window procedure and its commands: drags, rotation stepping, zoom, objects, saving, the rebuild step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/driving.h"
+#include "geometry/geometry.h"
+#include "render/render.h"
+#include "scene/scene.h"
+
+namespace {
+
+constexpr int SCREEN_W = 1920, SCREEN_H = 1080;  // view 1520 x 980
+
+constexpr uint16_t FKey(int n) { return uint16_t(VK_F1_KEY + n - 1); }
+
+class CommandsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PlatformInit(true));
+        viewTransform = ViewTransform{};
+        ComputeLayout(SCREEN_W, SCREEN_H);
+        ASSERT_TRUE(PlatformCreateWindow(SCREEN_W, SCREEN_H + 30, "Quorvane SSE3"));
+        ResetControlPanel(controlPanel);
+        inputState = InputState{};
+    }
+    void TearDown() override
+    {
+        ReleaseMeshArrays(sceneMesh, false);
+        sceneMesh = SceneMesh{};
+        ReleaseScreenBuffers();
+        keptFileImage = FileImage{};
+        PlatformShutdown();
+    }
+
+    static void Send(MessageKind kind, int x = 0, int y = 0, uint16_t key = 0)
+    {
+        PlatformMessage m{};
+        m.kind = kind;
+        m.key = key;
+        m.x = int16_t(x);
+        m.y = int16_t(y);
+        WindowProcedure(m);
+    }
+    static void Key(uint16_t key) { Send(MESSAGE_KEY_DOWN, 0, 0, key); }
+    static void Press(int x, int y) { Send(MESSAGE_LEFT_DOWN, x, y); }
+    static void Move(int x, int y) { Send(MESSAGE_MOUSE_MOVE, x, y); }
+    static void Release(int x, int y) { Send(MESSAGE_LEFT_UP, x, y); }
+    static void Turns(int n)
+    {
+        for (int i = 0; i < n; ++i) AdvanceRotation();
+    }
+    static void ExpectAngles(int x, int y, int z)
+    {
+        EXPECT_EQ(viewTransform.angleX, x);
+        EXPECT_EQ(viewTransform.angleY, y);
+        EXPECT_EQ(viewTransform.angleZ, z);
+    }
+};
+
+TEST_F(CommandsTest, CustomDragSetsTheOrientationOfTheCurrentPressAbsolutely)
+{
+    for (int i = 0; i < 3; ++i) Key(VK_F12_KEY);  // "rotary    " to "cust"
+    ASSERT_EQ(ButtonOption(BUTTON_ROTARY), ROTARY_CUSTOM);
+
+    Press(500, 400);
+    Move(492, 412);
+    Turns(1);
+    ExpectAngles(254, 3, 0);  // floor(-8 / 4) mod 256, 12 / 4
+    Release(492, 412);
+    Move(100, 100);  // after the release the object keeps its orientation
+    Turns(1);
+    ExpectAngles(254, 3, 0);
+
+    Press(700, 300);  // the new drag starts from the new point, not from the old vector
+    Move(704, 301);
+    Turns(1);
+    ExpectAngles(1, 0, 0);
+    Release(704, 301);
+
+    Press(0, 300);  // an origin at x = 0 means no drag
+    Move(80, 380);
+    Turns(3);
+    ExpectAngles(1, 0, 0);
+    Release(80, 380);
+}
+
+TEST_F(CommandsTest, RotationStepsByTheChosenAxisWhileRunning)
+{
+    const struct {
+        std::vector<uint16_t> keys;
+        int turns;
+        int x, y, z;
+    } cases[] = {
+        {{}, 3, 0, 3, 0},
+        {{}, 256, 0, 0, 0},                  // a whole turn comes back
+        {{FKey(11)}, 5, 0, 0, 0},          // "stop"
+        {{FKey(11), FKey(11)}, 2, 0, 2, 0},
+        {{VK_F12_KEY}, 4, 4, 0, 0},          // "x   "
+        {{VK_F12_KEY, VK_F12_KEY}, 300, 0, 0, 44},
+        {{'V'}, 5, 0, 0, 0},                 // editing the mesh holds the object still
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.turns);
+        ResetControlPanel(controlPanel);
+        viewTransform.angleX = viewTransform.angleY = viewTransform.angleZ = 0;
+        for (uint16_t k : c.keys) Key(k);
+        Turns(c.turns);
+        ExpectAngles(c.x, c.y, c.z);
+    }
+
+    // Switching the axis while running keeps the angle reached and advances the new one.
+    ResetControlPanel(controlPanel);
+    viewTransform.angleX = viewTransform.angleY = viewTransform.angleZ = 0;
+    Turns(5);
+    Key(VK_F12_KEY);
+    Turns(3);
+    ExpectAngles(3, 5, 0);
+}
+
+TEST_F(CommandsTest, ZoomKeysScaleByTheirFactors)
+{
+    const struct {
+        uint16_t key;
+        float factor;
+    } cases[] = {{FKey(3), 1.2f}, {VK_ADD_KEY, 1.2f}, {FKey(4), 0.8f}, {VK_SUBTRACT_KEY, 0.8f}};
+    for (const auto& c : cases) {
+        viewTransform.zoomScale = 490.0f;
+        Key(c.key);
+        EXPECT_EQ(viewTransform.zoomScale, 490.0f * c.factor) << c.key;
+        Key(c.key);  // the option wraps, the command runs every time
+        EXPECT_EQ(viewTransform.zoomScale, 490.0f * c.factor * c.factor) << c.key;
+    }
+}
+
+TEST_F(CommandsTest, DrawModelPaintsTheStatusStripBlack)
+{
+    PlatformFillRect(0x00FFFFFF, 0, 0, SCREEN_W, 30);
+    Key(VK_SPACE_KEY);
+    EXPECT_EQ(CurrentRenderMode(), 19);
+    int w = 0, h = 0;
+    const uint32_t* picture = PlatformWindowPicture(&w, &h);
+    EXPECT_EQ(picture[5 * w + 5], 0u);
+    EXPECT_EQ(picture[29 * w + screenLayout.viewWidth - 1], 0u);
+    EXPECT_EQ(picture[29 * w + screenLayout.viewWidth], 0x00FFFFFFu);  // the strip is as wide as the view
+}
+
+TEST_F(CommandsTest, EscapeAndTheClosedWindowQuit)
+{
+    for (MessageKind kind : {MESSAGE_KEY_DOWN, MESSAGE_DESTROYED}) {
+        Send(kind, 0, 0, VK_ESCAPE_KEY);
+        PlatformMessage m{};
+        ASSERT_TRUE(PlatformPeekMessage(&m));
+        EXPECT_EQ(m.kind, MESSAGE_QUIT);
+    }
+    // The up arrow matches no button and changes nothing.
+    Key(VK_UP_KEY);
+    PlatformMessage m{};
+    EXPECT_FALSE(PlatformPeekMessage(&m));
+    EXPECT_EQ(controlPanel.pendingCommand, 0);
+}
+
+TEST_F(CommandsTest, CurrentObjectCyclesHeartTetrahedronAndFile)
+{
+    std::vector<uint8_t> city;
+    ASSERT_TRUE(PlatformReadFile(QUORVANE_SAMPLES "/city.3ds", &city));
+    keptFileImage.bytes = city;
+    keptFileImage.type = OBJECT_FILE_3DS;
+    keptFileImage.valid = true;
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+
+    const struct {
+        uint32_t vertices, faces;
+    } expected[] = {{76, 112}, {4, 4}, {856, 1153}};  // "hrt ", "tetr", "file"
+    for (const auto& e : expected) {
+        sceneMesh.addedVertexCount = 3;
+        Key(FKey(2));
+        EXPECT_EQ(sceneMesh.vertexCount, e.vertices);
+        EXPECT_EQ(sceneMesh.faceCount, e.faces);
+        EXPECT_EQ(sceneMesh.addedVertexCount, 0u);
+        // The rebuild ran: the object fills the unit box and has normals.
+        float extent = 0;
+        for (uint32_t i = 0; i < sceneMesh.vertexCount; ++i) {
+            const Vec3f& v = sceneMesh.vertices[i];
+            extent = std::max({extent, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+        }
+        EXPECT_NEAR(extent, 1.0f, 1e-3f);
+        const Vec3f& n = sceneMesh.vertexNormals[0];
+        EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-3f);
+    }
+}
+
+TEST_F(CommandsTest, FailedObjectReadLeavesTheObject)
+{
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    sceneMesh.addedVertexCount = 2;
+    Vec3f* before = sceneMesh.vertices;
+    // Back to "file" with no usable kept image: the read fails and the tetrahedron stays.
+    keptFileImage.bytes = {1, 2, 3};
+    keptFileImage.valid = true;
+    controlPanel.buttons[BUTTON_CURRENT_OBJECT].currentOption = CURRENT_OBJECT_TETRAHEDRON;
+    testing::internal::CaptureStderr();
+    Key(FKey(2));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sceneMesh.vertexCount, 4u);
+    EXPECT_EQ(sceneMesh.vertices, before);
+    EXPECT_EQ(sceneMesh.addedVertexCount, 2u);
+
+    // N and M with a cancelled dialog change nothing either.
+    HeadlessQueueDialogAnswer("");
+    Key('N');
+    HeadlessQueueDialogAnswer("");
+    Key('M');
+    EXPECT_EQ(sceneMesh.vertexCount, 4u);
+    EXPECT_EQ(sceneMesh.vertices, before);
+    EXPECT_EQ(sceneMesh.addedVertexCount, 2u);
+}
+
+TEST_F(CommandsTest, ReplaceAndAddFromFiles)
+{
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    HeadlessQueueDialogAnswer(QUORVANE_SAMPLES "/city.3ds");
+    Key('M');
+    EXPECT_EQ(sceneMesh.vertexCount, 4u + 856u);
+    EXPECT_EQ(sceneMesh.faceCount, 4u + 1153u);
+    EXPECT_EQ(sceneMesh.addedVertexCount, 856u);
+
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    sceneMesh.addedVertexCount = 0;
+    HeadlessQueueDialogAnswer(QUORVANE_SAMPLES "/city.3ds");
+    Key('M');
+    // A replaced object has no appended part, so the frame never transforms past its end.
+    HeadlessQueueDialogAnswer(QUORVANE_SAMPLES "/city.3ds");
+    Key('N');
+    EXPECT_EQ(sceneMesh.vertexCount, 856u);
+    EXPECT_EQ(sceneMesh.addedVertexCount, 0u);
+}
+
+TEST_F(CommandsTest, RebuildNormalisesAndMapsWithTheCurrentOption)
+{
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    const std::vector<Vec3f> unit(sceneMesh.vertices, sceneMesh.vertices + 4);
+    for (uint32_t i = 0; i < 4; ++i) {
+        Vec3f& v = sceneMesh.vertices[i];
+        v = {v.x * 10 + 7, v.y * 10 - 3, v.z * 10 + 100};
+    }
+    controlPanel.buttons[BUTTON_TEX_MAPPING].currentOption = 2;
+    RebuildMesh(true);
+
+    std::vector<TexCoord> expected(4);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(sceneMesh.vertices[i].x, unit[i].x, 1e-3f);
+        EXPECT_NEAR(sceneMesh.vertices[i].y, unit[i].y, 1e-3f);
+        EXPECT_NEAR(sceneMesh.vertices[i].z, unit[i].z, 1e-3f);
+        const Vec3f& n = sceneMesh.faceNormals[i];
+        EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-3f) << i;
+    }
+    GenerateTexCoords(sceneMesh.vertices, 4, 2, expected.data());
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(sceneMesh.texCoords[i].u, expected[i].u) << i;
+        EXPECT_EQ(sceneMesh.texCoords[i].v, expected[i].v) << i;
+    }
+
+    // "tex. mapp." regenerates the coordinates with its new option ("sph.").
+    Key(FKey(5));
+    GenerateTexCoords(sceneMesh.vertices, 4, 3, expected.data());
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(sceneMesh.texCoords[i].u, expected[i].u) << i;
+        EXPECT_EQ(sceneMesh.texCoords[i].v, expected[i].v) << i;
+    }
+}
+
+TEST_F(CommandsTest, SaveWritesBothFilesEveryTime)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    char pattern[] = "/tmp/quorvane-save-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::filesystem::current_path(pattern);
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    for (int round = 0; round < 2; ++round) {
+        std::filesystem::remove("object.3ds");
+        std::filesystem::remove("object.asc");
+        Key(FKey(8));
+        EXPECT_TRUE(std::filesystem::exists("object.asc")) << round;
+        ASSERT_TRUE(std::filesystem::exists("object.3ds")) << round;
+        EXPECT_EQ(std::filesystem::file_size("object.3ds"), 121u) << round;
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(pattern);
+}
+
+TEST_F(CommandsTest, AddedObjectHandlesDragOffsetAndScale)
+{
+    const int panelX = SCREEN_W - 400, panelY = SCREEN_H - 500;
+    // "NextM edit" is mouse-only: click its button, which also shows the panel.
+    Press(panelX + 260, 130);
+    Release(panelX + 260, 130);
+    ASSERT_EQ(ButtonOption(BUTTON_NEXT_OBJECT_EDIT), OPTION_ON);
+    int w = 0, h = 0;
+    const uint32_t* picture = PlatformWindowPicture(&w, &h);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture[(panelY + 50) * w + panelX + 50], 0x001F1F1Fu);
+
+    Press(panelX + 387, panelY + 200);  // handle 3 at (390, addedObjectScale = 200)
+    Move(panelX + 387, panelY + 150);
+    EXPECT_EQ(viewTransform.addedObjectScale, 150);
+    Release(panelX + 387, panelY + 150);
+
+    Press(panelX + 197, panelY + 200);  // handle 1 at the offset (200, 200)
+    Move(panelX + 100, panelY + 50);
+    EXPECT_EQ(viewTransform.addedObjectOffset[0], 100);
+    EXPECT_EQ(viewTransform.addedObjectOffset[1], 50);
+    Release(panelX + 100, panelY + 50);
+    Move(panelX + 300, panelY + 300);  // released: no handle follows
+    EXPECT_EQ(viewTransform.addedObjectOffset[0], 100);
+
+    Press(panelX + 2, panelY + 200);  // handle 2 at (5, offset z = 200)
+    Move(panelX + 2, panelY + 260);
+    EXPECT_EQ(viewTransform.addedObjectOffset[2], 260);
+    EXPECT_EQ(viewTransform.addedObjectScale, 150);
+    Release(panelX + 2, panelY + 260);
+    // The panel was redrawn at the handle's new place.
+    EXPECT_EQ(picture[(panelY + 260) * w + panelX + 2], 0x00FF00FFu);
+}
+
+TEST_F(CommandsTest, AreaCornersAreGrabbedByTheirHandleFlags)
+{
+    ASSERT_TRUE(AllocateScreenBuffers());
+    Key('W');  // "set t.area" to "on  "
+    ASSERT_EQ(ButtonOption(BUTTON_SET_AREA), OPTION_ON);
+    const int w = screenLayout.viewWidth;
+    const struct {
+        int px, py;
+        int flags;  // bit 0: flag 1 (corner B), bit 1: flag 2 (corner A)
+        int corner;
+    } cases[] = {
+        {100, 50, 1, 1}, {101, 50, 2, 2}, {102, 50, 3, 2}, {103, 50, 1, 1}, {103, 51, 2, 2}, {200, 60, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.px);
+        std::fill(screenBuffers.areaHandleMap, screenBuffers.areaHandleMap + w * screenLayout.viewHeight / 4, 0);
+        const uint32_t i = uint32_t(c.py * w + c.px), k = i % 4;
+        // Flag bits 2k + 1 and 2k + 2 of the little-endian word at byte i / 4.
+        for (int flag = 1; flag <= 2; ++flag) {
+            if (!(c.flags & flag)) continue;
+            const uint32_t bit = 2 * k + uint32_t(flag);
+            screenBuffers.areaHandleMap[i / 4 + bit / 8] |= uint8_t(1u << (bit % 8));
+        }
+        triangulationArea = TriangulationArea{7, 7, 1513, 973};
+        Press(c.px + 1, c.py + 30);
+        EXPECT_EQ(inputState.grabbedCorner, c.corner);
+        Move(5000, 10);  // clamped to [6, W - 6] x [6, H - 6]
+        Release(5000, 10);
+        Move(300, 300);
+        if (c.corner == 2) {
+            EXPECT_EQ(triangulationArea.x1, 1514.0f);
+            EXPECT_EQ(triangulationArea.y1, 6.0f);
+            EXPECT_EQ(triangulationArea.x2, 1513.0f);
+        } else if (c.corner == 1) {
+            EXPECT_EQ(triangulationArea.x2, 1514.0f);
+            EXPECT_EQ(triangulationArea.y2, 6.0f);
+            EXPECT_EQ(triangulationArea.x1, 7.0f);
+        } else {
+            EXPECT_EQ(triangulationArea.x1, 7.0f);
+            EXPECT_EQ(triangulationArea.x2, 1513.0f);
+        }
+    }
+}
+
+TEST(FurLayers, EveryLayerWalksTheSameStatesFromItsSeed)
+{
+    std::vector<uint8_t> layers(size_t(FUR_LAYER_COUNT) * FUR_LAYER_BYTES + 7, 0xAA);
+    FillFurLayers(layers.data());
+    auto layer = [&](int k) { return layers.data() + size_t(FUR_LAYER_COUNT - k) * FUR_LAYER_BYTES; };
+
+    // The first state from 0x83A4 is 0x82BD; 65532 * 0x82BD >> 16 = 33466, low byte 186.
+    EXPECT_EQ(layer(9)[0], 186);
+    for (int k = 9; k >= 6; --k) {
+        std::vector<int> histogram(256, 0);
+        for (int i = 0; i < FUR_LAYER_BYTES; ++i) ++histogram[layer(k)[i]];
+        // Nearly uniform bytes: 1024 of each on average.
+        EXPECT_GT(*std::min_element(histogram.begin(), histogram.end()), 700) << k;
+        EXPECT_LT(*std::max_element(histogram.begin(), histogram.end()), 1400) << k;
+    }
+    for (int k = 5; k >= 1; --k) {
+        std::vector<int> histogram(256, 0);
+        for (int i = 0; i < FUR_LAYER_BYTES; ++i) ++histogram[layer(k)[i]];
+        const int top = k >= 4 ? 0 : 4 - k;
+        for (int value = 0; value < 256; ++value)
+            EXPECT_EQ(histogram[value] > 0, value <= top) << "k " << k << " value " << value;
+    }
+    // Span 4 gives state >> 14, span 2 state >> 15: the same states byte for byte.
+    for (int i = 0; i < FUR_LAYER_BYTES; ++i) ASSERT_EQ(layer(1)[i] >> 1, layer(3)[i]) << i;
+    EXPECT_EQ(layers[size_t(FUR_LAYER_COUNT) * FUR_LAYER_BYTES], 0xAA);  // nothing past the ninth layer
+
+    const uint16_t after = randomState;
+    randomState = 0x83A4;
+    for (int i = 0; i < FUR_LAYER_BYTES; ++i) NextRandom(0, 1);
+    EXPECT_EQ(after, randomState);
+}
+
+}  // namespace

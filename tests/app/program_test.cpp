@@ -1,0 +1,221 @@
+// The whole program run headless from scripts: pictures, titles, saved files, exit codes and messages.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "render/render.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int SCREEN_W = 1920, SCREEN_H = 1080, VIEW_W = 1520, VIEW_H = 980;
+const std::string CITY = QUORVANE_SAMPLES "/city.3ds";
+// 41 + 12V + 8F bytes for the city's 856 vertices and 1153 faces, the heart's 76 and 112.
+constexpr uintmax_t CITY_3DS_BYTES = 41 + 12 * 856 + 8 * 1153;
+constexpr uintmax_t HEART_3DS_BYTES = 41 + 12 * 76 + 8 * 112;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool ReadPng(const fs::path& path, Picture* picture)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    picture->width = int(image.width);
+    picture->height = int(image.height);
+    picture->pixels.resize(size_t(image.width) * image.height);
+    for (size_t i = 0; i < picture->pixels.size(); ++i)
+        picture->pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    return true;
+}
+
+// What the title strip must show for a mode: its 36 characters black on white.
+std::vector<uint32_t> ExpectedTitle(int mode)
+{
+    std::vector<uint32_t> title(288 * 16, 0x00FFFFFF);
+    DrawTextInk(title.data(), 288, 16, 0, 0, ModeTitleTable[mode], 36, 0);
+    return title;
+}
+
+void ExpectRegion(const Picture& shot, int x0, int y0, int width, const std::vector<uint32_t>& expected,
+                  const char* what)
+{
+    int wrong = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (shot.At(x0 + int(i % width), y0 + int(i / width)) != expected[i]) ++wrong;
+    EXPECT_EQ(wrong, 0) << what;
+}
+
+class ProgramTest : public testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quorvane-program-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the program in the temporary folder; a null script runs it without --script.
+    ProgramRun Start(const std::string& arguments, const char* script)
+    {
+        std::string command = "cd '" + dir.string() + "' && '" QUORVANE_BINARY "' --headless";
+        if (script) {
+            std::ofstream(dir / "script.txt") << script;
+            command += " --script script.txt";
+        }
+        command += " " + arguments + " > out.txt 2> err.txt";
+        ProgramRun run;
+        int status = std::system(command.c_str());
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadText(dir / "out.txt");
+        run.err = ReadText(dir / "err.txt");
+        return run;
+    }
+};
+
+TEST_F(ProgramTest, NodesModeDrawsWhiteNodesUnderItsTitle)
+{
+    std::string script = "frames 1\n";
+    for (int i = 0; i < 18; ++i) script += "key Space\n";  // 18, 19, 20, 21, 0, ..., 14
+    script += "frames 20\nview view.png\nshot shot.png\n";
+    ProgramRun run = Start("'" + CITY + "'", script.c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    Picture view, shot;
+    ASSERT_TRUE(ReadPng(dir / "view.png", &view));
+    ASSERT_TRUE(ReadPng(dir / "shot.png", &shot));
+    ASSERT_EQ(view.width, VIEW_W);
+    ASSERT_EQ(view.height, VIEW_H);
+    ASSERT_EQ(shot.width, SCREEN_W);
+    ASSERT_EQ(shot.height, SCREEN_H + 30);
+
+    int white = 0, other = 0;
+    for (uint32_t p : view.pixels) {
+        if (p == 0x00FFFFFF) ++white;
+        else if (p != 0) ++other;
+    }
+    EXPECT_GT(white, 200);
+    EXPECT_EQ(other, 0);
+    // The view is presented at (0, 30) as the FrameBuffer holds it.
+    int differing = 0;
+    for (int y = 0; y < VIEW_H; ++y)
+        for (int x = 0; x < VIEW_W; ++x) differing += shot.At(x, y + 30) != view.At(x, y);
+    EXPECT_EQ(differing, 0);
+
+    ExpectRegion(shot, 10, 10, 288, ExpectedTitle(14), "title of mode 14");
+    ResetControlPanel(controlPanel);
+    DrawControlPanel(controlPanel);
+    std::vector<uint32_t> panel(controlPanel.panelBitmap, controlPanel.panelBitmap + 400 * 250);
+    ExpectRegion(shot, SCREEN_W - 400, 0, 400, panel, "control panel");
+}
+
+TEST_F(ProgramTest, SpaceCyclesTheTitle)
+{
+    ProgramRun run = Start("'" + CITY + "'", "frames 1\nshot a.png\nkey Space\nframes 2\nshot b.png\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Picture a, b;
+    ASSERT_TRUE(ReadPng(dir / "a.png", &a));
+    ASSERT_TRUE(ReadPng(dir / "b.png", &b));
+    ExpectRegion(a, 10, 10, 288, ExpectedTitle(18), "first title");
+    ExpectRegion(b, 10, 10, 288, ExpectedTitle(19), "title after Space");
+    EXPECT_EQ(b.At(5, 5), 0u);  // the strip beside the title is black
+}
+
+TEST_F(ProgramTest, SaveReplaceAndCancelThroughKeys)
+{
+    // F2 turns the object into the heart, F8 saves it beside the script.
+    ProgramRun heart = Start("'" + CITY + "'", "key F2\nframes 2\nkey F8\nframes 2\n");
+    ASSERT_EQ(heart.exitCode, 0) << heart.err;
+    ASSERT_TRUE(fs::exists(dir / "object.asc"));
+    ASSERT_EQ(fs::file_size(dir / "object.3ds"), HEART_3DS_BYTES);
+    fs::rename(dir / "object.3ds", dir / "heart.3ds");
+
+    // N with a cancelled dialog keeps the city.
+    ProgramRun cancel = Start("'" + CITY + "'", "frames 1\ndialog cancel\nkey N\nframes 2\nkey F8\nframes 2\n");
+    ASSERT_EQ(cancel.exitCode, 0) << cancel.err;
+    EXPECT_EQ(fs::file_size(dir / "object.3ds"), CITY_3DS_BYTES);
+    EXPECT_EQ(cancel.err.find("message:"), std::string::npos) << cancel.err;
+
+    // N with the saved heart replaces the city by it.
+    ProgramRun replace = Start("'" + CITY + "'", "frames 1\ndialog heart.3ds\nkey N\nframes 2\nkey F8\nframes 2\n");
+    ASSERT_EQ(replace.exitCode, 0) << replace.err;
+    EXPECT_EQ(fs::file_size(dir / "object.3ds"), HEART_3DS_BYTES);
+}
+
+TEST_F(ProgramTest, ExitCodesAndMessages)
+{
+    const std::string city = "'" + CITY + "'";
+    const std::string answerCity = "dialog " + CITY + "\nframes 1\nkey F8\nframes 2\n";
+    const struct {
+        std::string arguments;
+        const char* script;
+        int exitCode;
+        const char* stderrHas;  // "" for nothing in particular
+        bool saved;             // object.3ds written
+    } cases[] = {
+        {"missing.3ds", "key F8\nframes 2\n", 1, "message: Not an 3d object file or read error.\n", false},
+        {"", "dialog cancel\nkey F8\nframes 2\n", 0, "", false},
+        {"", answerCity.c_str(), 0, "", true},
+        {city, "key F8\nfly 3\nframes 2\n", 2, "script line 2", false},
+        {city, "key Escape\nframes 3\nkey F8\nframes 3\n", 0, "", false},
+        {city, "frames 1\nshot missing-folder/a.png\nkey F8\nframes 2\n", 1, "could not be written", false},
+        {city, "key F8\n", 0, "", false},  // the end of the script quits before the key is taken
+        {city, nullptr, 0, "", false},
+        {"--screen 640x480 " + city, nullptr, 2, "usage: quorvane", false},
+        {"--script", nullptr, 2, "usage: quorvane", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments + " | " + (c.script ? c.script : "(no script)"));
+        fs::remove(dir / "object.3ds");
+        ProgramRun run = Start(c.arguments, c.script);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
+        if (c.stderrHas[0] == '\0') {
+            EXPECT_EQ(run.err.find("message:"), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(fs::exists(dir / "object.3ds"), c.saved);
+    }
+}
+
+TEST_F(ProgramTest, BenchPrintsOneLine)
+{
+    ProgramRun run = Start("'" + CITY + "'", "key S\nbench 4\n");  // "speed     " at "full" after the first turn
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("frames: 4 seconds: [0-9]+\\.[0-9]+ fps: [0-9]+\\.[0-9]+\n")))
+        << run.out;
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The headless script syntax: every command, key names, comments and malformed lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/driving.h"
+
+namespace {
+
+TEST(ScriptKeys, NamesMapToVirtualKeys)
+{
+    const struct {
+        const char* name;
+        uint16_t key;
+    } good[] = {
+        {"Space", 0x20}, {"Tab", 0x09}, {"Escape", 0x1B}, {"Up", 0x26}, {"KP+", 0x6B}, {"KP-", 0x6D},
+        {"F1", 0x70},    {"F9", 0x78},  {"F10", 0x79},    {"F12", 0x7B}, {"A", 'A'},   {"F", 'F'},
+        {"Z", 'Z'},      {"0", '0'},    {"9", '9'},
+    };
+    for (const auto& c : good) {
+        uint16_t key = 0;
+        EXPECT_TRUE(ParseKeyName(c.name, &key)) << c.name;
+        EXPECT_EQ(key, c.key) << c.name;
+    }
+    for (const char* bad : {"", "a", "space", "F0", "F13", "F01", "F1x", "AB", "KP*", "Down", "-"}) {
+        uint16_t key = 0;
+        EXPECT_FALSE(ParseKeyName(bad, &key)) << bad;
+    }
+}
+
+TEST(ScriptParse, EveryCommandWithCommentsAndBlankLines)
+{
+    const std::string text =
+        "# a whole-line comment\n"
+        "dialog /tmp/my objects/city.3ds\n"
+        "dialog cancel\r\n"
+        "\n"
+        "   \t \n"
+        "key Space   # trailing comment\n"
+        "down 10 20\n"
+        "up -5 32767\n"
+        "move 1 2\n"
+        "rdown 3 4\n"
+        "rup 5 6\n"
+        "click 1700 130\n"
+        "frames 0\n"
+        "frames 25\n"
+        "shot out#1.png\n"
+        "view /tmp/v.png\n"
+        "bench 100";
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(ParseScript(text, &commands, &error)) << error;
+    ASSERT_EQ(commands.size(), 14u);
+
+    EXPECT_EQ(commands[0].verb, SCRIPT_DIALOG);
+    EXPECT_EQ(commands[0].path, "/tmp/my objects/city.3ds");
+    EXPECT_EQ(commands[0].line, 2);
+    EXPECT_EQ(commands[1].verb, SCRIPT_DIALOG);
+    EXPECT_EQ(commands[1].path, "");  // cancel
+    EXPECT_EQ(commands[2].verb, SCRIPT_KEY);
+    EXPECT_EQ(commands[2].key, VK_SPACE_KEY);
+    EXPECT_EQ(commands[2].line, 6);
+
+    const struct {
+        ScriptVerb verb;
+        int16_t x, y;
+    } mouse[] = {{SCRIPT_DOWN, 10, 20},      {SCRIPT_UP, -5, 32767},     {SCRIPT_MOVE, 1, 2},
+                 {SCRIPT_RIGHT_DOWN, 3, 4}, {SCRIPT_RIGHT_UP, 5, 6}, {SCRIPT_CLICK, 1700, 130}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(commands[3 + i].verb, mouse[i].verb) << i;
+        EXPECT_EQ(commands[3 + i].x, mouse[i].x) << i;
+        EXPECT_EQ(commands[3 + i].y, mouse[i].y) << i;
+    }
+    EXPECT_EQ(commands[9].verb, SCRIPT_FRAMES);
+    EXPECT_EQ(commands[9].count, 0u);
+    EXPECT_EQ(commands[10].count, 25u);
+    EXPECT_EQ(commands[11].verb, SCRIPT_SHOT);
+    EXPECT_EQ(commands[11].path, "out#1.png");  // a '#' inside a word is part of it
+    EXPECT_EQ(commands[12].verb, SCRIPT_VIEW);
+    EXPECT_EQ(commands[12].path, "/tmp/v.png");
+    EXPECT_EQ(commands[13].verb, SCRIPT_BENCH);
+    EXPECT_EQ(commands[13].count, 100u);
+    EXPECT_EQ(commands[13].line, 17);
+}
+
+TEST(ScriptParse, MalformedLinesNameTheirLineAndYieldNothing)
+{
+    const struct {
+        const char* text;
+        const char* reason;  // part of the message
+    } cases[] = {
+        {"frames 1\nfly 2\n", "line 2"},
+        {"Frames 1", "unknown command 'Frames'"},
+        {"key", "line 1"},
+        {"key space", "unknown key 'space'"},
+        {"key A B", "line 1"},
+        {"down 10", "line 1"},
+        {"down 10 20 30", "line 1"},
+        {"click 10 y", "line 1"},
+        {"move 40000 1", "line 1"},
+        {"frames", "line 1"},
+        {"frames -1", "line 1"},
+        {"frames 2.5", "line 1"},
+        {"frames 99999999999", "line 1"},
+        {"bench 0", "line 1"},
+        {"dialog", "line 1"},
+        {"shot", "line 1"},
+        {"view   # no name", "line 1"},
+        {"\n\n# c\nframes 1\nkey Space x\n", "line 5"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptCommand> commands;
+        std::string error;
+        EXPECT_FALSE(ParseScript(c.text, &commands, &error)) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
+        EXPECT_TRUE(commands.empty()) << c.text;
+    }
+}
+
+}  // namespace
