@@ -56,9 +56,8 @@ void OffsetRange(Vec3f* points, uint32_t begin, uint32_t end, lanes::Vec4 offset
 // takes the corners formed here plus the attributes of its row of the hand-over table (normals,
 // map coordinates, colours, texture coordinates) and draws only inside the band. Back faces,
 // faces outside the view and degenerate faces all go on: the rasterisers reject them.
-void DrawFaces(const SceneMesh& mesh, int mode, const RasterBand& band)
+void DrawFaces(const SceneMesh& mesh, int mode, [[maybe_unused]] const RasterBand& band)
 {
-    (void)band;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         switch (mode) {
         default:
