@@ -144,14 +144,21 @@ TEST_F(ProgramTest, NodesModeDrawsWhiteNodesUnderItsTitle)
 
 TEST_F(ProgramTest, SpaceCyclesTheTitle)
 {
-    ProgramRun run = Start("'" + CITY + "'", "frames 1\nshot a.png\nkey Space\nframes 2\nshot b.png\n");
+    // A turn presents its title and then takes one message; a Space paints the strip black at
+    // once. So after two turns with two queued Spaces the second has just blackened the strip
+    // (had both been taken in the first turn, the second would show mode 20's title), and the
+    // third turn writes mode 20's title.
+    ProgramRun run = Start("'" + CITY + "'",
+                           "frames 1\nshot a.png\nkey Space\nkey Space\nframes 2\nshot b.png\nframes 1\nshot c.png\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    Picture a, b;
+    Picture a, b, c;
     ASSERT_TRUE(ReadPng(dir / "a.png", &a));
     ASSERT_TRUE(ReadPng(dir / "b.png", &b));
+    ASSERT_TRUE(ReadPng(dir / "c.png", &c));
     ExpectRegion(a, 10, 10, 288, ExpectedTitle(18), "first title");
-    ExpectRegion(b, 10, 10, 288, ExpectedTitle(19), "title after Space");
-    EXPECT_EQ(b.At(5, 5), 0u);  // the strip beside the title is black
+    ExpectRegion(b, 10, 10, 288, std::vector<uint32_t>(288 * 16, 0), "strip right after the second Space");
+    ExpectRegion(c, 10, 10, 288, ExpectedTitle(20), "title after two Spaces");
+    EXPECT_EQ(c.At(5, 5), 0u);  // the strip beside the title stays black
 }
 
 TEST_F(ProgramTest, SaveReplaceAndCancelThroughKeys)
