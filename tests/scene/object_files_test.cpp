@@ -1,0 +1,201 @@
+// Loading objects through the dialog and the command line, keys N and M, the re-read of the
+// kept image, and saving both files into the current directory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "scene/scene.h"
+
+namespace {
+
+std::string Fixture(const char* name) { return std::string(QUORVANE_FIXTURES) + "/" + name; }
+
+class ObjectFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PlatformInit(true));
+        platformAllocationLimit = 0;
+        ReleaseMeshArrays(sceneMesh, false);
+        sceneMesh = SceneMesh{};
+        keptFileImage = FileImage{};
+    }
+    void TearDown() override
+    {
+        platformAllocationLimit = 0;
+        ReleaseMeshArrays(sceneMesh, false);
+        sceneMesh = SceneMesh{};
+        keptFileImage = FileImage{};
+        PlatformShutdown();
+    }
+    // Runs a step and returns the message boxes it showed.
+    template <typename Step>
+    std::string Messages(Step step)
+    {
+        testing::internal::CaptureStderr();
+        step();
+        return testing::internal::GetCapturedStderr();
+    }
+};
+
+const std::string OBJECT_MESSAGE = "message: Not an 3d object file or read error.\n";
+
+void ExpectInUnitBox(const Vec3f* v, uint32_t count)
+{
+    float largest = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        largest = std::max({largest, std::fabs(v[i].x), std::fabs(v[i].y), std::fabs(v[i].z)});
+    }
+    EXPECT_NEAR(largest, 1.0f, 1e-5f);
+}
+
+TEST_F(ObjectFilesTest, StartupLoadsEitherTypeFromTheCommandLineOrTheDialog)
+{
+    EXPECT_EQ(Messages([] { ASSERT_TRUE(StartupLoad(Fixture("secondreality_3DS_UUSALKU.ASC").c_str())); }),
+              "");
+    EXPECT_EQ(sceneMesh.vertexCount, 180u);
+    EXPECT_EQ(sceneMesh.faceCount, 324u);
+    EXPECT_NE(sceneMesh.viewVertices, nullptr);
+    EXPECT_TRUE(keptFileImage.valid);
+    EXPECT_EQ(keptFileImage.type, OBJECT_FILE_ASC);
+
+    HeadlessQueueDialogAnswer(Fixture("playerom_cube.3ds"));
+    ASSERT_TRUE(StartupLoad(nullptr));
+    EXPECT_EQ(sceneMesh.vertexCount, 8u);
+    EXPECT_EQ(sceneMesh.faceCount, 12u);
+    EXPECT_EQ(keptFileImage.type, OBJECT_FILE_3DS);
+    EXPECT_EQ(keptFileImage.bytes.size(), 354u);
+}
+
+TEST_F(ObjectFilesTest, StartupCancelIsSilentAndBadFilesShowTheMessage)
+{
+    HeadlessQueueDialogAnswer("");
+    EXPECT_EQ(Messages([] { EXPECT_FALSE(StartupLoad(nullptr)); }), "");
+    for (const std::string& path : {Fixture("assimp_empty.3ds"), Fixture("no such file.3ds"),
+                                    std::string(QUORVANE_FIXTURES)}) {
+        EXPECT_EQ(Messages([&] { EXPECT_FALSE(StartupLoad(path.c_str())); }), OBJECT_MESSAGE) << path;
+        HeadlessQueueDialogAnswer(path);
+        EXPECT_EQ(Messages([] { EXPECT_FALSE(StartupLoad(nullptr)); }), OBJECT_MESSAGE) << path;
+    }
+    EXPECT_EQ(sceneMesh.vertices, nullptr);
+    EXPECT_FALSE(keptFileImage.valid);
+}
+
+TEST_F(ObjectFilesTest, AddNormalisesEachPartAndReplaceTakesTheFileAlone)
+{
+    ASSERT_TRUE(BuildHeart(sceneMesh));
+    uint32_t added = 0;
+    HeadlessQueueDialogAnswer(Fixture("playerom_cube.3ds"));
+    ASSERT_TRUE(ReadObjectFile(READ_ADD, &added));
+    EXPECT_EQ(added, 8u);
+    EXPECT_EQ(sceneMesh.vertexCount, 84u);
+    EXPECT_EQ(sceneMesh.faceCount, 124u);
+    EXPECT_EQ(sceneMesh.addedVertexCount, 8u);
+    ExpectInUnitBox(sceneMesh.vertices, 76);
+    ExpectInUnitBox(sceneMesh.vertices + 76, 8);
+    EXPECT_EQ(sceneMesh.faces[0].a, 1);  // the heart's own faces stay as they were
+    for (uint32_t j = 112; j < 124; ++j) {
+        EXPECT_GE(sceneMesh.faces[j].a, 76);
+        EXPECT_LT(sceneMesh.faces[j].a, 84);
+    }
+    EXPECT_NE(sceneMesh.texCoords, nullptr);
+
+    // A second add counts only the newest part as added.
+    HeadlessQueueDialogAnswer(Fixture("secondreality_3DS_UUSALKU.3DS"));
+    ASSERT_TRUE(ReadObjectFile(READ_ADD, &added));
+    EXPECT_EQ(sceneMesh.vertexCount, 264u);
+    EXPECT_EQ(sceneMesh.addedVertexCount, 180u);
+    for (uint32_t j = 124; j < sceneMesh.faceCount; ++j) {
+        EXPECT_GE(sceneMesh.faces[j].a, 84);
+        EXPECT_LT(sceneMesh.faces[j].a, 264);
+    }
+
+    // "file" re-reads the last file alone, not the joined object.
+    ASSERT_TRUE(ReloadKeptImage());
+    EXPECT_EQ(sceneMesh.vertexCount, 180u);
+    EXPECT_EQ(sceneMesh.faceCount, 324u);
+
+    HeadlessQueueDialogAnswer(Fixture("playerom_cube.3ds"));
+    ASSERT_TRUE(ReadObjectFile(READ_REPLACE, &added));
+    EXPECT_EQ(sceneMesh.vertexCount, 8u);
+    EXPECT_EQ(sceneMesh.faceCount, 12u);
+    ExpectInUnitBox(sceneMesh.vertices, 8);
+    // The added count is left alone, but never beyond the object.
+    EXPECT_EQ(sceneMesh.addedVertexCount, 8u);
+}
+
+TEST_F(ObjectFilesTest, FailedReadsLeaveTheObjectAndTheKeptImageAlone)
+{
+    ASSERT_TRUE(StartupLoad(Fixture("playerom_cube.3ds").c_str()));
+    const Vec3f* vertices = sceneMesh.vertices;
+    const std::vector<uint8_t> kept = keptFileImage.bytes;
+    uint32_t added = 77;
+
+    HeadlessQueueDialogAnswer("");
+    EXPECT_EQ(Messages([&] { EXPECT_FALSE(ReadObjectFile(READ_ADD, &added)); }), "");
+    // N and M take .3ds files only; then a missing and a malformed one.
+    for (const char* file : {"secondreality_3DS_UUSALKU.ASC", "missing.3ds", "assimp_empty.3ds"}) {
+        for (ReadMode mode : {READ_REPLACE, READ_ADD}) {
+            HeadlessQueueDialogAnswer(Fixture(file));
+            EXPECT_EQ(Messages([&] { EXPECT_FALSE(ReadObjectFile(mode, &added)); }), OBJECT_MESSAGE)
+                << file;
+        }
+    }
+    // Memory that fails: both messages, nothing changed.
+    platformAllocationLimit = 4096;
+    HeadlessQueueDialogAnswer(Fixture("secondreality_3DS_UUSALKU.3DS"));
+    const std::string messages = Messages([&] { EXPECT_FALSE(ReadObjectFile(READ_ADD, &added)); });
+    EXPECT_NE(messages.find("message: Memory fail.\n"), std::string::npos);
+    EXPECT_NE(messages.find(OBJECT_MESSAGE), std::string::npos);
+    platformAllocationLimit = 0;
+
+    EXPECT_EQ(sceneMesh.vertices, vertices);
+    EXPECT_EQ(sceneMesh.vertexCount, 8u);
+    EXPECT_EQ(sceneMesh.faceCount, 12u);
+    EXPECT_EQ(added, 77u);
+    EXPECT_EQ(keptFileImage.bytes, kept);
+}
+
+TEST_F(ObjectFilesTest, SaveWritesBothFilesFromTheViewPositions)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quorvane_scene_save_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    for (uint32_t i = 0; i < 4; ++i)
+        sceneMesh.viewVertices[i] = {sceneMesh.vertices[i].x * 100 + 400,
+                                     sceneMesh.vertices[i].y * -100 + 300, 0.5f};
+    EXPECT_TRUE(WriteAsc(sceneMesh));
+    EXPECT_TRUE(Write3ds(sceneMesh));
+    std::vector<uint8_t> asc, binary;
+    EXPECT_TRUE(PlatformReadFile("object.asc", &asc));
+    EXPECT_TRUE(PlatformReadFile("object.3ds", &binary));
+    EXPECT_EQ(asc, BuildAsc(sceneMesh.viewVertices, 4, sceneMesh.faces, 4));
+    EXPECT_EQ(binary, Build3ds(sceneMesh.viewVertices, 4, sceneMesh.faces, 4));
+
+    // Both read back as the same object.
+    for (const char* name : {"object.asc", "object.3ds"}) {
+        ASSERT_TRUE(StartupLoad(name)) << name;
+        EXPECT_EQ(sceneMesh.vertexCount, 4u);
+        EXPECT_EQ(sceneMesh.faceCount, 4u);
+        EXPECT_EQ(sceneMesh.vertices[0].x, 300.0f) << name;
+        EXPECT_EQ(sceneMesh.vertices[2].y, 200.0f) << name;
+        EXPECT_EQ(sceneMesh.faces[3].a, 1) << name;
+        EXPECT_EQ(sceneMesh.faces[3].c, 3) << name;
+    }
+
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The random generator and the vector helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "scene/vector.h"
+
+namespace {
+
+TEST(NextRandom, FirstStepFromZeroAndValuesFromTheState)
+{
+    randomState = 0;
+    // 0x9248 rotated right by 3; 255 * 0x1249 / 65536 = 18.
+    EXPECT_EQ(NextRandom(0, 255), 18);
+    EXPECT_EQ(randomState, 0x1249);
+    // (0x1249 + 0x9248) = 0xA491, rotated right by 3 = 0x3492.
+    EXPECT_EQ(NextRandom(-1000, 1000), int16_t(-1000 + (2000 * 0x3492) / 65536));
+    EXPECT_EQ(randomState, 0x3492);
+}
+
+TEST(NextRandom, StaysInsideItsRangeAndReachesBothEnds)
+{
+    struct Case {
+        int16_t lo, hi, expectedLow, expectedHigh;
+    };
+    const Case cases[] = {
+        {-1000, 1000, -1000, 999},
+        {0, 255, 0, 254},
+        // hi below lo: the modular span of the fur layers. 5 - k for k = 5 and 4 gives all 0.
+        {0, 0, 0, 0},
+        {0, 1, 0, 0},
+        {0, 2, 0, 1},
+        {0, 4, 0, 3},
+    };
+    for (const Case& c : cases) {
+        randomState = 0x83A4;
+        int low = 32767, high = -32768;
+        for (int i = 0; i < 200000; ++i) {
+            const int value = NextRandom(c.lo, c.hi);
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+        EXPECT_EQ(low, c.expectedLow) << c.lo << ".." << c.hi;
+        EXPECT_EQ(high, c.expectedHigh) << c.lo << ".." << c.hi;
+    }
+}
+
+TEST(NextRandom, WrappedSpanGivesNearlyUniformLowBytes)
+{
+    // Fur layer k = 9 asks for 0 .. -4: a span of 65532, so the low bytes cover all 256 values.
+    randomState = 0x83A4;
+    int seen[256] = {};
+    for (int i = 0; i < 65536; ++i) ++seen[uint8_t(NextRandom(0, -4))];
+    for (int b = 0; b < 256; ++b) EXPECT_GT(seen[b], 128) << b;
+}
+
+TEST(VecNormalizeFast, UnitLengthAndZeroStaysZero)
+{
+    Vec3f v = {3, 0, -4};
+    VecNormalizeFast(v);
+    EXPECT_NEAR(v.x, 0.6f, 1e-6f);
+    EXPECT_EQ(v.y, 0.0f);
+    EXPECT_NEAR(v.z, -0.8f, 1e-6f);
+    Vec3f zero = {0, 0, 0};
+    VecNormalizeFast(zero);
+    EXPECT_EQ(zero.x, 0.0f);
+    EXPECT_EQ(zero.y, 0.0f);
+    EXPECT_EQ(zero.z, 0.0f);
+}
+
+TEST(VecCross, RightHanded)
+{
+    const Vec3f c = VecCross({1, 2, 3}, {4, 5, 6});
+    EXPECT_EQ(c.x, -3.0f);
+    EXPECT_EQ(c.y, 6.0f);
+    EXPECT_EQ(c.z, -3.0f);
+    const Vec3f d = VecSub({1, 2, 3}, {4, 6, 8});
+    EXPECT_EQ(d.x, -3.0f);
+    EXPECT_EQ(d.y, -4.0f);
+    EXPECT_EQ(d.z, -5.0f);
+}
+
+TEST(Mat3Inverse, UndoesARotationTimesAScale)
+{
+    const float a = 0.7f, b = -1.9f, s = 2.5f;
+    // Rotation about z by a, then about x by b, times the zoom scale s.
+    const float rz[9] = {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
+    const float rx[9] = {1, 0, 0, 0, std::cos(b), -std::sin(b), 0, std::sin(b), std::cos(b)};
+    float m[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            float sum = 0;
+            for (int k = 0; k < 3; ++k) sum += rx[3 * r + k] * rz[3 * k + c];
+            m[3 * r + c] = sum * s;
+        }
+    float inverse[9];
+    Mat3Inverse(m, inverse);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0;
+            for (int k = 0; k < 3; ++k) sum += double(inverse[3 * r + k]) * m[3 * k + c];
+            EXPECT_NEAR(sum, r == c ? 1.0 : 0.0, 1e-6) << r << "," << c;
+            // The inverse of s R is R^T / s.
+            EXPECT_NEAR(inverse[3 * r + c], m[3 * c + r] / (s * s), 1e-6);
+        }
+}
+
+TEST(Mat3Inverse, SingularGivesZeros)
+{
+    const float m[9] = {1, 2, 3, 2, 4, 6, 0, 1, 1};
+    float inverse[9];
+    for (float& x : inverse) x = 7;
+    Mat3Inverse(m, inverse);
+    for (float x : inverse) EXPECT_EQ(x, 0.0f);
+}
+
+}  // namespace
