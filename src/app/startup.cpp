@@ -133,8 +133,9 @@ bool StartProgram(const StartOptions& options, int* exitCode)
     // The main light direction is normalised here; it comes with the lights.
 
     if (!StartupLoad(options.file.empty() ? nullptr : options.file.c_str())) {
-        // A cancelled dialog is the user's choice to leave; a file given on the command line
-        // that cannot be read is a failure.
+        // A file named on the command line that cannot be read is a failure. Through the dialog
+        // the load does not tell a cancel (the user's way to leave) from a bad file (whose
+        // message has been shown), so both end as the cancel does.
         *exitCode = options.file.empty() ? 0 : 1;
         return false;
     }
