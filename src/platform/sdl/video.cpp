@@ -12,6 +12,10 @@ struct SdlVideo {
 };
 static SdlVideo sdlVideo;
 
+// The session-bus library SDL opens for the desktop keeps a buffer to the end of the process by
+// design; the leak checker of the sanitizer build is told so, and nothing else is excused.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 // Where the window system cannot report its decorations, a typical title bar is assumed.
 constexpr int ESTIMATED_TITLE_BAR = 32;
 // A window manager frames a new window within a few event turns; with none there is no frame.
@@ -21,6 +25,9 @@ bool SdlInit() {
     // The first click into an inactive window counts as a click, as on the desktop the program
     // comes from.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The picture goes to the window through the window system's own shared-memory images; a
+    // GL texture in between would add nothing to an unscaled copy but a GL driver.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 
