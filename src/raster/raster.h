@@ -1,0 +1,96 @@
+// The scanline rasterisers: the triangle fillers of the shaded and mapped modes and the line fillers.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/lines.h"
+#include "render/render.h"
+
+// Every triangle rasteriser draws pixel (x, y) at entry y * width + x of its colour and depth
+// targets; a pixel is written only when its depth is strictly nearer (smaller) than the entry.
+
+// Flat colour with 22.10 integer depths (vertex depth * 1024), rows of the band only, columns
+// 0 .. width - 1. The colour is written unchanged.
+void FlatTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, int16_t za, int16_t zb, int16_t zc,
+                  uint32_t colour, RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
+// One row of it: count pixels from the span's first pixel, pixel i with depth z + i * dz.
+void FlatSpan(uint32_t* pixels, int32_t* depths, int32_t count, int32_t z, int32_t dz, uint32_t colour);
+
+// Flat colour with float depths over a whole width x height target. The colour is written
+// unchanged, so it may be a face index rather than a picture colour.
+void FlatTriangleFloatDepth(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
+                            uint32_t colour, uint32_t width, uint32_t height, uint32_t* colourTarget,
+                            float* depthTarget);
+// One row of it: pixel 4k + j has lane j of z + dz * (0, 1, 2, 3) plus k times 4 * dz.
+void FlatSpanFloatDepth(uint32_t* pixels, float* depths, int32_t count, float z, float dz, uint32_t colour);
+
+// ---- Bump, bump-and-texture, double-texture and Gouraud-with-texture triangles ----
+// Rows of the band only, columns 0 .. width - 1, 24.8 quantities; the maps are 512x512 and
+// every lookup index is reduced with TEXEL_INDEX_MASK, so no lookup leaves a map.
+
+// One corner of the bump and double-texture triangles: texture coordinate (s, t) and
+// environment coordinate (u, v) in whole texels, and the 16-bit depth.
+struct MapCorner {
+    ScreenPoint point;
+    TexCoord texture;      // (s, t)
+    TexCoord environment;  // (u, v)
+    int16_t z;
+};
+// The quantities of one pixel of their spans, all 24.8; the depth entry is z.
+struct MapSpanValues {
+    int32_t z, s, t, u, v;
+};
+
+// The height map's slope at texture coordinate (s, t) shifts the environment lookup: row from u,
+// column from v. The four shifts are unsigned and every neighbour index wraps through the mask;
+// a shifted coordinate outside 0 .. 511 gives black (0).
+uint32_t BumpLookup(int32_t s, int32_t t, int32_t u, int32_t v, const uint8_t* bumpMap,
+                    const uint32_t* environmentMap);
+
+// Bump mapping: the shifted environment texel is the pixel.
+void BumpTriangle(MapCorner a, MapCorner b, MapCorner c, RasterBand band, const uint8_t* bumpMap,
+                  const uint32_t* environmentMap, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
+// One row of it: count pixels from the span's first pixel, the quantities starting at `at` and
+// advancing by `step` after every pixel.
+void BumpSpan(uint32_t* pixels, int32_t* depths, int32_t count, MapSpanValues at, MapSpanValues step,
+              const uint8_t* bumpMap, const uint32_t* environmentMap);
+
+// The quantities of a bump-and-texture pixel: those of the bump span plus the texture's own
+// copy (s2, t2) of the texture coordinate.
+struct BumpTextureValues {
+    int32_t z, s, t, u, v, s2, t2;
+};
+// Bump mapping times the texture at (s2, t2), byte by byte over all four bytes. The corners'
+// second texture coordinates are a2, b2, c2.
+void BumpTextureTriangle(MapCorner a, MapCorner b, MapCorner c, TexCoord a2, TexCoord b2, TexCoord c2,
+                         RasterBand band, const uint8_t* bumpMap, const uint32_t* environmentMap,
+                         const uint32_t* texture, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
+void BumpTextureSpan(uint32_t* pixels, int32_t* depths, int32_t count, BumpTextureValues at,
+                     BumpTextureValues step, const uint8_t* bumpMap, const uint32_t* environmentMap,
+                     const uint32_t* texture);
+
+// The texture times the environment texel (row from v, column from u) in blue, green and red,
+// top byte 0xFF.
+void DoubleTextureTriangle(MapCorner a, MapCorner b, MapCorner c, RasterBand band,
+                           const uint32_t* environmentMap, const uint32_t* texture, uint32_t* frameBuffer,
+                           int32_t* depthBuffer, int width);
+void DoubleTextureSpan(uint32_t* pixels, int32_t* depths, int32_t count, MapSpanValues at, MapSpanValues step,
+                       const uint32_t* environmentMap, const uint32_t* texture);
+
+// One corner of the Gouraud-with-texture triangle: channels 0 .. 255, 16-bit depth, texture
+// coordinate (s, t) taken as unsigned.
+struct ShadedTextureCorner {
+    ScreenPoint point;
+    uint16_t blue, green, red;
+    int16_t z;
+    TexCoord texture;
+};
+// Its span quantities: depth in 25.7 (the depth entry, z * 128), the rest 24.8.
+struct ShadedTextureValues {
+    int32_t z, blue, green, red, s, t;
+};
+// The texture scaled by the interpolated colour, channel by channel, top byte 0.
+void GouraudTextureTriangle(ShadedTextureCorner a, ShadedTextureCorner b, ShadedTextureCorner c, RasterBand band,
+                            const uint32_t* texture, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
+void GouraudTextureSpan(uint32_t* pixels, int32_t* depths, int32_t count, ShadedTextureValues at,
+                        ShadedTextureValues step, const uint32_t* texture);
