@@ -42,4 +42,9 @@ TEST(Memory, LimitFailsLargerRequestsOnly) {
     PlatformRelease(unlimited);
 }
 
+TEST(Memory, ImpossibleRequestGivesNull) {
+    EXPECT_EQ(PlatformAllocate(size_t{1} << 50), nullptr);
+    EXPECT_EQ(PlatformAllocate(~size_t{0}), nullptr);
+}
+
 }  // namespace
