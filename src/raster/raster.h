@@ -94,3 +94,39 @@ void GouraudTextureTriangle(ShadedTextureCorner a, ShadedTextureCorner b, Shaded
                             const uint32_t* texture, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
 void GouraudTextureSpan(uint32_t* pixels, int32_t* depths, int32_t count, ShadedTextureValues at,
                         ShadedTextureValues step, const uint32_t* texture);
+
+// ---- Gouraud-shaded and mapped triangles ----
+// Rows of the band only, columns 0 .. width - 1; depth entries are z * 256. The spans draw
+// pixels [range.x1, range.x2) of one row (frameRow and depthRow point at its column 0) and
+// take the ends' values at the unclipped columns, range.length apart, before range.skipped
+// pixels were cut off at the left.
+struct SpanRange;
+
+// The per-corner (B, G, R, z) of a Gouraud face: channels normally 0 .. 255, 16-bit depth.
+struct ShadedCorner {
+    uint16_t blue, green, red;
+    int16_t z;
+};
+// A Gouraud edge cursor and span end, every quantity 24.8: value * 256.
+struct GouraudCursor {
+    int32_t x, z, red, green, blue;
+};
+// The colour interpolated between the corners; each channel clamped to 0 .. 255, top byte 0.
+void GouraudTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, ShadedCorner ca, ShadedCorner cb,
+                     ShadedCorner cc, RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
+// One row of it. The colour steps from the ends' whole-number channels (cursor >> 8).
+void GouraudSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, const GouraudCursor& left,
+                 const GouraudCursor& right);
+
+// A mapped edge cursor and span end, every quantity 24.8: value * 256.
+struct MappedCursor {
+    int32_t x, z, u, v;
+};
+// Texels of a 512x512 map at the interpolated (u, v), column u and row v, copied whole. A face
+// with any corner coordinate outside 0 .. 511 is not drawn at all.
+void MappedTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, TexCoord ta, TexCoord tb, TexCoord tc, int16_t za,
+                    int16_t zb, int16_t zc, RasterBand band, const uint32_t* map, uint32_t* frameBuffer,
+                    int32_t* depthBuffer, int width);
+// One row of it; the lookup index is reduced with TEXEL_INDEX_MASK.
+void MappedSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, const MappedCursor& left,
+                const MappedCursor& right, const uint32_t* map);
