@@ -24,3 +24,16 @@ struct TriangulationArea {
     float x2 = 0, y2 = 0;  // corner B
 };
 extern TriangulationArea triangulationArea;
+
+// The unique undirected edges of mesh.faces, each (low, high) with low <= high, sorted by low
+// and then high, in a new block of EdgeBlockBytes(faceCount). Sets and returns edgeCount; when
+// the block cannot be allocated, shows "Memory fail." and leaves the old list and count.
+uint32_t BuildEdges(SceneMesh& mesh);
+
+constexpr int STATS_PANEL_WIDTH = 400;
+constexpr int STATS_PANEL_HEIGHT = 110;
+// The statistics panel's own bitmap, 400x110 top-down.
+alignas(16) extern uint32_t StatsBitmap[STATS_PANEL_WIDTH * STATS_PANEL_HEIGHT];
+// Draws the unique-edge, face and vertex counts into StatsBitmap and copies it to the window
+// under the control panel, at (view width, 250).
+void DrawStatsPanel(const SceneMesh& mesh);
