@@ -146,7 +146,7 @@ TEST(NormalizeToUnitBox, CentresAndScalesByTheLargestHalfExtent)
     }
 }
 
-TEST(GenerateTexCoords, EveryMappingAtTheDesignPoints)
+TEST(GenerateTexCoords, EveryMappingAtKnownPoints)
 {
     struct Case {
         int option;
