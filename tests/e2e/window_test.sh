@@ -63,7 +63,8 @@ until=$((SECONDS + timeout_seconds))
 while [ -z "$window" ]; do
   running
   [ "$SECONDS" -lt "$until" ] || fail "no window titled \"Quorvane SSE3\""
-  window=$(xdotool search --name '^Quorvane SSE3$' 2>/dev/null | head -n 1 || true)
+  # By process too: tests running alongside may open windows of the same title.
+  window=$(xdotool search --all --pid "$program" --name '^Quorvane SSE3$' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] || sleep 0.2
 done
 

@@ -34,8 +34,8 @@ TEST_F(SdlWindowTest, WindowShowsItsPictureOneToOne) {
     EXPECT_GT(screenWidth, 0);
     EXPECT_GT(screenHeight, 0);
 
-    ASSERT_TRUE(PlatformCreateWindow(64, 48, "Quorvane SSE3"));
-    EXPECT_STREQ(SDL_GetWindowTitle(SdlMainWindow()), "Quorvane SSE3");
+    ASSERT_TRUE(PlatformCreateWindow(64, 48, "Quorvane window test"));
+    EXPECT_STREQ(SDL_GetWindowTitle(SdlMainWindow()), "Quorvane window test");
     int width = 0, height = 0;
     SDL_GetWindowSize(SdlMainWindow(), &width, &height);
     EXPECT_EQ(width, 64);
@@ -64,7 +64,7 @@ TEST_F(SdlWindowTest, WindowShowsItsPictureOneToOne) {
 }
 
 TEST_F(SdlWindowTest, EventsBecomeMessages) {
-    ASSERT_TRUE(PlatformCreateWindow(64, 48, "Quorvane SSE3"));
+    ASSERT_TRUE(PlatformCreateWindow(64, 48, "Quorvane window test"));
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     const Uint32 window = SDL_GetWindowID(SdlMainWindow());
