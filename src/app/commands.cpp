@@ -5,7 +5,9 @@
 #include "app/driving.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
+#include "scene/lights.h"
 #include "scene/scene.h"
+#include "scene/textures.h"
 
 InputState inputState;
 
@@ -19,6 +21,10 @@ constexpr uint16_t KEY_RAW_TEXTURE = 'X';
 constexpr uint16_t CommandOf(ButtonRow row) { return uint16_t(row + 1); }
 
 bool IsOption(ButtonRow row, int option) { return ButtonOption(row) == option; }
+
+// The option numbers of "dr. model " and "texture   " that commands tell apart.
+constexpr int MODE_FLAT_SHADING = 1;
+enum TextureOption { TEXTURE_STRIPES, TEXTURE_XOR, TEXTURE_PLAIN };
 
 void ShowAddedObjectPanel()
 {
@@ -61,7 +67,7 @@ void HandleKey(uint16_t key)
         }
         break;
     case KEY_RAW_TEXTURE:
-        // comes with the RAW textures
+        LoadRawTexture();
         break;
     case VK_ESCAPE_KEY:
         PlatformPostQuit(0);
@@ -140,9 +146,12 @@ void MouseMove(int16_t x, int16_t y)
         }
     }
     if (inputState.rightButtonHeld) {
-        // The Texture shift by (rightButtonLast - mouse) comes with the textures.
+        // Previous minus current, per 16-bit word: moving the mouse right slides the picture right.
+        const int16_t dx = int16_t(inputState.rightButtonLast[0] - x);
+        const int16_t dy = int16_t(inputState.rightButtonLast[1] - y);
         inputState.rightButtonLast[0] = x;
         inputState.rightButtonLast[1] = y;
+        ShiftTexture(dx, dy);
     }
     // The mesh editor's drag position comes with the mesh editor.
 }
@@ -174,6 +183,30 @@ void RightRelease()
     if (IsOption(BUTTON_LONG_PIPE, LONG_PIPE_EDIT)) inputState.dragOrigin[0] = 0;
 }
 
+void RandomizeShadow()
+{
+    // The low 16 bits of the time-stamp counter are the seed, so every press differs.
+    randomState = uint16_t(PlatformTimeStamp());
+    float* spot = sceneLights.spotPosition;
+    spot[0] = float(NextRandom(-1000, 1000));
+    spot[1] = float(NextRandom(-1000, 1000));
+    float* light = sceneLights.lightDirection;
+    light[0] = float(NextRandom(0, 255)) / 255.0f;
+    light[1] = float(NextRandom(0, 255)) / 255.0f;
+    NormalizeFourLaneDirection(sceneLights.lightDirection);
+}
+
+void GenerateTexture()
+{
+    switch (ButtonOption(BUTTON_TEXTURE)) {
+    case TEXTURE_XOR: MakeXorTexture(); break;
+    case TEXTURE_PLAIN: MakePlainTexture(); break;
+    default: MakeStripeTexture(); break;
+    }
+    // A BumpMap taken from the texture's brightness follows the new texture.
+    BuildBumpMap(ButtonOption(BUTTON_BUMPS));
+}
+
 void ChangeCurrentObject()
 {
     bool built = false;
@@ -197,9 +230,7 @@ void RebuildMesh(bool withEdges)
     UpdateNormals(sceneMesh, 200);
     GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
                       sceneMesh.texCoords);
-    if (withEdges) {
-        // the edge list comes with the edge tool
-    }
+    if (withEdges) sceneMesh.edgeCount = BuildEdges(sceneMesh);
 }
 
 void RunPendingCommand()
@@ -231,7 +262,10 @@ void RunPendingCommand()
                               sceneMesh.texCoords);
         break;
     case CommandOf(BUTTON_RANDOM_LIGHT):
-        // comes with the lights
+        RandomizeLights(sceneLights);
+        NormalizeShadeLights(sceneLights.shadeLights);
+        BuildShadingMap(sceneLights.shadeLights, ShadingMap);
+        BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap);
         break;
     case CommandOf(BUTTON_PIPE_QUALITY):
         // comes with the Long pipe
@@ -244,13 +278,13 @@ void RunPendingCommand()
         break;
     case CommandOf(BUTTON_DRAW_MODEL):
         ClearStatusStrip();
-        // Mode 1 reads the ShadingMap, whose rebuild comes with the lighting maps.
+        if (CurrentRenderMode() == MODE_FLAT_SHADING) BuildShadingMap(sceneLights.shadeLights, ShadingMap);
         break;
     case CommandOf(BUTTON_BUMPS):
-        // comes with the textures
+        BuildBumpMap(ButtonOption(BUTTON_BUMPS));
         break;
     case CommandOf(BUTTON_TEXTURE):
-        // comes with the textures
+        GenerateTexture();
         break;
     case CommandOf(BUTTON_SAVE_OBJECT):
         WriteAsc(sceneMesh);
@@ -266,7 +300,7 @@ void RunPendingCommand()
         ChangeCurrentObject();
         break;
     case CommandOf(BUTTON_RANDOM_SHADOW):
-        // comes with the shadow and spot light
+        RandomizeShadow();
         break;
     case CommandOf(BUTTON_SET_AREA_COLOUR):
         // comes with the displacement

@@ -6,7 +6,9 @@
 #include "app/app.h"
 #include "app/driving.h"
 #include "render/render.h"
+#include "scene/lights.h"
 #include "scene/scene.h"
+#include "scene/textures.h"
 
 namespace {
 
@@ -130,7 +132,10 @@ bool StartProgram(const StartOptions& options, int* exitCode)
     // The Bezier patch tables turn 0-based and the Long pipe gets its first control points here;
     // both come with their tools.
     viewTransform.zoomScale = float(screenLayout.viewHeight / 2);
-    // The main light direction is normalised here; it comes with the lights.
+    // Only the main light is made unit length before the first file; the coloured lights
+    // follow the load.
+    sceneLights = InitialLights();
+    NormalizeFourLaneDirection(sceneLights.lightDirection);
 
     if (!StartupLoad(options.file.empty() ? nullptr : options.file.c_str())) {
         // A file named on the command line that cannot be read is a failure. Through the dialog
@@ -140,8 +145,12 @@ bool StartProgram(const StartOptions& options, int* exitCode)
         return false;
     }
     RebuildMesh(true);
-    // The light directions, the EnvironmentMap and ShadingMap, the BumpMap and the first
-    // Texture are built here; they come with the lighting maps and the textures.
+    NormalizeShadeLights(sceneLights.shadeLights);
+    for (PixelLight& light : sceneLights.pixelLights) NormalizeFourLaneDirection(light.direction);
+    BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap);
+    BuildShadingMap(sceneLights.shadeLights, ShadingMap);
+    BuildBumpMap(ButtonOption(BUTTON_BUMPS));
+    MakeStripeTexture();
     FillFurLayers(screenBuffers.furLayers);
     DrawControlPanel(controlPanel);
     *exitCode = 0;

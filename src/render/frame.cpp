@@ -6,7 +6,10 @@
 
 #include "app/app.h"
 #include "platform/platform.h"
+#include "raster/raster.h"
 #include "render/frame.h"
+#include "scene/lights.h"
+#include "scene/textures.h"
 
 ViewTransform viewTransform;
 
@@ -52,29 +55,70 @@ void OffsetRange(Vec3f* points, uint32_t begin, uint32_t end, lanes::Vec4 offset
     for (uint32_t i = begin; i < end; ++i) lanes::Store3(points[i], lanes::Add(lanes::Load(points[i]), offset));
 }
 
-// The face loop of every triangle mode. Each mode's rasteriser is one case of the switch: it
-// takes the corners formed here plus the attributes of its row of the hand-over table (normals,
-// map coordinates, colours, texture coordinates) and draws only inside the band. Back faces,
-// faces outside the view and degenerate faces all go on: the rasterisers reject them.
-void DrawFaces(const SceneMesh& mesh, int mode, [[maybe_unused]] const RasterBand& band)
+// Texel indices of the face loop's own lookups wrap like the rasterisers' do, so a normal that
+// strays past unit length (or a NaN from a broken file) never reads outside a map.
+uint32_t MapTexel(const uint32_t* map, int32_t row, int32_t column)
 {
+    return map[(uint32_t(row) * uint32_t(TEXTURE_SIDE) + uint32_t(column)) & TEXEL_INDEX_MASK];
+}
+
+// The environment coordinate of a normal: its x picks the column, its y the row.
+TexCoord EnvironmentCoord(const Vec3f& n) { return {int16_t(MapCoord(n.x)), int16_t(MapCoord(n.y))}; }
+
+ShadedCorner ShadedFrom(uint32_t texel, int16_t z)
+{
+    return {uint16_t(texel & 0xFF), uint16_t((texel >> 8) & 0xFF), uint16_t((texel >> 16) & 0xFF), z};
+}
+
+// The planar mappings put the far faces of the unit box on coordinate 512, one past the map, and
+// the mapped rasteriser leaves out a whole face with a corner outside it. Those faces would be
+// holes in every textured object, so 512 is taken as the last texel; coordinates that lie
+// further out still leave their face out.
+TexCoord OnTextureEdge(TexCoord t)
+{
+    constexpr int16_t past = int16_t(TEXTURE_SIDE), last = int16_t(TEXTURE_SIDE - 1);
+    return {t.u == past ? last : t.u, t.v == past ? last : t.v};
+}
+
+struct FaceCorners {
+    FaceHandOver h;
+    const Vec3f& na;
+    const Vec3f& nb;
+    const Vec3f& nc;
+};
+
+// Every face in array order with its hand-over corners and its three view normals. Nothing is
+// rejected here: back faces, faces outside the view and degenerate faces are the rasterisers'.
+template <class Draw>
+void ForEachFace(const SceneMesh& mesh, Draw draw)
+{
+    const Vec3f* normals = mesh.viewVertexNormals;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        switch (mode) {
-        default:
-            return;  // no rasteriser for this mode yet: the cleared picture stays
-        }
+        const Face& face = mesh.faces[f];
+        draw(face, FaceCorners{FormFace(mesh.viewVertices, face), normals[face.a], normals[face.b], normals[face.c]});
     }
 }
 
-// The edge loop of the line modes 9, 11, 12 and 13, one case per mode like the face loop.
-void DrawEdges(const SceneMesh& mesh, int mode)
+MapCorner MapCornerOf(const CornerHandOver& corner, TexCoord texture, const Vec3f& normal)
 {
-    for (uint32_t e = 0; e < mesh.edgeCount; ++e) {
-        switch (mode) {
-        default:
-            return;  // no line routine for this mode yet
-        }
-    }
+    return {corner.point, texture, EnvironmentCoord(normal), corner.depth};
+}
+
+// The ends of an edge: rounded and saturated positions, depth saturated as well.
+TexturedLineEnd LineEnd(const Vec3f& v, TexCoord map)
+{
+    return {RoundSaturateToInt16(v.x), RoundSaturateToInt16(v.y), RoundSaturateToInt16(v.z), map.u, map.v};
+}
+
+bool InsideView(ScreenPoint p, const ViewTargets& view)
+{
+    const int16_t x = ScreenX(p), y = ScreenY(p);
+    return x >= 0 && x < view.width && y >= 0 && y < view.height;
+}
+
+LineColour LineColourOf(uint32_t texel)
+{
+    return {float(texel & 0xFF), float((texel >> 8) & 0xFF), float((texel >> 16) & 0xFF)};
 }
 
 }  // namespace
@@ -157,23 +201,152 @@ void AddScreenCentre(SceneMesh& mesh, const ViewTransform& view)
     OffsetRange(mesh.viewVertices, own, mesh.vertexCount, shifted);
 }
 
+uint32_t FlatFaceColour(const Vec3f& na, const Vec3f& nb, const Vec3f& nc, const uint32_t* shadingMap)
+{
+    const float mx = ((na.x + nb.x) + nc.x) / 3.0f;
+    const float my = ((na.y + nb.y) + nc.y) / 3.0f;
+    return MapTexel(shadingMap, MapCoord(mx), MapCoord(my)) | 0xFF000000u;
+}
+
+uint32_t VertexShade(const Vec3f& n, const uint32_t* shadingMap)
+{
+    return MapTexel(shadingMap, MapCoord(n.y), MapCoord(n.x));
+}
+
+void DrawFaces(const SceneMesh& mesh, int mode, RasterBand band, const ViewTargets& view)
+{
+    uint32_t* frame = view.frameBuffer;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    const int width = view.width;
+    const TexCoord* tex = mesh.texCoords;
+    switch (mode) {
+    case MODE_FLAT:
+        ForEachFace(mesh, [&](const Face&, const FaceCorners& f) {
+            FlatTriangle(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.depth, f.h.b.depth, f.h.c.depth,
+                         FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), band, frame, depth, width);
+        });
+        break;
+    case MODE_FLAT_FLOAT_DEPTH:
+        ForEachFace(mesh, [&](const Face&, const FaceCorners& f) {
+            FlatTriangleFloatDepth(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.floatDepth, f.h.b.floatDepth,
+                                   f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), view.width,
+                                   view.height, frame, reinterpret_cast<float*>(view.depthBuffer));
+        });
+        break;
+    case MODE_GOURAUD:
+        ForEachFace(mesh, [&](const Face&, const FaceCorners& f) {
+            GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, ShadedFrom(VertexShade(f.na, ShadingMap), f.h.a.depth),
+                            ShadedFrom(VertexShade(f.nb, ShadingMap), f.h.b.depth),
+                            ShadedFrom(VertexShade(f.nc, ShadingMap), f.h.c.depth), band, frame, depth, width);
+        });
+        break;
+    case MODE_ENVIRONMENT:
+        ForEachFace(mesh, [&](const Face&, const FaceCorners& f) {
+            MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, EnvironmentCoord(f.na), EnvironmentCoord(f.nb),
+                           EnvironmentCoord(f.nc), f.h.a.depth, f.h.b.depth, f.h.c.depth, band, EnvironmentMap, frame,
+                           depth, width);
+        });
+        break;
+    case MODE_TEXTURE:
+        ForEachFace(mesh, [&](const Face& face, const FaceCorners& f) {
+            MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, OnTextureEdge(tex[face.a]),
+                           OnTextureEdge(tex[face.b]), OnTextureEdge(tex[face.c]), f.h.a.depth, f.h.b.depth,
+                           f.h.c.depth, band, Texture, frame, depth, width);
+        });
+        break;
+    case MODE_BUMP:
+        ForEachFace(mesh, [&](const Face& face, const FaceCorners& f) {
+            BumpTriangle(MapCornerOf(f.h.a, tex[face.a], f.na), MapCornerOf(f.h.b, tex[face.b], f.nb),
+                         MapCornerOf(f.h.c, tex[face.c], f.nc), band, BumpMap, EnvironmentMap, frame, depth, width);
+        });
+        break;
+    case MODE_GOURAUD_TEXTURE:
+        ForEachFace(mesh, [&](const Face& face, const FaceCorners& f) {
+            auto corner = [&](const CornerHandOver& h, const Vec3f& n, TexCoord t) {
+                const ShadedCorner c = ShadedFrom(VertexShade(n, ShadingMap), h.depth);
+                return ShadedTextureCorner{h.point, c.blue, c.green, c.red, h.depth, t};
+            };
+            GouraudTextureTriangle(corner(f.h.a, f.na, tex[face.a]), corner(f.h.b, f.nb, tex[face.b]),
+                                   corner(f.h.c, f.nc, tex[face.c]), band, Texture, frame, depth, width);
+        });
+        break;
+    case MODE_DOUBLE_TEXTURE:
+        ForEachFace(mesh, [&](const Face& face, const FaceCorners& f) {
+            DoubleTextureTriangle(MapCornerOf(f.h.a, tex[face.a], f.na), MapCornerOf(f.h.b, tex[face.b], f.nb),
+                                  MapCornerOf(f.h.c, tex[face.c], f.nc), band, EnvironmentMap, Texture, frame, depth,
+                                  width);
+        });
+        break;
+    case MODE_BUMP_TEXTURE:
+        ForEachFace(mesh, [&](const Face& face, const FaceCorners& f) {
+            // The Texture is read with its own copy of the same texture coordinates.
+            BumpTextureTriangle(MapCornerOf(f.h.a, tex[face.a], f.na), MapCornerOf(f.h.b, tex[face.b], f.nb),
+                                MapCornerOf(f.h.c, tex[face.c], f.nc), tex[face.a], tex[face.b], tex[face.c], band,
+                                BumpMap, EnvironmentMap, Texture, frame, depth, width);
+        });
+        break;
+    default:
+        break;  // the shadow mode and the per-pixel modes have no rasteriser yet: the cleared picture stays
+    }
+}
+
+void DrawEdges(const SceneMesh& mesh, int mode, const ViewTargets& view)
+{
+    const Vec3f* positions = mesh.viewVertices;
+    const Vec3f* normals = mesh.viewVertexNormals;
+    const TexCoord* tex = mesh.texCoords;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    for (uint32_t e = 0; e < mesh.edgeCount; ++e) {
+        const int32_t i = mesh.edges[e].low, j = mesh.edges[e].high;
+        switch (mode) {
+        case MODE_PLAIN_LINES:
+        case MODE_SHADED_LINES: {
+            // An edge with an end outside the view is left out whole; these lines are not clipped.
+            const ScreenPoint p = ToScreenPoint(positions[i]), q = ToScreenPoint(positions[j]);
+            if (!InsideView(p, view) || !InsideView(q, view)) break;
+            if (mode == MODE_PLAIN_LINES) {
+                DrawLine(view.frameBuffer, view.width, ScreenX(p), ScreenY(p), ScreenX(q), ScreenY(q),
+                         PLAIN_LINE_COLOUR);
+            } else {
+                ShadedLine({ScreenX(p), ScreenY(p)}, {ScreenX(q), ScreenY(q)},
+                           LineColourOf(VertexShade(normals[i], ShadingMap)),
+                           LineColourOf(VertexShade(normals[j], ShadingMap)), view.frameBuffer, view.width);
+            }
+            break;
+        }
+        case MODE_ENVIRONMENT_LINES:
+            TexturedLine(LineEnd(positions[i], EnvironmentCoord(normals[i])),
+                         LineEnd(positions[j], EnvironmentCoord(normals[j])), EnvironmentMap, view.frameBuffer, depth,
+                         view.width, view.height);
+            break;
+        case MODE_TEXTURED_LINES:
+            TexturedLine(LineEnd(positions[i], tex[i]), LineEnd(positions[j], tex[j]), Texture, view.frameBuffer,
+                         depth, view.width, view.height);
+            break;
+        default:
+            return;
+        }
+    }
+}
+
 void DrawBand(int workerIndex)
 {
     const int mode = CurrentRenderMode();
     const SceneMesh& mesh = sceneMesh;
-    const uint16_t width = screenLayout.viewWidth, height = screenLayout.viewHeight;
+    const ViewTargets view{screenBuffers.frameBuffer, screenBuffers.depthBuffer, screenLayout.viewWidth,
+                           screenLayout.viewHeight};
     switch (mode) {
     case MODE_NODES:
-        DrawNodes(mesh.viewVertices, mesh.vertexCount, screenBuffers.frameBuffer, width, height);
+        DrawNodes(mesh.viewVertices, mesh.vertexCount, view.frameBuffer, view.width, view.height);
         return;
-    case 9:
-    case 11:
-    case 12:
+    case MODE_SHADED_LINES:
+    case MODE_ENVIRONMENT_LINES:
+    case MODE_TEXTURED_LINES:
     case MODE_PLAIN_LINES:
-        DrawEdges(mesh, mode);
+        DrawEdges(mesh, mode, view);
         return;
     default:
-        DrawFaces(mesh, mode, WorkerBand(mode, workerIndex, width, height));
+        DrawFaces(mesh, mode, WorkerBand(mode, workerIndex, view.width, view.height), view);
         return;
     }
 }

@@ -10,7 +10,18 @@
 // The RenderModes the frame pipeline itself tells apart.
 enum RenderModeNumber {
     MODE_SHADOW = 0,
+    MODE_FLAT = 1,
+    MODE_GOURAUD = 2,
+    MODE_ENVIRONMENT = 3,
+    MODE_BUMP = 4,
+    MODE_TEXTURE = 5,
+    MODE_GOURAUD_TEXTURE = 6,
+    MODE_DOUBLE_TEXTURE = 7,
+    MODE_BUMP_TEXTURE = 8,
+    MODE_SHADED_LINES = 9,
     MODE_FLAT_FLOAT_DEPTH = 10,
+    MODE_ENVIRONMENT_LINES = 11,
+    MODE_TEXTURED_LINES = 12,
     MODE_PLAIN_LINES = 13,
     MODE_NODES = 14,
     MODE_PHONG = 15,
@@ -60,6 +71,29 @@ void RotateNormals(SceneMesh& mesh, const float rotation[9], bool withFaceNormal
 // Moves viewVertices from view space to screen positions: the view centre, shifted by the
 // added-object offset for the appended vertices.
 void AddScreenCentre(SceneMesh& mesh, const ViewTransform& view);
+
+// The view's picture and depth as the face and edge loops draw into them; the depth words are
+// 32-bit integers or floats by the mode.
+struct ViewTargets {
+    uint32_t* frameBuffer;
+    uint32_t* depthBuffer;
+    uint16_t width, height;
+};
+
+constexpr uint32_t PLAIN_LINE_COLOUR = 0x0000FF00;
+
+// The colour of a face in the flat modes 1 and 10: the shading-map texel at row MapCoord(m.x),
+// column MapCoord(m.y) of the corners' mean normal m, top byte 0xFF.
+uint32_t FlatFaceColour(const Vec3f& na, const Vec3f& nb, const Vec3f& nc, const uint32_t* shadingMap);
+// The colour of a vertex in the Gouraud modes 2, 6 and 9: the shading-map texel at row
+// MapCoord(n.y), column MapCoord(n.x) of its normal. The two lookups are transposed on purpose.
+uint32_t VertexShade(const Vec3f& n, const uint32_t* shadingMap);
+
+// Hands every face to the rasteriser of a triangle mode (1 to 8 and 10; the others draw no faces
+// here), which draws only the rows of the band (mode 10: the whole view).
+void DrawFaces(const SceneMesh& mesh, int mode, RasterBand band, const ViewTargets& view);
+// Hands every edge of the edge list to the line routine of a line mode (9, 11, 12 and 13).
+void DrawEdges(const SceneMesh& mesh, int mode, const ViewTargets& view);
 
 // Mode 14: every vertex rounded to its pixel, set white where it lies inside the view.
 void DrawNodes(const Vec3f* viewVertices, uint32_t count, uint32_t* frameBuffer, uint32_t width, uint32_t height);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "scene/lanes.h"
 #include "scene/vector.h"
 
 constexpr int LIGHT_COUNT = 3;
@@ -48,6 +49,13 @@ alignas(16) extern uint32_t EnvironmentMap[LIGHT_MAP_TEXEL_COUNT];  // top bytes
 void NormalizeLights(SceneLights& lights);
 // The ShadeLight directions alone, as "ran. light" does after RandomizeLights.
 void NormalizeShadeLights(ShadeLight (&lights)[LIGHT_COUNT]);
+// One four-lane direction (lightDirection or a PixelLight's) by the four-lane fast
+// normalisation NormalizeLights uses; start-up and "rand. shd." normalise the main light alone.
+inline void NormalizeFourLaneDirection(float (&direction)[4])
+{
+    const lanes::Vec4 unit = lanes::Normalize3Fast(lanes::Load(direction));
+    for (int i = 0; i < 4; ++i) direction[i] = lanes::Lane(unit, i);
+}
 
 // One channel of the colour function: round((c*s + a*d + b) * c / (a + b + c)) with s = d^8
 // (d^64 when powerCode is 255), in extended precision. Exposed for the tests of the maps.
