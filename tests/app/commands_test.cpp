@@ -12,7 +12,9 @@
 #include "app/driving.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
+#include "scene/lights.h"
 #include "scene/scene.h"
+#include "scene/textures.h"
 
 namespace {
 
@@ -372,6 +374,176 @@ TEST_F(CommandsTest, AreaCornersAreGrabbedByTheirHandleFlags)
             EXPECT_EQ(triangulationArea.x2, 1513.0f);
         }
     }
+}
+
+float Length(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+std::vector<uint32_t> ShadingMapOf(const SceneLights& lights)
+{
+    std::vector<uint32_t> map(LIGHT_MAP_TEXEL_COUNT);
+    BuildShadingMap(lights.shadeLights, map.data());
+    return map;
+}
+
+TEST_F(CommandsTest, RandomLightGivesColoursInRangeUnitDirectionsAndBothMaps)
+{
+    sceneLights = InitialLights();
+    NormalizeLights(sceneLights);
+    randomState = 0x4D2;
+    for (int press = 0; press < 2; ++press) {
+        Key(VK_TAB_KEY);
+        for (const ShadeLight& light : sceneLights.shadeLights) {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(light.colourC[k], 220);
+                EXPECT_LE(light.colourC[k], 254);
+                EXPECT_GE(light.colourA[k], 100);
+                EXPECT_LE(light.colourA[k], light.colourC[k]);
+                EXPECT_GE(light.colourB[k], 1);
+                EXPECT_LE(light.colourB[k], light.colourA[k]);
+            }
+            EXPECT_NEAR(Length(&light.direction.x), 1.0f, 1e-5f);
+        }
+    }
+    // Both maps were built from the normalised new lights.
+    EXPECT_TRUE(ShadingMapOf(sceneLights) == std::vector<uint32_t>(ShadingMap, ShadingMap + LIGHT_MAP_TEXEL_COUNT));
+    std::vector<uint32_t> environment(LIGHT_MAP_TEXEL_COUNT);
+    BuildEnvironmentMap(sceneLights.shadeLights, environment.data());
+    EXPECT_TRUE(std::equal(environment.begin(), environment.end(), EnvironmentMap));
+}
+
+TEST_F(CommandsTest, RandomShadowPlacesTheSpotAndTiltsTheMainLight)
+{
+    sceneLights = InitialLights();
+    NormalizeFourLaneDirection(sceneLights.lightDirection);
+    for (int press = 0; press < 20; ++press) {
+        const float zBefore = sceneLights.lightDirection[2];
+        Key('U');
+        const float* spot = sceneLights.spotPosition;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(spot[i], std::floor(spot[i]));
+            EXPECT_GE(spot[i], -1000.0f);
+            EXPECT_LT(spot[i], 1000.0f);
+        }
+        EXPECT_EQ(spot[2], -900.0f);
+        const float* light = sceneLights.lightDirection;
+        EXPECT_NEAR(Length(light), 1.0f, 1e-5f);
+        EXPECT_EQ(light[3], 0.0f);
+        // Before the normalisation x and y were whole numbers 0 to 254 over 255 beside the old z.
+        for (int i = 0; i < 2; ++i) {
+            const float steps = light[i] * (zBefore / light[2]) * 255.0f;
+            EXPECT_NEAR(steps, std::nearbyint(steps), 2e-3f);
+            EXPECT_GE(steps, -1e-3f);
+            EXPECT_LT(steps, 254.5f);
+        }
+    }
+}
+
+TEST_F(CommandsTest, OnlyTheFlatModeRebuildsTheShadingMap)
+{
+    sceneLights = InitialLights();
+    NormalizeLights(sceneLights);
+    const std::vector<uint32_t> expected = ShadingMapOf(sceneLights);
+    for (int press = 0; press < 22; ++press) {
+        std::fill(ShadingMap, ShadingMap + LIGHT_MAP_TEXEL_COUNT, 0xDEADBEEF);
+        Key(VK_SPACE_KEY);
+        SCOPED_TRACE(testing::Message() << "mode " << CurrentRenderMode());
+        if (CurrentRenderMode() == 1) {
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), ShadingMap));
+        } else {
+            EXPECT_EQ(std::count(ShadingMap, ShadingMap + LIGHT_MAP_TEXEL_COUNT, 0xDEADBEEF),
+                      std::ptrdiff_t(LIGHT_MAP_TEXEL_COUNT));
+        }
+    }
+}
+
+TEST_F(CommandsTest, TextureAndBumpsRegenerateTheirMaps)
+{
+    const auto bumps = [] { return std::vector<uint8_t>(BumpMap, BumpMap + TEXTURE_TEXEL_COUNT); };
+    // "texture   " to "xor ": the xor pattern, then random bumps continuing the generator.
+    randomState = 77;
+    Key(FKey(7));
+    EXPECT_EQ(Texture[1 * 512 + 2], 0x00030303u);
+    EXPECT_EQ(Texture[300 * 512 + 45], 0x00010101u);
+    const std::vector<uint8_t> randomBumps = bumps();
+    randomState = 77;
+    BuildBumpMap(BUMPS_RANDOM);
+    EXPECT_TRUE(bumps() == randomBumps);
+
+    // "bumps     " to "tex ": the heights follow the xor texture's brightness.
+    Key(FKey(6));
+    const std::vector<uint8_t> fromXor = bumps();
+    BuildBumpMap(BUMPS_FROM_TEXTURE);
+    EXPECT_TRUE(bumps() == fromXor);
+    EXPECT_FALSE(fromXor == randomBumps);
+
+    // "none": plain white, whose brightness is 255 everywhere before and after smoothing.
+    Key(FKey(7));
+    EXPECT_EQ(std::count(Texture, Texture + TEXTURE_TEXEL_COUNT, 0xFFFFFFFFu), std::ptrdiff_t(TEXTURE_TEXEL_COUNT));
+    EXPECT_EQ(std::count(BumpMap, BumpMap + TEXTURE_TEXEL_COUNT, 255), std::ptrdiff_t(TEXTURE_TEXEL_COUNT));
+
+    Key(FKey(7));  // back to "str."
+    EXPECT_EQ(Texture[0], 0xFFFFFFFFu);
+    EXPECT_EQ(Texture[16], 0x00FF0000u);
+}
+
+TEST_F(CommandsTest, RightDragSlidesTheTextureByTheMouseMovement)
+{
+    MakeXorTexture();
+    const std::vector<uint32_t> before(Texture, Texture + TEXTURE_TEXEL_COUNT);
+    auto at = [](const std::vector<uint32_t>& t, int r, int c) { return t[size_t(r) * 512 + c]; };
+
+    Send(MESSAGE_RIGHT_DOWN, 100, 100);
+    Move(97, 100);  // 3 pixels left: the content moves 3 texels left
+    for (int r : {0, 200, 511})
+        for (int c : {0, 100, 508}) EXPECT_EQ(Texture[r * 512 + c], at(before, r, c + 3)) << r << "," << c;
+    EXPECT_EQ(Texture[511], at(before, 0, 511));  // the uncovered columns keep what they had
+
+    const std::vector<uint32_t> shifted(Texture, Texture + TEXTURE_TEXEL_COUNT);
+    Move(97, 102);  // 2 pixels down: the content moves 2 rows down
+    for (int r : {2, 300, 511}) EXPECT_EQ(Texture[r * 512 + 40], at(shifted, r - 2, 40)) << r;
+
+    Send(MESSAGE_RIGHT_UP, 97, 102);
+    const std::vector<uint32_t> released(Texture, Texture + TEXTURE_TEXEL_COUNT);
+    Move(20, 20);
+    EXPECT_TRUE(std::equal(released.begin(), released.end(), Texture));
+}
+
+TEST_F(CommandsTest, KeyXLoadsARawTextureAndLeavesTheBumps)
+{
+    char pattern[] = "/tmp/quorvane-raw-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/t.raw";
+    std::vector<uint8_t> raw(RAW_TEXTURE_BYTES, 0);
+    raw[0] = 10;
+    raw[1] = 20;
+    raw[2] = 30;
+    ASSERT_TRUE(PlatformWriteFile(path.c_str(), raw.data(), raw.size()));
+    std::fill(BumpMap, BumpMap + TEXTURE_TEXEL_COUNT, 7);
+
+    HeadlessQueueDialogAnswer(path);
+    Key('X');
+    EXPECT_EQ(Texture[0], 0x001E140Au);
+    EXPECT_EQ(Texture[1], 0u);
+    EXPECT_EQ(std::count(BumpMap, BumpMap + TEXTURE_TEXEL_COUNT, 7), std::ptrdiff_t(TEXTURE_TEXEL_COUNT));
+    std::filesystem::remove_all(pattern);
+}
+
+TEST_F(CommandsTest, RebuildWithEdgesListsTheUniqueEdges)
+{
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    RebuildMesh(true);
+    ASSERT_EQ(sceneMesh.edgeCount, 6u);
+    const std::vector<std::pair<int, int>> expected = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(sceneMesh.edges[i].low, expected[i].first) << i;
+        EXPECT_EQ(sceneMesh.edges[i].high, expected[i].second) << i;
+    }
+    // Without edges the list stays as it was, whatever the faces now say.
+    sceneMesh.faces[0] = {0, 0, 0};
+    RebuildMesh(false);
+    EXPECT_EQ(sceneMesh.edgeCount, 6u);
+    RebuildMesh(true);
+    EXPECT_EQ(sceneMesh.edgeCount, 7u);  // (0, 0) joins; every old edge still belongs to another face
 }
 
 TEST(FurLayers, EveryLayerWalksTheSameStatesFromItsSeed)

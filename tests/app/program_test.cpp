@@ -3,6 +3,7 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,58 @@ TEST_F(ProgramTest, ExitCodesAndMessages)
             EXPECT_EQ(run.err.find("message:"), std::string::npos) << run.err;
         }
         EXPECT_EQ(fs::exists(dir / "object.3ds"), c.saved);
+    }
+}
+
+TEST_F(ProgramTest, StatisticsPanelShowsTheCountsOfTheCurrentObject)
+{
+    // F2 twice: the heart, then the tetrahedron; its rebuild lists the edges.
+    ProgramRun run = Start("'" + CITY + "'", "key F2\nframes 1\nkey F2\nframes 2\nshot s.png\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Picture shot;
+    ASSERT_TRUE(ReadPng(dir / "s.png", &shot));
+    std::vector<uint32_t> panel(400 * 110, 0);
+    const char* lines[] = {"Unique edges:", "6", "Faces:", "4", "Vertices:", "4"};
+    for (int i = 0; i < 6; ++i) DrawText(panel.data(), 400, 110, 5, 2 + 17 * i, lines[i]);
+    ExpectRegion(shot, VIEW_W, 250, 400, panel, "statistics panel");
+}
+
+std::string ViewName(int mode)
+{
+    std::string name = "m";
+    name += std::to_string(mode);
+    name += ".png";
+    return name;
+}
+
+TEST_F(ProgramTest, EveryDrawnModeGivesTheSamePictureOnEveryRun)
+{
+    // The heart, then Space from mode 18 round to 13, one view per mode from 1 on.
+    std::string script = "key F2\nframes 1\n";
+    for (int presses = 1; presses <= 17; ++presses) {
+        script += "key Space\nframes 2\n";
+        const int mode = (18 + presses) % 22;
+        if (presses >= 5) script += "view " + ViewName(mode) + "\n";
+    }
+    std::vector<std::string> first;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ProgramRun result = Start("'" + CITY + "'", script.c_str());
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        for (int mode = 1; mode <= 13; ++mode) {
+            const fs::path view = dir / ViewName(mode);
+            const std::string bytes = ReadText(view);
+            if (run == 0) {
+                first.push_back(bytes);
+                Picture picture;
+                ASSERT_TRUE(ReadPng(view, &picture)) << mode;
+                const size_t black = size_t(std::count(picture.pixels.begin(), picture.pixels.end(), 0u));
+                EXPECT_GT(picture.pixels.size() - black, 2000u) << "mode " << mode << " drew almost nothing";
+            } else {
+                EXPECT_TRUE(bytes == first[size_t(mode - 1)]) << "mode " << mode << " differs between runs";
+            }
+            fs::remove(view);
+        }
     }
 }
 

@@ -1,0 +1,278 @@
+// The drawing modes through RenderFrame: the heart in every mode, the hand-over lookups of each
+// mode on one triangle, the mapped mode's texture edge, and the line modes' view test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "app/app.h"
+#include "render/frame.h"
+#include "scene/lights.h"
+#include "scene/textures.h"
+#include "test_mesh.h"
+
+namespace {
+
+// RenderFrame over a small view with exact-size buffers of the test's own, so the sanitizer
+// build catches any write past the view.
+class ModesTest : public testing::Test {
+protected:
+    static constexpr uint16_t W = 128, H = 96;
+    static constexpr uint32_t PIXELS = uint32_t(W) * H;
+
+    std::vector<uint32_t> frame = std::vector<uint32_t>(PIXELS), depth = std::vector<uint32_t>(4 * PIXELS),
+                          secondDepth = std::vector<uint32_t>(PIXELS);
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(PlatformInit(true));
+        savedLayout_ = screenLayout;
+        savedBuffers_ = screenBuffers;
+        savedView_ = viewTransform;
+        ResetControlPanel(controlPanel);
+
+        screenLayout.viewWidth = W;
+        screenLayout.viewHeight = H;
+        screenBuffers.frameBuffer = frame.data();
+        screenBuffers.depthBuffer = depth.data();
+        screenBuffers.secondDepthBuffer = secondDepth.data();
+        viewTransform = ViewTransform{};
+        viewTransform.zoomScale = H / 2;
+        viewTransform.screenCentre[0] = W / 2;
+        viewTransform.screenCentre[1] = H / 2;
+    }
+
+    void TearDown() override
+    {
+        if (ownsSceneMesh_) ReleaseMeshArrays(sceneMesh, false);
+        sceneMesh = SceneMesh{};
+        screenLayout = savedLayout_;
+        screenBuffers = savedBuffers_;
+        viewTransform = savedView_;
+        ResetControlPanel(controlPanel);
+        PlatformShutdown();
+    }
+
+    // The maps as start-up leaves them, with a fixed generator state for the random bumps.
+    static void BuildStartupMaps()
+    {
+        sceneLights = InitialLights();
+        NormalizeLights(sceneLights);
+        BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap);
+        BuildShadingMap(sceneLights.shadeLights, ShadingMap);
+        randomState = 0x1234;
+        BuildBumpMap(BUMPS_RANDOM);
+        MakeStripeTexture();
+    }
+
+    void UseHeart()
+    {
+        ASSERT_TRUE(BuildHeart(sceneMesh));
+        ownsSceneMesh_ = true;
+        RebuildMesh(true);
+    }
+
+    static void SetMode(int mode) { controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode); }
+    ViewTargets View() { return {frame.data(), depth.data(), W, H}; }
+    uint32_t Pixel(int x, int y) const { return frame[size_t(y) * W + x]; }
+
+    std::vector<uint32_t> LitPixels() const
+    {
+        std::vector<uint32_t> lit;
+        for (uint32_t p : frame)
+            if (p != 0) lit.push_back(p);
+        return lit;
+    }
+
+private:
+    ScreenLayout savedLayout_;
+    ScreenBuffers savedBuffers_;
+    ViewTransform savedView_;
+    bool ownsSceneMesh_ = false;
+};
+
+TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithoutSeams)
+{
+    BuildStartupMaps();
+    UseHeart();
+    viewTransform.angleX = 10;
+    viewTransform.angleY = 40;
+    viewTransform.angleZ = 5;
+    const std::set<uint32_t> shading(ShadingMap, ShadingMap + LIGHT_MAP_TEXEL_COUNT);
+    const std::set<uint32_t> environment(EnvironmentMap, EnvironmentMap + LIGHT_MAP_TEXEL_COUNT);
+    const std::set<uint32_t> texture(Texture, Texture + TEXTURE_TEXEL_COUNT);
+
+    for (int mode = 1; mode <= 13; ++mode) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        SetMode(mode);
+        RenderFrame();
+        const std::vector<uint32_t> picture = frame, depths = depth;
+        RenderFrame();
+        EXPECT_TRUE(frame == picture) << "a second frame differs";
+
+        const std::vector<uint32_t> lit = LitPixels();
+        const bool lines = mode == 9 || mode >= 11;
+        EXPECT_GT(lit.size(), lines ? 300u : PIXELS / 8);
+
+        // Every pixel comes from the map the mode hands over.
+        for (uint32_t p : lit) {
+            bool fromMap = true;
+            switch (mode) {
+            case 1:
+            case 10: fromMap = (p >> 24) == 0xFF && shading.count(p & 0x00FFFFFF); break;
+            case 3:
+            case 11: fromMap = environment.count(p) != 0; break;
+            case 5:
+            case 12: fromMap = texture.count(p) != 0; break;
+            case 13: fromMap = p == PLAIN_LINE_COLOUR; break;
+            default: break;
+            }
+            if (!fromMap) {
+                ADD_FAILURE() << std::hex << "pixel 0x" << p << " is not from the mode's map";
+                break;
+            }
+        }
+
+        // The two half-height workers draw exactly what one band over the whole view draws.
+        if (mode <= 8) {
+            std::fill(frame.begin(), frame.end(), 0u);
+            std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
+            DrawFaces(sceneMesh, mode, {0, int16_t(H), 0, int16_t(W)}, View());
+            EXPECT_TRUE(frame == picture) << "the workers' halves differ from one band";
+            EXPECT_TRUE(std::equal(depth.begin(), depth.begin() + PIXELS, depths.begin()));
+        }
+    }
+}
+
+// One triangle over the middle of the view whose three corners share one normal and one texture
+// coordinate, drawn on maps whose every texel is different, so each lookup shows which row and
+// column it took.
+class HandOverTest : public ModesTest {
+protected:
+    static constexpr float NX = 0.3f, NY = -0.6f;
+    static constexpr int16_t TU = 40, TV = 300;
+
+    std::vector<uint32_t> savedShading_, savedEnvironment_, savedTexture_;
+
+    void SetUp() override
+    {
+        ModesTest::SetUp();
+        savedShading_.assign(ShadingMap, ShadingMap + LIGHT_MAP_TEXEL_COUNT);
+        savedEnvironment_.assign(EnvironmentMap, EnvironmentMap + LIGHT_MAP_TEXEL_COUNT);
+        savedTexture_.assign(Texture, Texture + TEXTURE_TEXEL_COUNT);
+        for (uint32_t i = 0; i < LIGHT_MAP_TEXEL_COUNT; ++i) {
+            ShadingMap[i] = i;
+            EnvironmentMap[i] = 0x00C00000 ^ (i * 7);
+            Texture[i] = 0x00800000 ^ (i * 13);
+        }
+    }
+    void TearDown() override
+    {
+        std::copy(savedShading_.begin(), savedShading_.end(), ShadingMap);
+        std::copy(savedEnvironment_.begin(), savedEnvironment_.end(), EnvironmentMap);
+        std::copy(savedTexture_.begin(), savedTexture_.end(), Texture);
+        ModesTest::TearDown();
+    }
+
+    static void Prepare(TestMesh& t)
+    {
+        const float nz = -std::sqrt(1.0f - NX * NX - NY * NY);
+        for (uint32_t i = 0; i < t.mesh.vertexCount; ++i) {
+            t.mesh.vertexNormals[i] = {NX, NY, nz};
+            t.mesh.texCoords[i] = {TU, TV};
+        }
+        t.mesh.edges[0] = {0, 1};
+        t.mesh.edges[1] = {0, 2};
+        t.mesh.edges[2] = {1, 2};
+        t.mesh.edgeCount = 3;
+    }
+};
+
+TEST_F(HandOverTest, EachModeLooksUpTheRowAndColumnOfItsOwn)
+{
+    TestMesh t({{-0.8f, -0.8f, 0}, {0.8f, -0.8f, 0}, {0, 0.8f, 0}}, {{0, 1, 2}});
+    Prepare(t);
+    sceneMesh = t.mesh;
+
+    // MapCoord(0.3) = 332 (76.5 + 255 rounds to even), MapCoord(-0.6) = 102.
+    const uint32_t rowXColumnY = 332 * 512 + 102, rowYColumnX = 102 * 512 + 332;
+    const uint32_t textureTexel = Texture[TV * 512 + TU];
+    const struct {
+        int mode;
+        uint32_t colour;
+    } cases[] = {
+        {1, ShadingMap[rowXColumnY] | 0xFF000000u},
+        {10, ShadingMap[rowXColumnY] | 0xFF000000u},
+        {2, ShadingMap[rowYColumnX]},
+        {3, EnvironmentMap[rowYColumnX]},  // u = MapCoord(x) is the column, v = MapCoord(y) the row
+        {5, textureTexel},
+        {9, ShadingMap[rowYColumnX]},
+        {11, EnvironmentMap[rowYColumnX]},
+        {12, textureTexel},
+        {13, PLAIN_LINE_COLOUR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        SetMode(c.mode);
+        RenderFrame();
+        const std::vector<uint32_t> lit = LitPixels();
+        ASSERT_FALSE(lit.empty());
+        EXPECT_EQ(std::count(lit.begin(), lit.end(), c.colour), std::ptrdiff_t(lit.size()))
+            << std::hex << "first pixel 0x" << lit[0] << ", expected 0x" << c.colour;
+        if (c.mode <= 10 && c.mode != 9) {
+            EXPECT_EQ(Pixel(W / 2, H / 2), c.colour);
+        }
+    }
+}
+
+TEST_F(HandOverTest, TextureModeDrawsFacesOnTheFarEdgeOfTheMapButNotBeyond)
+{
+    TestMesh t({{-0.8f, -0.8f, 0}, {0.8f, -0.8f, 0}, {0, 0.8f, 0}}, {{0, 1, 2}});
+    Prepare(t);
+    sceneMesh = t.mesh;
+    SetMode(5);
+    const struct {
+        TexCoord corner;  // the coordinate of the second corner; the others are (0, 0) and (0, 500)
+        bool drawn;
+    } cases[] = {
+        {{511, 0}, true}, {{512, 0}, true}, {{0, 512}, true}, {{512, 512}, true},
+        {{513, 0}, false}, {{0, 513}, false}, {{-1, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.corner.u << ", " << c.corner.v);
+        t.mesh.texCoords[0] = {0, 0};
+        t.mesh.texCoords[1] = c.corner;
+        t.mesh.texCoords[2] = {0, 500};
+        RenderFrame();
+        EXPECT_EQ(!LitPixels().empty(), c.drawn);
+    }
+    // A coordinate on the far edge reads the last texel.
+    t.mesh.texCoords[0] = t.mesh.texCoords[1] = t.mesh.texCoords[2] = {512, 512};
+    RenderFrame();
+    EXPECT_EQ(Pixel(W / 2, H / 2), Texture[511 * 512 + 511]);
+}
+
+TEST_F(HandOverTest, LineModesWithAViewTestLeaveOutEdgesWithAnEndOutside)
+{
+    // The third corner lies right of the view; only the edge between the first two is drawn.
+    TestMesh t({{-0.8f, 0.5f, 0}, {0.8f, 0.5f, 0}, {3.0f, -0.5f, 0}}, {{0, 1, 2}});
+    Prepare(t);
+    sceneMesh = t.mesh;
+    const int row = H / 2 + 24;  // y = 0.5 at zoom 48
+    for (int mode : {9, 13}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        SetMode(mode);
+        RenderFrame();
+        int onRow = 0, elsewhere = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (Pixel(x, y) != 0) ++(y == row ? onRow : elsewhere);
+        EXPECT_GE(onRow, 76);
+        EXPECT_EQ(elsewhere, 0);
+    }
+}
+
+}  // namespace
