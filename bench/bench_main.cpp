@@ -1,11 +1,14 @@
 // Benchmarks: frame rates and mesh-operation times on a headless 1920x1080 screen (make bench).
 #include <cstdio>
+#include <vector>
 
 #include "app/app.h"
 #include "bench.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
 #include "render/render.h"
+#include "scene/lights.h"
+#include "scene/textures.h"
 
 namespace {
 
@@ -14,7 +17,7 @@ constexpr double FRAME_SECONDS = 2.0;  // each frame rate is measured over at le
 constexpr int MIN_FRAMES = 30;
 
 // The meshes the cases draw. Each is built into the scene mesh and rebuilt as after loading.
-enum BenchMesh { MESH_HEART, MESH_TORUS_10K, MESH_TORUS_100K, MESH_TORUS_1M };
+enum BenchMesh { MESH_HEART, MESH_TORUS_4K, MESH_TORUS_10K, MESH_TORUS_100K, MESH_TORUS_1M };
 
 struct MeshSpec {
     const char* name;
@@ -22,6 +25,7 @@ struct MeshSpec {
 };
 const MeshSpec MESHES[] = {
     {"heart", 0, 0},
+    {"torus 4000 faces", 40, 50},
     {"torus 10^4 faces", 50, 100},
     {"torus 10^5 faces", 200, 250},
     {"torus 10^6 faces", 500, 1000},
@@ -33,14 +37,16 @@ bool BuildBenchMesh(BenchMesh which)
     return spec.rings == 0 ? BuildHeart(sceneMesh) : BuildTorusGrid(sceneMesh, spec.rings, spec.segments);
 }
 
-// Frame rates: one row per (mode, mesh). Later drawing modes add their rows here.
-struct FrameCase {
-    int mode;
+// Frame rates: on each mesh a row per mode, mode 1 first so that every other mode's frame time
+// shows as a multiple of the flat mode's.
+struct FrameTable {
     BenchMesh mesh;
+    std::vector<int> modes;
 };
-const FrameCase FRAME_CASES[] = {
-    {14, MESH_HEART},
-    {14, MESH_TORUS_1M},
+const FrameTable FRAME_TABLES[] = {
+    {MESH_HEART, {1, 10, 13, 14}},
+    {MESH_TORUS_4K, {1, 10, 13, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}},
+    {MESH_TORUS_1M, {1, 10, 13, 14, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}},
 };
 
 // Mesh operations: timed on the meshes below.
@@ -51,15 +57,12 @@ void PrintMesh(BenchMesh which)
     std::printf("%-18s (%7u vertices, %7u faces)", MESHES[which].name, sceneMesh.vertexCount, sceneMesh.faceCount);
 }
 
-void RunFrameCase(const FrameCase& c)
+// Milliseconds per frame of the current mesh in one mode, over a running rotation about y as
+// the main loop turns it.
+double FrameMs(int mode)
 {
-    if (!BuildBenchMesh(c.mesh)) {
-        std::printf("frame   mode %2d: %s could not be built\n", c.mode, MESHES[c.mesh].name);
-        return;
-    }
-    RebuildMesh(true);
-    controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(c.mode);
-    // A running rotation about y, as the main loop turns it.
+    controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode);
+    viewTransform.angleY = 0;
     for (int i = 0; i < 3; ++i) RenderFrame();
     int frames = 0;
     const double start = PlatformSeconds();
@@ -70,9 +73,35 @@ void RunFrameCase(const FrameCase& c)
         ++frames;
         elapsed = PlatformSeconds() - start;
     }
-    std::printf("frame   mode %2d %.20s ", c.mode, ModeTitleTable[c.mode]);
-    PrintMesh(c.mesh);
-    std::printf(": %9.1f frames/s (%.3f ms per frame)\n", frames / elapsed, 1000.0 * elapsed / frames);
+    return 1000.0 * elapsed / frames;
+}
+
+void RunFrameTable(const FrameTable& table)
+{
+    if (!BuildBenchMesh(table.mesh)) {
+        std::printf("frame   %s could not be built\n", MESHES[table.mesh].name);
+        return;
+    }
+    RebuildMesh(true);
+    double flatMs = 0;
+    for (int mode : table.modes) {
+        const double ms = FrameMs(mode);
+        if (mode == 1) flatMs = ms;
+        std::printf("frame   mode %2d %-30.30s ", mode, ModeTitleTable[mode]);
+        PrintMesh(table.mesh);
+        std::printf(": %9.1f frames/s (%8.3f ms per frame, %5.2f x mode 1)\n", 1000.0 / ms, ms,
+                    flatMs > 0 ? ms / flatMs : 0.0);
+    }
+}
+
+// The maps and the texture as start-up builds them.
+void BuildMaps()
+{
+    NormalizeLights(sceneLights);
+    BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap);
+    BuildShadingMap(sceneLights.shadeLights, ShadingMap);
+    BuildBumpMap(BUMPS_RANDOM);
+    MakeStripeTexture();
 }
 
 // Mean milliseconds of `runs` calls of operation on the current mesh.
@@ -92,10 +121,14 @@ void RunOperations(BenchMesh which)
     }
     const int runs = sceneMesh.faceCount >= 1000000 ? 3 : 10;
     const double rebuild = TimeMs(runs, [] { RebuildMesh(true); });
+    const double withoutEdges = TimeMs(runs, [] { RebuildMesh(false); });
     const double normals = TimeMs(runs, [] { UpdateNormals(sceneMesh, 200); });
+    const double edges = TimeMs(runs, [] { BuildEdges(sceneMesh); });
     std::printf("rebuild ");
     PrintMesh(which);
-    std::printf(": RebuildMesh(true) %9.2f ms, UpdateNormals %9.2f ms\n", rebuild, normals);
+    std::printf(": RebuildMesh(true) %9.2f ms, RebuildMesh(false) %9.2f ms, UpdateNormals %9.2f ms, "
+                "BuildEdges %9.2f ms (%u edges)\n",
+                rebuild, withoutEdges, normals, edges, sceneMesh.edgeCount);
 }
 
 }  // namespace
@@ -116,7 +149,8 @@ int main()
     controlPanel.buttons[BUTTON_SPEED].currentOption = 1;  // "full"
     std::printf("screen %dx%d, view %ux%u\n", SCREEN_WIDTH, SCREEN_HEIGHT, screenLayout.viewWidth,
                 screenLayout.viewHeight);
-    for (const FrameCase& c : FRAME_CASES) RunFrameCase(c);
+    BuildMaps();
+    for (const FrameTable& table : FRAME_TABLES) RunFrameTable(table);
     for (BenchMesh which : OPERATION_MESHES) RunOperations(which);
 
     ReleaseMeshArrays(sceneMesh, false);
