@@ -1,7 +1,7 @@
 // The colour-graded line of the "Gouraud Shaded Line" mode, without depth.
 #include <cstdlib>
 
-#include "raster/lines.h"
+#include "raster/raster.h"
 #include "scene/vector.h"
 
 static uint32_t ChannelByte(float c)

@@ -1,7 +1,7 @@
 // The depth-tested line of texels of the textured-line modes.
 #include <cstdlib>
 
-#include "raster/lines.h"
+#include "raster/raster.h"
 #include "scene/textures.h"
 
 static bool InsideView(const TexturedLineEnd& p, int width, int height)

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "raster/lines.h"
+#include "raster/raster.h"
 #include "render/render.h"
 #include "scene/textures.h"
 
