@@ -19,11 +19,11 @@ constexpr int MIN_FRAMES = 30;
 // The meshes the cases draw. Each is built into the scene mesh and rebuilt as after loading.
 enum BenchMesh { MESH_HEART, MESH_TORUS_4K, MESH_TORUS_10K, MESH_TORUS_100K, MESH_TORUS_1M };
 
-struct MeshSpec {
+struct MeshShape {
     const char* name;
     uint32_t rings, segments;  // 0 for the built-in heart
 };
-const MeshSpec MESHES[] = {
+const MeshShape MESHES[] = {
     {"heart", 0, 0},
     {"torus 4000 faces", 40, 50},
     {"torus 10^4 faces", 50, 100},
@@ -33,8 +33,8 @@ const MeshSpec MESHES[] = {
 
 bool BuildBenchMesh(BenchMesh which)
 {
-    const MeshSpec& spec = MESHES[which];
-    return spec.rings == 0 ? BuildHeart(sceneMesh) : BuildTorusGrid(sceneMesh, spec.rings, spec.segments);
+    const MeshShape& shape = MESHES[which];
+    return shape.rings == 0 ? BuildHeart(sceneMesh) : BuildTorusGrid(sceneMesh, shape.rings, shape.segments);
 }
 
 // Frame rates: on each mesh a row per mode, mode 1 first so that every other mode's frame time
