@@ -35,18 +35,17 @@ fail() {
   exit 1
 }
 
-# A display of our own only when none is given.
+# A display of our own only when none is given; the server picks a free number itself, so
+# that two tests starting at once cannot end up on one display.
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 150 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
+    grep -q . "$work/display" 2>/dev/null && break
     sleep 0.1
   done
-  export DISPLAY=":$n"
+  grep -q . "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$work/display")"
 fi
 
 # Saved objects, if any, go to the scratch folder rather than the build tree.
@@ -55,20 +54,30 @@ cd "$work"
 program=$!
 
 running() {
-  kill -0 "$program" 2>/dev/null || { cat "$work/program.log" >&2; fail "the program ended early"; }
+  if ! kill -0 "$program" 2>/dev/null; then
+    local status=0
+    wait "$program" || status=$?
+    program=""
+    cat "$work/program.log" >&2
+    fail "the program ended early with exit code $status"
+  fi
 }
 
 window=""
 until=$((SECONDS + timeout_seconds))
 while [ -z "$window" ]; do
   running
-  [ "$SECONDS" -lt "$until" ] || fail "no window titled \"Quorvane SSE3\""
+  if [ "$SECONDS" -ge "$until" ]; then
+    xwininfo -root -tree >&2 2>/dev/null || true
+    fail "no window titled \"Quorvane SSE3\" of process $program"
+  fi
   # By process too: tests running alongside may open windows of the same title.
   window=$(xdotool search --all --pid "$program" --name '^Quorvane SSE3$' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] || sleep 0.2
 done
 
-shot() { xwd -silent -id "$window" >"$1"; }
+# A shot can fail while the window goes away; the next turn then reports how the program ended.
+shot() { xwd -silent -id "$window" >"$1" 2>"$work/xwd.log"; }
 
 # Takes shots until the check holds; on time-out the last failure is shown.
 until_shot_passes() {  # FILE WHAT CHECK...
@@ -77,26 +86,31 @@ until_shot_passes() {  # FILE WHAT CHECK...
   local until=$((SECONDS + timeout_seconds))
   while :; do
     running
-    shot "$file"
-    if "$@" 2>"$work/check.log"; then return 0; fi
+    if shot "$file" && "$@" 2>"$work/check.log"; then return 0; fi
     if [ "$SECONDS" -ge "$until" ]; then
-      cat "$work/check.log" >&2
+      cat "$work/xwd.log" "$work/check.log" >&2 2>/dev/null || true
       fail "$what"
     fi
     sleep 0.2
   done
 }
 
+# Keys go to the window itself, so that a window opened meanwhile by a test running alongside
+# cannot take them by taking the focus.
 press() {
-  xdotool windowfocus "$window" 2>/dev/null || true
-  xdotool key --delay 30 "$@"
+  if ! xdotool key --window "$window" --delay 30 "$@" 2>"$work/xdotool.log"; then
+    running
+    cat "$work/xdotool.log" >&2
+    fail "cannot send keys to the window"
+  fi
 }
 
+# A shot that another window overlaps shows that window's pixels, so every check is retried on
+# fresh shots; the first picture is kept only once it holds entirely.
 until_shot_passes "$work/first.xwd" "no first frame with title and panel" "$checker" ready "$work/first.xwd"
 # One frame later, so that nothing of the first is half copied.
 sleep 0.3
-shot "$work/first.xwd"
-"$checker" ready "$work/first.xwd" || fail "the start-up picture lost its title or panel"
+until_shot_passes "$work/first.xwd" "the start-up picture is wrong" "$checker" first "$work/first.xwd"
 
 press space
 until_shot_passes "$work/second.xwd" "the picture after Space is wrong" \
@@ -111,7 +125,8 @@ if [ "${QUORVANE_UPDATE_SCREENSHOT:-}" = 1 ]; then
   cp "$work/screenshot.png" "$source_dir/docs/screenshot.png"
 fi
 
-press Escape
+# The program may be gone before the key is released, so a failed send is no failure here.
+xdotool key --window "$window" Escape 2>/dev/null || true
 until=$((SECONDS + timeout_seconds))
 while kill -0 "$program" 2>/dev/null; do
   [ "$SECONDS" -lt "$until" ] || fail "Escape did not end the program"

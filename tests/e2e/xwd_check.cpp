@@ -1,6 +1,7 @@
 // Checks window screenshots (X window dumps) of the end-to-end window test.
 //
 //   xwd_check ready SHOT.xwd           the first frame is on screen (title of mode 18, panel)
+//   xwd_check first SHOT.xwd           ... and its view is black
 //   xwd_check start FIRST.xwd SECOND.xwd
 //                                      the start-up picture and the one after Space (mode 19)
 //   xwd_check nodes SHOT.xwd OUT.png   mode 14: white nodes in the view; saved as PNG
@@ -116,11 +117,10 @@ int Count(const Picture& picture, const Rect& rect, uint32_t colour) {
 
 struct Checks {
     int failures = 0;
-    bool quiet = false;
     void Expect(bool holds, const std::string& what) {
         if (holds) return;
         ++failures;
-        if (!quiet) std::fprintf(stderr, "xwd_check: %s\n", what.c_str());
+        std::fprintf(stderr, "xwd_check: %s\n", what.c_str());
     }
 };
 
@@ -155,16 +155,21 @@ void CheckViewBlack(const Picture& picture, const Layout& layout, Checks* checks
                    std::string("the view of the ") + which + " shot is not black");
 }
 
-int CheckReady(const char* path) {
+// The start-up picture; with the view as well once the first frame is surely complete.
+int CheckFirst(const char* path, bool withView) {
     Picture picture;
     std::string error;
-    if (!ReadXwd(path, &picture, &error)) return 2;
+    if (!ReadXwd(path, &picture, &error)) {
+        std::fprintf(stderr, "xwd_check: %s\n", error.c_str());
+        return 2;
+    }
     const Layout layout = LayoutOf(picture);
-    if (!Fits(picture, layout)) return 1;
     Checks checks;
-    checks.quiet = true;
+    checks.Expect(Fits(picture, layout), "the window is too small for the layout");
+    if (checks.failures != 0) return 1;
     CheckTitle(picture, layout, START_MODE, &checks);
     CheckPanel(picture, layout, &checks);
+    if (withView) CheckViewBlack(picture, layout, &checks, "first");
     return checks.failures == 0 ? 0 : 1;
 }
 
@@ -225,9 +230,10 @@ int CheckNodes(const char* path, const char* pngPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "ready") == 0) return CheckReady(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "ready") == 0) return CheckFirst(argv[2], false);
+    if (argc == 3 && std::strcmp(argv[1], "first") == 0) return CheckFirst(argv[2], true);
     if (argc == 4 && std::strcmp(argv[1], "start") == 0) return CheckStart(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "nodes") == 0) return CheckNodes(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: xwd_check ready SHOT | start FIRST SECOND | nodes SHOT OUT.png\n");
+    std::fprintf(stderr, "usage: xwd_check ready SHOT | first SHOT | start FIRST SECOND | nodes SHOT OUT.png\n");
     return 2;
 }
