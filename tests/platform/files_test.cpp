@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -81,14 +83,20 @@ TEST_F(FilesTest, FailedWritesLeaveTheOldFileAndNoTemporary) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     rmdir(blocked.c_str());
 
-    // An existing file in a folder that cannot take the temporary keeps its content.
+    // A write that fails half way, here at the file-size limit, keeps the old content.
     const std::string kept = folder + "/kept.3ds";
     ASSERT_TRUE(PlatformWriteFile(kept.c_str(), "old", 3));
-    if (geteuid() != 0) {  // the superuser writes into read-only folders anyway
-        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-        EXPECT_FALSE(PlatformWriteFile(kept.c_str(), "new", 3));
-        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-    }
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::vector<uint8_t> large(5000, 0x5A);
+    const bool written = PlatformWriteFile(kept.c_str(), large.data(), large.size());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, savedHandler);
+    EXPECT_FALSE(written);
     EXPECT_EQ(Read(kept), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"kept.3ds"});
 }
