@@ -4,27 +4,29 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/platform.h"
 
-// The most favourable nice value this process may take: -20 with the privilege to raise
-// priorities, otherwise what RLIMIT_NICE grants (20 - limit), which may be no raise at all.
-static int HighestNice() {
+// Time-critical within the ordinary scheduler: a real-time policy would let a busy frame starve
+// the rest of the desktop. On Linux the nice value of a thread id is the thread's own. Without
+// the privilege for -20, RLIMIT_NICE may still grant some raise (down to 20 - limit).
+static void RaisePriority() {
+    const id_t self = static_cast<id_t>(gettid());
+    if (setpriority(PRIO_PROCESS, self, -20) == 0) return;
     struct rlimit limit;
-    if (getrlimit(RLIMIT_NICE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -20;
-    const long allowed = 20 - static_cast<long>(limit.rlim_cur);
-    return allowed < -20 ? -20 : static_cast<int>(allowed);
+    if (getrlimit(RLIMIT_NICE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    const long lowest = 20 - static_cast<long>(limit.rlim_cur);
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, self);
+    if (errno == 0 && lowest < current) setpriority(PRIO_PROCESS, self, static_cast<int>(lowest < -20 ? -20 : lowest));
 }
 
 // Raising or binding may be refused; either way the job still runs.
 static void* RunJob(void* argument) {
     const ThreadJob* job = static_cast<const ThreadJob*>(argument);
-    // Time-critical within the ordinary scheduler: a real-time policy would let a busy frame
-    // starve the rest of the desktop. On Linux the nice value of a thread id is per thread.
-    const int highest = HighestNice();
-    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    if (highest < current) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), highest);
+    RaisePriority();
     if (job->processor >= 0 && job->processor < CPU_SETSIZE) {
         cpu_set_t processors;
         CPU_ZERO(&processors);

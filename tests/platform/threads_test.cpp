@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -12,6 +15,8 @@ namespace {
 struct JobRecord {
     int runs = 0;
     pthread_t thread{};
+    int nice = 0;
+    cpu_set_t processors{};
     // A job of its own page of work, to see that every body ran to its end.
     std::vector<int> work = std::vector<int>(10000);
 };
@@ -19,6 +24,8 @@ struct JobRecord {
 void CountRun(void* argument) {
     auto* record = static_cast<JobRecord*>(argument);
     record->thread = pthread_self();
+    record->nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    pthread_getaffinity_np(pthread_self(), sizeof record->processors, &record->processors);
     for (size_t i = 0; i < record->work.size(); ++i) record->work[i] = static_cast<int>(i);
     ++record->runs;
 }
@@ -39,6 +46,38 @@ TEST(Threads, EveryJobRunsOnceBeforeTheCallReturns) {
     }
     PlatformRunThreads(jobs.data(), 0);
     for (int i = 0; i < count; ++i) EXPECT_EQ(records[i].runs, 1) << i;
+}
+
+// Whether this process may give a thread the nice value -20, tried on a thread of its own.
+bool MayRaiseToHighest() {
+    bool raised = false;
+    std::thread probe([&raised] { raised = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -20) == 0; });
+    probe.join();
+    return raised;
+}
+
+TEST(Threads, JobsRunRaisedAndBoundWhereAllowed) {
+    const int callerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    JobRecord bound, unbound;
+    const ThreadJob jobs[] = {{CountRun, &bound, 0}, {CountRun, &unbound, -1}};
+    PlatformRunThreads(jobs, 2);
+    ASSERT_EQ(bound.runs + unbound.runs, 2);
+    for (const JobRecord* record : {&bound, &unbound}) {
+        EXPECT_LE(record->nice, callerNice);
+        if (MayRaiseToHighest()) {
+            EXPECT_EQ(record->nice, -20);
+        }
+    }
+    // Processor 0 exists on every machine; where the binding is allowed the job ran on it alone.
+    cpu_set_t allowed;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed), 0);
+    if (CPU_ISSET(0, &allowed)) {
+        EXPECT_EQ(CPU_COUNT(&bound.processors), 1);
+        EXPECT_TRUE(CPU_ISSET(0, &bound.processors));
+    }
+    EXPECT_TRUE(CPU_EQUAL(&unbound.processors, &allowed));
+    // The caller itself keeps its priority.
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), callerNice);
 }
 
 }  // namespace
