@@ -5,6 +5,7 @@
 //   xwd_check start FIRST.xwd SECOND.xwd
 //                                      the start-up picture and the one after Space (mode 19)
 //   xwd_check nodes SHOT.xwd OUT.png   mode 14: white nodes in the view; saved as PNG
+//   xwd_check png SHOT.xwd OUT.png     no check: the shot saved as PNG (for the README picture)
 //
 // Exit code 0 when every check holds; otherwise the failed checks go to standard error.
 #include <cstdio>
@@ -227,6 +228,16 @@ int CheckNodes(const char* path, const char* pngPath) {
     return 0;
 }
 
+int SaveAsPng(const char* path, const char* pngPath) {
+    Picture picture;
+    std::string error;
+    if (!ReadXwd(path, &picture, &error)) {
+        std::fprintf(stderr, "xwd_check: %s\n", error.c_str());
+        return 2;
+    }
+    return PlatformWritePng(pngPath, picture.pixels.data(), picture.width, picture.height) ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +245,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "first") == 0) return CheckFirst(argv[2], true);
     if (argc == 4 && std::strcmp(argv[1], "start") == 0) return CheckStart(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "nodes") == 0) return CheckNodes(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: xwd_check ready SHOT | first SHOT | start FIRST SECOND | nodes SHOT OUT.png\n");
+    if (argc == 4 && std::strcmp(argv[1], "png") == 0) return SaveAsPng(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: xwd_check ready SHOT | first SHOT | start FIRST SECOND | nodes SHOT OUT.png | png SHOT OUT.png\n");
     return 2;
 }
