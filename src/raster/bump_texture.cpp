@@ -107,9 +107,6 @@ void BumpTextureTriangle(MapCorner a, MapCorner b, MapCorner c, TexCoord a2, Tex
                          RasterBand band, const uint8_t* bumpMap, const uint32_t* environmentMap,
                          const uint32_t* texture, uint32_t* frameBuffer, int32_t* depthBuffer, int width)
 {
-    BumpTextureVertex va = FromCorner(a, a2), vb = FromCorner(b, b2), vc = FromCorner(c, c2);
-    SortByRow(va, vb, vc);
-    if (OutsideRows(va.y, vb.y, vc.y, band.yMin, band.yMax)) return;
     BumpTextureRules rules = {frameBuffer, depthBuffer, width, bumpMap, environmentMap, texture};
-    EdgeWalk(va, vb, vc, RasterLimits{band.yMin, band.yMax, 0, width}, rules);
+    WalkInBand(FromCorner(a, a2), FromCorner(b, b2), FromCorner(c, c2), band, width, rules);
 }

@@ -37,8 +37,8 @@ struct FlatRules {
     }
     void Span(int32_t y, const SpanRange& range, const Cursor& left, const Cursor& right) const
     {
-        int32_t dz = int32_t((int64_t(right.z) - left.z) / range.length);
-        int32_t z = int32_t(left.z + int64_t(dz) * range.skipped);
+        int32_t dz = TruncatedSpanStep(left.z, right.z, range.length);
+        int32_t z = SkipPixels(left.z, dz, range.skipped);
         size_t first = size_t(y) * size_t(width) + size_t(range.x1);
         FlatSpan(frameBuffer + first, depthBuffer + first, range.x2 - range.x1, z, dz, colour);
     }
@@ -75,11 +75,7 @@ void FlatSpan(uint32_t* pixels, int32_t* depths, int32_t count, int32_t z, int32
 void FlatTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, int16_t za, int16_t zb, int16_t zc,
                   uint32_t colour, RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width)
 {
-    FlatVertex va = {ScreenX(a), ScreenY(a), za};
-    FlatVertex vb = {ScreenX(b), ScreenY(b), zb};
-    FlatVertex vc = {ScreenX(c), ScreenY(c), zc};
-    SortByRow(va, vb, vc);
-    if (OutsideRows(va.y, vb.y, vc.y, band.yMin, band.yMax)) return;
     FlatRules rules = {frameBuffer, depthBuffer, width, colour};
-    EdgeWalk(va, vb, vc, RasterLimits{band.yMin, band.yMax, 0, width}, rules);
+    WalkInBand(FlatVertex{ScreenX(a), ScreenY(a), za}, FlatVertex{ScreenX(b), ScreenY(b), zb},
+               FlatVertex{ScreenX(c), ScreenY(c), zc}, band, width, rules);
 }

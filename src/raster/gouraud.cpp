@@ -112,7 +112,7 @@ void GouraudSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, 
     const channels::Channels step = channels::Make(dRed, dGreen, dBlue);
     channels::Channels colour = channels::Make(channelStart(left.red, dRed), channelStart(left.green, dGreen),
                                                channelStart(left.blue, dBlue));
-    int32_t z = int32_t(left.z + dz * k);
+    int32_t z = SkipPixels(left.z, dz, range.skipped);
     for (int32_t x = range.x1; x < range.x2; ++x) {
         if (z < depthRow[x]) {
             depthRow[x] = z;
@@ -129,9 +129,6 @@ void GouraudTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, ShadedCorner c
     auto vertex = [](ScreenPoint p, ShadedCorner s) {
         return GouraudVertex{ScreenX(p), ScreenY(p), s.z, s.red, s.green, s.blue};
     };
-    GouraudVertex va = vertex(a, ca), vb = vertex(b, cb), vc = vertex(c, cc);
-    SortByRow(va, vb, vc);
-    if (OutsideRows(va.y, vb.y, vc.y, band.yMin, band.yMax)) return;
     GouraudRules rules = {frameBuffer, depthBuffer, width};
-    EdgeWalk(va, vb, vc, RasterLimits{band.yMin, band.yMax, 0, width}, rules);
+    WalkInBand(vertex(a, ca), vertex(b, cb), vertex(c, cc), band, width, rules);
 }

@@ -101,9 +101,6 @@ void GouraudTextureTriangle(ShadedTextureCorner a, ShadedTextureCorner b, Shaded
                                    ScreenY(p.point),
                                    {p.z, p.blue, p.green, p.red, uint16_t(p.texture.u), uint16_t(p.texture.v)}};
     };
-    ShadedTextureVertex va = vertex(a), vb = vertex(b), vc = vertex(c);
-    SortByRow(va, vb, vc);
-    if (OutsideRows(va.y, vb.y, vc.y, band.yMin, band.yMax)) return;
     ShadedTextureRules rules = {frameBuffer, depthBuffer, width, texture};
-    EdgeWalk(va, vb, vc, RasterLimits{band.yMin, band.yMax, 0, width}, rules);
+    WalkInBand(vertex(a), vertex(b), vertex(c), band, width, rules);
 }

@@ -1,4 +1,4 @@
-// The 24.8 map-coordinate arithmetic of the bump, double-texture and Gouraud-with-texture triangles.
+// The 24.8 map arithmetic of the map rasterisers and the edge walk of the bump and double-texture triangles.
 #pragma once
 
 #include <cstddef>
@@ -23,24 +23,8 @@ inline int32_t Scale255ReciprocalStep(int32_t delta, float reciprocal)
 // round(delta / (dy / 255)), two correctly rounded float divisions; dyOver255 = dy / 255.0f.
 inline int32_t Scale255DividedStep(int32_t delta, float dyOver255) { return RoundToInt32(float(delta) / dyOver255); }
 
-// Per-pixel steps over a span of n pixels (before clipping).
-inline int32_t RoundedSpanStep(int32_t left, int32_t right, int32_t n)
-{
-    return RoundToInt32(float(int64_t(right) - left) / float(n));
-}
-inline int32_t TruncatedSpanStep(int32_t left, int32_t right, int32_t n)
-{
-    return int32_t((int64_t(right) - left) / n);
-}
-// A quantity advanced past the k pixels the left clip cut off.
-inline int32_t SkipPixels(int32_t value, int32_t step, int32_t k) { return int32_t(value + int64_t(step) * k); }
-
-// The texel of 24.8 coordinates (s, t) in a 512x512 map. Formed in unsigned arithmetic: after the
-// mask an arithmetic and a logical shift give the same index, and no product can overflow.
-inline uint32_t TexelIndex(int32_t s, int32_t t)
-{
-    return ((uint32_t(t >> 8) << 9) + uint32_t(s >> 8)) & TEXEL_INDEX_MASK;
-}
+// The texel of 24.8 coordinates (s, t) in a 512x512 map: column s, row t, wrapped.
+inline uint32_t TexelIndex(int32_t s, int32_t t) { return WrappedTexelIndex(t >> 8, s >> 8); }
 
 // (a_byte * b_byte) >> 8 for the byte at bit `shift` of both, left in place.
 inline uint32_t ModulateByte(uint32_t a, uint32_t b, int shift)
@@ -131,11 +115,8 @@ template <class Pixels>
 inline void Triangle(const MapCorner& a, const MapCorner& b, const MapCorner& c, RasterBand band,
                      uint32_t* frameBuffer, int32_t* depthBuffer, int width, Pixels pixels)
 {
-    Vertex va = FromCorner(a), vb = FromCorner(b), vc = FromCorner(c);
-    SortByRow(va, vb, vc);
-    if (OutsideRows(va.y, vb.y, vc.y, band.yMin, band.yMax)) return;
     Rules<Pixels> rules = {frameBuffer, depthBuffer, width, pixels};
-    EdgeWalk(va, vb, vc, RasterLimits{band.yMin, band.yMax, 0, width}, rules);
+    WalkInBand(FromCorner(a), FromCorner(b), FromCorner(c), band, width, rules);
 }
 
 }  // namespace map_walk

@@ -1,13 +1,9 @@
 // The texture and environment mapped triangle: map texels copied whole, affine 24.8 coordinates.
 #include <cstddef>
 
-#include "raster/raster.h"
-#include "raster/triangle_setup.h"
-#include "scene/textures.h"
+#include "raster/map_walk.h"
 
 namespace {
-
-constexpr int32_t MAP_SIZE = 512;
 
 struct MappedVertex {
     int32_t x, y, z, u, v;
@@ -43,7 +39,7 @@ struct MappedRules {
     }
 };
 
-bool InsideMap(int32_t coordinate) { return coordinate >= 0 && coordinate < MAP_SIZE; }
+bool InsideMap(int32_t coordinate) { return coordinate >= 0 && coordinate < TEXTURE_SIDE; }
 
 }  // namespace
 
@@ -51,21 +47,18 @@ void MappedSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, c
                 const MappedCursor& right, const uint32_t* map)
 {
     // Steps truncate toward zero, so a span never runs past the coordinates of its ends.
-    auto step = [&range](int32_t from, int32_t to) { return int32_t((int64_t(to) - from) / range.length); };
-    const int32_t dz = step(left.z, right.z);
-    const int32_t du = step(left.u, right.u);
-    const int32_t dv = step(left.v, right.v);
-    const int64_t k = range.skipped;
-    int32_t z = int32_t(left.z + dz * k);
-    int32_t u = int32_t(left.u + du * k);
-    int32_t v = int32_t(left.v + dv * k);
+    const int32_t n = range.length, k = range.skipped;
+    const int32_t dz = TruncatedSpanStep(left.z, right.z, n);
+    const int32_t du = TruncatedSpanStep(left.u, right.u, n);
+    const int32_t dv = TruncatedSpanStep(left.v, right.v, n);
+    int32_t z = SkipPixels(left.z, dz, k);
+    int32_t u = SkipPixels(left.u, du, k);
+    int32_t v = SkipPixels(left.v, dv, k);
     for (int32_t x = range.x1; x < range.x2; ++x) {
         if (z < depthRow[x]) {
             depthRow[x] = z;
             // The mask wraps any coordinate outside the map back into it rather than reading past it.
-            // Unsigned so the product wraps instead of overflowing; the low 18 bits are the same.
-            uint32_t index = (uint32_t(v >> 8) * uint32_t(MAP_SIZE) + uint32_t(u >> 8)) & TEXEL_INDEX_MASK;
-            frameRow[x] = map[index];
+            frameRow[x] = map[TexelIndex(u, v)];
         }
         z += dz;
         u += du;
@@ -77,14 +70,10 @@ void MappedTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, TexCoord ta, Te
                     int16_t zb, int16_t zc, RasterBand band, const uint32_t* map, uint32_t* frameBuffer,
                     int32_t* depthBuffer, int width)
 {
-    MappedVertex va = {ScreenX(a), ScreenY(a), za, ta.u, ta.v};
-    MappedVertex vb = {ScreenX(b), ScreenY(b), zb, tb.u, tb.v};
-    MappedVertex vc = {ScreenX(c), ScreenY(c), zc, tc.u, tc.v};
-    SortByRow(va, vb, vc);
-    if (OutsideRows(va.y, vb.y, vc.y, band.yMin, band.yMax)) return;
     // One corner outside the map skips the whole face, not just the pixels that would reach it.
-    auto inside = [](const MappedVertex& p) { return InsideMap(p.u) && InsideMap(p.v); };
-    if (!inside(va) || !inside(vb) || !inside(vc)) return;
+    auto inside = [](TexCoord t) { return InsideMap(t.u) && InsideMap(t.v); };
+    if (!inside(ta) || !inside(tb) || !inside(tc)) return;
+    auto vertex = [](ScreenPoint p, int16_t z, TexCoord t) { return MappedVertex{ScreenX(p), ScreenY(p), z, t.u, t.v}; };
     MappedRules rules = {frameBuffer, depthBuffer, width, map};
-    EdgeWalk(va, vb, vc, RasterLimits{band.yMin, band.yMax, 0, width}, rules);
+    WalkInBand(vertex(a, za, ta), vertex(b, zb, tb), vertex(c, zc, tc), band, width, rules);
 }

@@ -1,8 +1,8 @@
 // The depth-tested line of texels of the textured-line modes.
 #include <cstdlib>
 
+#include "raster/map_walk.h"
 #include "raster/raster.h"
-#include "scene/textures.h"
 
 static bool InsideView(const TexturedLineEnd& p, int width, int height)
 {
@@ -39,7 +39,7 @@ void TexturedLine(TexturedLineEnd p, TexturedLineEnd q, const uint32_t* map, uin
         int32_t index = (y >> 8) * width + (x >> 8);
         if (z < depthBuffer[index]) {
             depthBuffer[index] = z;
-            frameBuffer[index] = map[uint32_t((v >> 8) * TEXTURE_SIDE + (u >> 8)) & TEXEL_INDEX_MASK];
+            frameBuffer[index] = map[TexelIndex(u, v)];
         }
         x += stepX;
         y += stepY;

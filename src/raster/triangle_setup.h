@@ -65,6 +65,19 @@ inline int32_t TruncatedStep(int32_t delta, int32_t scale, int32_t dy)
     return int32_t(int64_t(delta) * scale / dy);
 }
 
+// Per-pixel steps over a span of n pixels (SpanRange::length, before clipping), in 64 bits so no
+// difference of two fixed-point ends overflows.
+inline int32_t TruncatedSpanStep(int32_t left, int32_t right, int32_t n)
+{
+    return int32_t((int64_t(right) - left) / n);
+}
+inline int32_t RoundedSpanStep(int32_t left, int32_t right, int32_t n)
+{
+    return RoundToInt32(float(int64_t(right) - left) / float(n));
+}
+// A quantity advanced past the k pixels the left clip cut off.
+inline int32_t SkipPixels(int32_t value, int32_t step, int32_t k) { return int32_t(value + int64_t(step) * k); }
+
 // The two-half edge walk. Rules, the rasteriser's own part, provides:
 //   Vertex (with int32_t x, y in pixels) and Cursor (with int32_t x in fixed point);
 //   COLUMN_SHIFT, the fraction bits of Cursor::x;
@@ -115,6 +128,18 @@ inline void EdgeWalk(const typename Rules::Vertex& a, const typename Rules::Vert
     if (b.y > a.y && !walkHalf(a.y, b.y, rules.Start(a), rules.Step(a, b, b.y - a.y))) return;
     // The short edge restarts exactly at b; the long edge carries on.
     if (c.y > b.y) walkHalf(b.y, c.y, rules.Start(b), rules.Step(b, c, c.y - b.y));
+}
+
+// The whole walk of a band rasteriser: the vertices sorted by row, the early skip of a triangle
+// wholly above or below the band, then the edge walk over the band's rows and columns
+// 0 .. width - 1.
+template <class Rules>
+inline void WalkInBand(typename Rules::Vertex a, typename Rules::Vertex b, typename Rules::Vertex c, RasterBand band,
+                       int width, Rules& rules)
+{
+    SortByRow(a, b, c);
+    if (OutsideRows(a.y, b.y, c.y, band.yMin, band.yMax)) return;
+    EdgeWalk(a, b, c, RasterLimits{band.yMin, band.yMax, 0, width}, rules);
 }
 
 // Four neighbouring pixels of one row, tested lane by lane against the depth entries (strictly

@@ -57,10 +57,7 @@ void OffsetRange(Vec3f* points, uint32_t begin, uint32_t end, lanes::Vec4 offset
 
 // Texel indices of the face loop's own lookups wrap like the rasterisers' do, so a normal that
 // strays past unit length (or a NaN from a broken file) never reads outside a map.
-uint32_t MapTexel(const uint32_t* map, int32_t row, int32_t column)
-{
-    return map[(uint32_t(row) * uint32_t(TEXTURE_SIDE) + uint32_t(column)) & TEXEL_INDEX_MASK];
-}
+uint32_t MapTexel(const uint32_t* map, int32_t row, int32_t column) { return map[WrappedTexelIndex(row, column)]; }
 
 // The environment coordinate of a normal: its x picks the column, its y the row.
 TexCoord EnvironmentCoord(const Vec3f& n) { return {int16_t(MapCoord(n.x)), int16_t(MapCoord(n.y))}; }

@@ -8,6 +8,12 @@ constexpr int TEXTURE_SIDE = 512;
 constexpr uint32_t TEXTURE_TEXEL_COUNT = 262144;
 // Texel indices wrap with this mask, so a lookup never leaves a 512x512 map.
 constexpr uint32_t TEXEL_INDEX_MASK = 0x3FFFF;
+// The texel at (row, column) of a 512x512 map, wrapped. Formed in unsigned arithmetic: no product
+// can overflow, and the low 18 bits are those of the signed sum.
+inline uint32_t WrappedTexelIndex(int32_t row, int32_t column)
+{
+    return (uint32_t(row) * uint32_t(TEXTURE_SIDE) + uint32_t(column)) & TEXEL_INDEX_MASK;
+}
 constexpr size_t RAW_TEXTURE_BYTES = 786432;  // 512 x 512 pixels of blue, green, red
 
 // 0x00RRGGBB texels, row-major: row r, column c at r*512 + c.
