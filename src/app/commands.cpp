@@ -22,8 +22,7 @@ constexpr uint16_t CommandOf(ButtonRow row) { return uint16_t(row + 1); }
 
 bool IsOption(ButtonRow row, int option) { return ButtonOption(row) == option; }
 
-// The option numbers of "dr. model " and "texture   " that commands tell apart.
-constexpr int MODE_FLAT_SHADING = 1;
+// The options of "texture   ".
 enum TextureOption { TEXTURE_STRIPES, TEXTURE_XOR, TEXTURE_PLAIN };
 
 void ShowAddedObjectPanel()
@@ -278,7 +277,7 @@ void RunPendingCommand()
         break;
     case CommandOf(BUTTON_DRAW_MODEL):
         ClearStatusStrip();
-        if (CurrentRenderMode() == MODE_FLAT_SHADING) BuildShadingMap(sceneLights.shadeLights, ShadingMap);
+        if (CurrentRenderMode() == MODE_FLAT) BuildShadingMap(sceneLights.shadeLights, ShadingMap);
         break;
     case CommandOf(BUTTON_BUMPS):
         BuildBumpMap(ButtonOption(BUTTON_BUMPS));

@@ -44,6 +44,15 @@ void RotateNormalsThread(void* argument)
 
 void RenderWorkerThread(void* argument) { DrawBand(*static_cast<int*>(argument)); }
 
+// The RenderWorkers of a mode: two (top and bottom halves) for modes 0 to 8, four (quadrants) for
+// modes 15 to 19; the other modes draw on the main thread, or on mode 20's own threads.
+int RenderWorkerCount(int mode)
+{
+    if (mode >= MODE_SHADOW && mode <= MODE_BUMP_TEXTURE) return 2;
+    if (mode >= MODE_PHONG && mode <= MODE_WEIGHTED_TRANSPARENCY) return 4;
+    return 0;
+}
+
 void TransformRange(const Vec3f* in, Vec3f* out, uint32_t begin, uint32_t end, const float matrix[9])
 {
     const lanes::Mat3 m = lanes::LoadMatrix(matrix);
@@ -61,11 +70,6 @@ uint32_t MapTexel(const uint32_t* map, int32_t row, int32_t column) { return map
 
 // The environment coordinate of a normal: its x picks the column, its y the row.
 TexCoord EnvironmentCoord(const Vec3f& n) { return {int16_t(MapCoord(n.x)), int16_t(MapCoord(n.y))}; }
-
-ShadedCorner ShadedFrom(uint32_t texel, int16_t z)
-{
-    return {uint16_t(texel & 0xFF), uint16_t((texel >> 8) & 0xFF), uint16_t((texel >> 16) & 0xFF), z};
-}
 
 // The planar mappings put the far faces of the unit box on coordinate 512, one past the map, and
 // the mapped rasteriser leaves out a whole face with a corner outside it. Those faces would be
@@ -94,6 +98,13 @@ void ForEachFace(const SceneMesh& mesh, Draw draw)
         const Face& face = mesh.faces[f];
         draw(face, FaceCorners{FormFace(mesh.viewVertices, face), normals[face.a], normals[face.b], normals[face.c]});
     }
+}
+
+// The Gouraud colour of a corner: the ShadingMap texel of its normal, channel by channel.
+ShadedCorner ShadedCornerOf(const CornerHandOver& corner, const Vec3f& normal)
+{
+    const uint32_t texel = VertexShade(normal, ShadingMap);
+    return {uint16_t(texel & 0xFF), uint16_t((texel >> 8) & 0xFF), uint16_t((texel >> 16) & 0xFF), corner.depth};
 }
 
 MapCorner MapCornerOf(const CornerHandOver& corner, TexCoord texture, const Vec3f& normal)
@@ -142,7 +153,7 @@ void BuildRotationMatrix(uint8_t angleX, uint8_t angleY, uint8_t angleZ, float o
 
 uint32_t DepthClearValue(int mode)
 {
-    const bool floatDepth = mode == 9 || mode == MODE_FLAT_FLOAT_DEPTH || mode >= MODE_PLAIN_LINES;
+    const bool floatDepth = mode == MODE_SHADED_LINES || mode == MODE_FLAT_FLOAT_DEPTH || mode >= MODE_PLAIN_LINES;
     return floatDepth ? FLOAT_DEPTH_FAR_BITS : uint32_t(FIXED_DEPTH_FAR);
 }
 
@@ -155,15 +166,18 @@ RasterBand WorkerBand(int mode, int worker, uint16_t width, uint16_t height)
 {
     const int16_t w = int16_t(width), h = int16_t(height);
     const int16_t halfW = int16_t(width / 2), halfH = int16_t(height / 2);
-    if (mode >= 0 && mode <= 8) {
+    switch (RenderWorkerCount(mode)) {
+    case 2: {
         const int16_t top = int16_t((worker & 1) * halfH);
         return {top, int16_t(top + halfH), 0, w};
     }
-    if (mode >= MODE_PHONG && mode <= MODE_WEIGHTED_TRANSPARENCY) {
+    case 4: {
         const bool bottom = (worker & 2) != 0, right = (worker & 1) != 0;
         return {bottom ? halfH : int16_t(0), bottom ? h : halfH, right ? halfW : int16_t(0), right ? w : halfW};
     }
-    return {0, h, 0, w};
+    default:
+        return {0, h, 0, w};
+    }
 }
 
 void TransformVertices(SceneMesh& mesh, ViewTransform& view)
@@ -232,9 +246,8 @@ void DrawFaces(const SceneMesh& mesh, int mode, RasterBand band, const ViewTarge
         break;
     case MODE_GOURAUD:
         ForEachFace(mesh, [&](const Face&, const FaceCorners& f) {
-            GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, ShadedFrom(VertexShade(f.na, ShadingMap), f.h.a.depth),
-                            ShadedFrom(VertexShade(f.nb, ShadingMap), f.h.b.depth),
-                            ShadedFrom(VertexShade(f.nc, ShadingMap), f.h.c.depth), band, frame, depth, width);
+            GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, ShadedCornerOf(f.h.a, f.na),
+                            ShadedCornerOf(f.h.b, f.nb), ShadedCornerOf(f.h.c, f.nc), band, frame, depth, width);
         });
         break;
     case MODE_ENVIRONMENT:
@@ -260,7 +273,7 @@ void DrawFaces(const SceneMesh& mesh, int mode, RasterBand band, const ViewTarge
     case MODE_GOURAUD_TEXTURE:
         ForEachFace(mesh, [&](const Face& face, const FaceCorners& f) {
             auto corner = [&](const CornerHandOver& h, const Vec3f& n, TexCoord t) {
-                const ShadedCorner c = ShadedFrom(VertexShade(n, ShadingMap), h.depth);
+                const ShadedCorner c = ShadedCornerOf(h, n);
                 return ShadedTextureCorner{h.point, c.blue, c.green, c.red, h.depth, t};
             };
             GouraudTextureTriangle(corner(f.h.a, f.na, tex[face.a]), corner(f.h.b, f.nb, tex[face.b]),
@@ -393,10 +406,8 @@ void RenderFrame()
     int workerIndex[4] = {0, 1, 2, 3};
     ThreadJob workers[4];
     for (int i = 0; i < 4; ++i) workers[i] = {RenderWorkerThread, &workerIndex[i], -1};
-    if (mode <= 8) {
-        PlatformRunThreads(workers, 2);
-    } else if (mode >= MODE_PHONG && mode <= MODE_WEIGHTED_TRANSPARENCY) {
-        PlatformRunThreads(workers, 4);
+    if (const int count = RenderWorkerCount(mode); count > 0) {
+        PlatformRunThreads(workers, count);
     } else if (mode != MODE_DEPTH_PEELING) {
         DrawBand(1);
     }

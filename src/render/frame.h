@@ -7,29 +7,6 @@
 #include "scene/lanes.h"
 #include "scene/scene.h"
 
-// The RenderModes the frame pipeline itself tells apart.
-enum RenderModeNumber {
-    MODE_SHADOW = 0,
-    MODE_FLAT = 1,
-    MODE_GOURAUD = 2,
-    MODE_ENVIRONMENT = 3,
-    MODE_BUMP = 4,
-    MODE_TEXTURE = 5,
-    MODE_GOURAUD_TEXTURE = 6,
-    MODE_DOUBLE_TEXTURE = 7,
-    MODE_BUMP_TEXTURE = 8,
-    MODE_SHADED_LINES = 9,
-    MODE_FLAT_FLOAT_DEPTH = 10,
-    MODE_ENVIRONMENT_LINES = 11,
-    MODE_TEXTURED_LINES = 12,
-    MODE_PLAIN_LINES = 13,
-    MODE_NODES = 14,
-    MODE_PHONG = 15,
-    MODE_WEIGHTED_TRANSPARENCY = 19,
-    MODE_DEPTH_PEELING = 20,
-    MODE_FUR = 21,
-};
-
 constexpr uint32_t NODE_COLOUR = 0x00FFFFFF;
 
 // The depth every pixel starts a frame with, as the bits of the DepthBuffer word: the float far

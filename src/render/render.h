@@ -10,6 +10,28 @@ constexpr uint32_t FLOAT_DEPTH_FAR_BITS = 0x45BB80CD;  // 6000.1f
 inline const float FLOAT_DEPTH_FAR = 6000.1f;
 
 constexpr int RENDER_MODE_COUNT = 22;
+// The RenderModes (options of "dr. model ") that the program tells apart by number.
+enum RenderModeNumber {
+    MODE_SHADOW = 0,
+    MODE_FLAT = 1,
+    MODE_GOURAUD = 2,
+    MODE_ENVIRONMENT = 3,
+    MODE_BUMP = 4,
+    MODE_TEXTURE = 5,
+    MODE_GOURAUD_TEXTURE = 6,
+    MODE_DOUBLE_TEXTURE = 7,
+    MODE_BUMP_TEXTURE = 8,
+    MODE_SHADED_LINES = 9,
+    MODE_FLAT_FLOAT_DEPTH = 10,
+    MODE_ENVIRONMENT_LINES = 11,
+    MODE_TEXTURED_LINES = 12,
+    MODE_PLAIN_LINES = 13,
+    MODE_NODES = 14,
+    MODE_PHONG = 15,
+    MODE_WEIGHTED_TRANSPARENCY = 19,
+    MODE_DEPTH_PEELING = 20,
+    MODE_FUR = 21,
+};
 constexpr int MODE_TITLE_LENGTH = 36;
 // 22 titles of exactly 36 characters, blank-padded, no terminator needed.
 extern const char ModeTitleTable[RENDER_MODE_COUNT][MODE_TITLE_LENGTH + 1];
