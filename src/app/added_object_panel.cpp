@@ -34,8 +34,8 @@ void DrawAddedObjectPanel(ControlPanel& panel)
 
 int AddedObjectPanelHit(const ControlPanel& panel, int16_t x, int16_t y)
 {
-    const int px = x - screenLayout.screenWidth + ADDED_PANEL_SIZE;
-    const int py = y - screenLayout.screenHeight + 500;
+    const int px = x - AddedPanelLeft();
+    const int py = y - AddedPanelTop();
     if (px < 0 || px >= ADDED_PANEL_SIZE || py < 0 || py >= ADDED_PANEL_SIZE) return 0;
     const uint32_t handle = panel.addedObjectBitmap[py * ADDED_PANEL_SIZE + px] >> 24;
     return handle >= 1 && handle <= 3 ? int(handle) : 0;

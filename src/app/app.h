@@ -85,6 +85,10 @@ enum ButtonRow {
 
 constexpr int ADDED_PANEL_SIZE = 400;
 constexpr int ADDED_PANEL_ROWS = 430;
+// The added-object panel's place in the window: at the right edge, its top 500 pixels above the
+// bottom of the screen.
+inline int AddedPanelLeft() { return screenLayout.screenWidth - ADDED_PANEL_SIZE; }
+inline int AddedPanelTop() { return screenLayout.screenHeight - 500; }
 
 struct ControlPanel {
     PanelButton buttons[BUTTON_COUNT];

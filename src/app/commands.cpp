@@ -28,8 +28,8 @@ enum TextureOption { TEXTURE_STRIPES, TEXTURE_XOR, TEXTURE_PLAIN };
 void ShowAddedObjectPanel()
 {
     DrawAddedObjectPanel(controlPanel);
-    PlatformCopyPixels(controlPanel.addedObjectBitmap, ADDED_PANEL_SIZE, ADDED_PANEL_SIZE,
-                       screenLayout.screenWidth - ADDED_PANEL_SIZE, screenLayout.screenHeight - 500);
+    PlatformCopyPixels(controlPanel.addedObjectBitmap, ADDED_PANEL_SIZE, ADDED_PANEL_SIZE, AddedPanelLeft(),
+                       AddedPanelTop());
 }
 
 // Two flag bits per view pixel i: flag 1 (corner B) is bit 2k + 1 and flag 2 (corner A) bit
@@ -52,14 +52,11 @@ void HandleKey(uint16_t key)
     uint32_t added = 0;
     switch (key) {
     case KEY_ADD_OBJECT:
-        if (ReadObjectFile(READ_ADD, &added)) {
-            sceneMesh.addedVertexCount = added;
-            RebuildMesh(true);
-        }
+        // The read has set the appended part to the vertices the file brought.
+        if (ReadObjectFile(READ_ADD, &added)) RebuildMesh(true);
         break;
     case KEY_REPLACE_OBJECT:
-        // A replaced object has no appended part; a count kept from the old object could
-        // exceed the new vertex count and send the frame past the end of its arrays.
+        // A replaced object has no appended part.
         if (ReadObjectFile(READ_REPLACE, &added)) {
             sceneMesh.addedVertexCount = 0;
             RebuildMesh(true);
@@ -111,8 +108,8 @@ void MouseMove(int16_t x, int16_t y)
 {
     // A Bezier control-point drag comes with the Bezier editor; it takes the move first.
     if (IsOption(BUTTON_NEXT_OBJECT_EDIT, OPTION_ON) && inputState.grabbedHandle != 0) {
-        int16_t qx = int16_t(x - screenLayout.screenWidth + ADDED_PANEL_SIZE);
-        int16_t qy = int16_t(y - screenLayout.screenHeight + 500);
+        int16_t qx = int16_t(x - AddedPanelLeft());
+        int16_t qy = int16_t(y - AddedPanelTop());
         switch (inputState.grabbedHandle) {
         case 1:
             viewTransform.addedObjectOffset[0] = qx;
@@ -237,15 +234,6 @@ void RunPendingCommand()
     const uint16_t command = controlPanel.pendingCommand;
     controlPanel.pendingCommand = 0;
     switch (command) {
-    case CommandOf(BUTTON_REMOVE_INSIDE):
-        // comes with inside-face removal
-        break;
-    case CommandOf(BUTTON_REMOVE_REDUNDANT):
-        // comes with the vertex clean-up
-        break;
-    case CommandOf(BUTTON_REMOVE_UNUSED):
-        // comes with the vertex clean-up
-        break;
     case CommandOf(BUTTON_NEXT_OBJECT_EDIT):
         ShowAddedObjectPanel();
         break;
@@ -266,15 +254,6 @@ void RunPendingCommand()
         BuildShadingMap(sceneLights.shadeLights, ShadingMap);
         BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap);
         break;
-    case CommandOf(BUTTON_PIPE_QUALITY):
-        // comes with the Long pipe
-        break;
-    case CommandOf(BUTTON_PIPE_SEGMENTS):
-        // comes with the Long pipe
-        break;
-    case CommandOf(BUTTON_LONG_PIPE):
-        // comes with the Long pipe
-        break;
     case CommandOf(BUTTON_DRAW_MODEL):
         ClearStatusStrip();
         if (CurrentRenderMode() == MODE_FLAT) BuildShadingMap(sceneLights.shadeLights, ShadingMap);
@@ -289,26 +268,24 @@ void RunPendingCommand()
         WriteAsc(sceneMesh);
         Write3ds(sceneMesh);
         break;
-    case CommandOf(BUTTON_DO_DISPLACEMENT):
-        // comes with the displacement
-        break;
-    case CommandOf(BUTTON_DO_TRIANGULATION):
-        // comes with the triangulation
-        break;
     case CommandOf(BUTTON_CURRENT_OBJECT):
         ChangeCurrentObject();
         break;
     case CommandOf(BUTTON_RANDOM_SHADOW):
         RandomizeShadow();
         break;
-    case CommandOf(BUTTON_SET_AREA_COLOUR):
-        // comes with the displacement
-        break;
-    case CommandOf(BUTTON_BEZIER):
-        // comes with the Bezier surfaces
-        break;
-    case CommandOf(BUTTON_DISPLACEMENT_FACTOR):
-        // comes with the displacement
+    // The commands of the tools still to come; until then their buttons only cycle.
+    case CommandOf(BUTTON_REMOVE_INSIDE):        // inside-face removal
+    case CommandOf(BUTTON_REMOVE_REDUNDANT):     // the vertex clean-up
+    case CommandOf(BUTTON_REMOVE_UNUSED):        // the vertex clean-up
+    case CommandOf(BUTTON_PIPE_QUALITY):         // the Long pipe
+    case CommandOf(BUTTON_PIPE_SEGMENTS):        // the Long pipe
+    case CommandOf(BUTTON_LONG_PIPE):            // the Long pipe
+    case CommandOf(BUTTON_DO_DISPLACEMENT):      // the displacement
+    case CommandOf(BUTTON_SET_AREA_COLOUR):      // the displacement
+    case CommandOf(BUTTON_DISPLACEMENT_FACTOR):  // the displacement
+    case CommandOf(BUTTON_DO_TRIANGULATION):     // the triangulation
+    case CommandOf(BUTTON_BEZIER):               // the Bezier surfaces
         break;
     default:
         // The other buttons have no command of their own: their option is read where it is used.

@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
+#include "scene/scene.h"
 
 ScreenLayout screenLayout;
 ScreenBuffers screenBuffers;
@@ -73,7 +74,7 @@ bool AllocateScreenBuffers()
 
     if (!ok) {
         ReleaseScreenBuffers();
-        PlatformMessageBox("Memory fail.", true);
+        PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
         return false;
     }
     return true;

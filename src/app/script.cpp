@@ -128,14 +128,7 @@ bool NeedsProgram(ScriptVerb verb)
     return verb == SCRIPT_FRAMES || verb == SCRIPT_BENCH || verb == SCRIPT_SHOT || verb == SCRIPT_VIEW;
 }
 
-void QueueMouse(MessageKind kind, int16_t x, int16_t y)
-{
-    PlatformMessage message{};
-    message.kind = kind;
-    message.x = x;
-    message.y = y;
-    HeadlessQueueMessage(message);
-}
+void QueueMouse(MessageKind kind, int16_t x, int16_t y) { HeadlessQueueMessage(PlatformMessage{kind, 0, x, y}); }
 
 // Runs up to count turns; false once the program has taken the quit message.
 bool RunTurns(uint32_t count, uint32_t* ran)
@@ -242,13 +235,7 @@ int RunScript(const StartOptions& options)
         bool running = true;
         uint32_t ran = 0;
         switch (command.verb) {
-        case SCRIPT_KEY: {
-            PlatformMessage message{};
-            message.kind = MESSAGE_KEY_DOWN;
-            message.key = command.key;
-            HeadlessQueueMessage(message);
-            break;
-        }
+        case SCRIPT_KEY: HeadlessQueueMessage(PlatformMessage{MESSAGE_KEY_DOWN, command.key, 0, 0}); break;
         case SCRIPT_DOWN: QueueMouse(MESSAGE_LEFT_DOWN, command.x, command.y); break;
         case SCRIPT_UP: QueueMouse(MESSAGE_LEFT_UP, command.x, command.y); break;
         case SCRIPT_MOVE: QueueMouse(MESSAGE_MOUSE_MOVE, command.x, command.y); break;

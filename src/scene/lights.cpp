@@ -29,13 +29,6 @@ SceneLights sceneLights = InitialLights();
 alignas(16) uint32_t ShadingMap[LIGHT_MAP_TEXEL_COUNT];
 alignas(16) uint32_t EnvironmentMap[LIGHT_MAP_TEXEL_COUNT];
 
-// The fourth lane is 0, so it adds nothing to the length and stays 0.
-static void NormalizeFourLanes(float (&v)[4])
-{
-    lanes::Vec4 unit = lanes::Normalize3Fast(lanes::Load(v));
-    for (int i = 0; i < 4; ++i) v[i] = lanes::Lane(unit, i);
-}
-
 void NormalizeShadeLights(ShadeLight (&lights)[LIGHT_COUNT])
 {
     for (ShadeLight& light : lights) VecNormalizeFast(light.direction);
@@ -43,9 +36,9 @@ void NormalizeShadeLights(ShadeLight (&lights)[LIGHT_COUNT])
 
 void NormalizeLights(SceneLights& lights)
 {
-    NormalizeFourLanes(lights.lightDirection);
+    NormalizeFourLaneDirection(lights.lightDirection);
     NormalizeShadeLights(lights.shadeLights);
-    for (PixelLight& light : lights.pixelLights) NormalizeFourLanes(light.direction);
+    for (PixelLight& light : lights.pixelLights) NormalizeFourLaneDirection(light.direction);
 }
 
 uint32_t LightChannel(uint32_t a, uint32_t b, uint32_t c, uint16_t powerCode, float d)
@@ -152,7 +145,7 @@ void RandomizeLights(SceneLights& lights)
         pixel.direction[1] = shade.direction.y;
         pixel.direction[2] = -std::fabs(shade.direction.z);
         pixel.direction[3] = 0.0f;
-        NormalizeFourLanes(pixel.direction);
+        NormalizeFourLaneDirection(pixel.direction);
         for (int k = 0; k < 3; ++k) {
             pixel.diffuse[k] = float(shade.colourA[k] / 2);
             pixel.ambient[k] = float(shade.colourB[k] / 2);

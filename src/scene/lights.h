@@ -51,6 +51,7 @@ void NormalizeLights(SceneLights& lights);
 void NormalizeShadeLights(ShadeLight (&lights)[LIGHT_COUNT]);
 // One four-lane direction (lightDirection or a PixelLight's) by the four-lane fast
 // normalisation NormalizeLights uses; start-up and "rand. shd." normalise the main light alone.
+// The fourth lane is 0, so it adds nothing to the length and stays 0.
 inline void NormalizeFourLaneDirection(float (&direction)[4])
 {
     const lanes::Vec4 unit = lanes::Normalize3Fast(lanes::Load(direction));
