@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/platform.h"
+#include "scene/object_walk.h"
 #include "scene/scene.h"
 
 constexpr uint16_t CHUNK_MAIN = 0x4D4D;
@@ -81,17 +82,9 @@ static bool ListRecords(const uint8_t* image, const Chunk& list, size_t recordBy
     return size_t(*count) * recordBytes <= list.end - *records;
 }
 
-// The running totals of one walk, and where parsing stores (null while counting).
-struct WalkState {
-    uint64_t vertexTotal = 0;
-    uint64_t faceTotal = 0;
-    Vec3f* vertices = nullptr;
-    Face* faces = nullptr;
-};
-
 // One 0x4000 object. Objects without a triangle mesh (lights, cameras and the like) add
 // nothing; a malformed one fails the whole file.
-static bool WalkObject(const uint8_t* image, const Chunk& object, WalkState& state)
+static bool WalkObject(const uint8_t* image, const Chunk& object, ObjectWalk& state)
 {
     size_t pos = object.start + CHUNK_HEADER_BYTES;
     const void* nul = std::memchr(image + pos, 0, object.end - pos);
@@ -138,9 +131,7 @@ static bool WalkObject(const uint8_t* image, const Chunk& object, WalkState& sta
         for (int k = 0; k < 3; ++k)
             if (ReadU16(record + 2 * k) >= vertexCount) return false;
     }
-    if (state.vertexTotal + vertexCount > uint64_t(std::numeric_limits<int32_t>::max()) ||
-        state.faceTotal + faceCount > uint64_t(std::numeric_limits<int32_t>::max()))
-        return false;
+    if (!ObjectFits(state, vertexCount, faceCount)) return false;
 
     if (state.vertices != nullptr) {
         Vec3f* out = state.vertices + state.vertexTotal;
@@ -162,9 +153,7 @@ static bool WalkObject(const uint8_t* image, const Chunk& object, WalkState& sta
     return true;
 }
 
-// Counting and parsing share this one walk, so a parse can never meet what the count did not
-// check.
-static bool Walk3ds(const uint8_t* image, size_t size, WalkState& state)
+static bool Walk3ds(const uint8_t* image, size_t size, ObjectWalk& state)
 {
     if (image == nullptr || size < CHUNK_HEADER_BYTES) return false;
     if (ReadU16(image) != CHUNK_MAIN || ReadU32(image + 2) != size) return false;
@@ -183,19 +172,12 @@ static bool Walk3ds(const uint8_t* image, size_t size, WalkState& state)
 
 bool Count3ds(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount)
 {
-    WalkState state;
-    if (!Walk3ds(image, size, state)) return false;
-    *vertexCount = uint32_t(state.vertexTotal);
-    *faceCount = uint32_t(state.faceTotal);
-    return true;
+    return CountObjects(Walk3ds, image, size, vertexCount, faceCount);
 }
 
 bool Parse3ds(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces)
 {
-    WalkState state;
-    state.vertices = vertices;
-    state.faces = faces;
-    return Walk3ds(image, size, state);
+    return ParseObjects(Walk3ds, image, size, vertices, faces);
 }
 
 // ---- Writing ---------------------------------------------------------------------------

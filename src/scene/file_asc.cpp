@@ -2,10 +2,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "scene/object_walk.h"
 #include "scene/scene.h"
 
 constexpr size_t NOT_FOUND = std::string_view::npos;
@@ -121,17 +121,10 @@ static bool ReadFaceEntry(const uint8_t* image, size_t from, size_t lineEnd, uin
     return true;
 }
 
-struct AscWalk {
-    uint64_t vertexTotal = 0;
-    uint64_t faceTotal = 0;
-    Vec3f* vertices = nullptr;  // null while counting
-    Face* faces = nullptr;
-};
-
 // One "Tri-mesh" object, from its header at `header` up to regionEnd (the next object's header
 // or the end of the image): its entries must all lie inside, so a short object is refused
 // instead of taking the next object's entries.
-static bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd, AscWalk& walk,
+static bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd, ObjectWalk& walk,
                           size_t* next)
 {
     uint32_t vertexCount, faceCount;
@@ -141,9 +134,7 @@ static bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd,
     const size_t faceWord = FindWord(image, pos, regionEnd, "Face");
     if (faceWord == NOT_FOUND || !ScanUnsigned(image, faceWord + 4, regionEnd, &faceCount, &pos))
         return false;
-    if (walk.vertexTotal + vertexCount > uint64_t(std::numeric_limits<int32_t>::max()) ||
-        walk.faceTotal + faceCount > uint64_t(std::numeric_limits<int32_t>::max()))
-        return false;
+    if (!ObjectFits(walk, vertexCount, faceCount)) return false;
 
     if (vertexCount > 0) {
         const size_t heading = FindWord(image, pos, regionEnd, "Vert");
@@ -188,7 +179,7 @@ static bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd,
 
 // A file holds one object after another, with lights and cameras among them; all the meshes
 // are read and joined, each object's faces shifted by the vertices before it.
-static bool WalkAsc(const uint8_t* image, size_t size, AscWalk& walk)
+static bool WalkAsc(const uint8_t* image, size_t size, ObjectWalk& walk)
 {
     if (image == nullptr) return false;
     size_t pos = 0;
@@ -204,19 +195,12 @@ static bool WalkAsc(const uint8_t* image, size_t size, AscWalk& walk)
 
 bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount)
 {
-    AscWalk walk;
-    if (!WalkAsc(image, size, walk)) return false;
-    *vertexCount = uint32_t(walk.vertexTotal);
-    *faceCount = uint32_t(walk.faceTotal);
-    return true;
+    return CountObjects(WalkAsc, image, size, vertexCount, faceCount);
 }
 
 bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces)
 {
-    AscWalk walk;
-    walk.vertices = vertices;
-    walk.faces = faces;
-    return WalkAsc(image, size, walk);
+    return ParseObjects(WalkAsc, image, size, vertices, faces);
 }
 
 // ---- Writing ---------------------------------------------------------------------------
