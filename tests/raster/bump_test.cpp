@@ -18,17 +18,7 @@ constexpr uint32_t ENV_TAG = 0xE0000000;  // environment texel i is ENV_TAG | i
 
 uint32_t EnvAt(int row, int column) { return ENV_TAG | uint32_t(row * 512 + column); }
 
-std::vector<uint32_t> TaggedEnvironment()
-{
-    std::vector<uint32_t> map(TEXTURE_TEXEL_COUNT);
-    for (uint32_t i = 0; i < TEXTURE_TEXEL_COUNT; ++i) map[i] = ENV_TAG | i;
-    return map;
-}
-const std::vector<uint32_t>& Environment()
-{
-    static const std::vector<uint32_t> map = TaggedEnvironment();
-    return map;
-}
+const std::vector<uint32_t>& Environment() { return IndexMap<ENV_TAG>(); }
 std::vector<uint8_t> FlatBumps() { return std::vector<uint8_t>(TEXTURE_TEXEL_COUNT, 0); }
 
 MapCorner Corner(int16_t x, int16_t y, int16_t z, TexCoord texture, TexCoord environment)
@@ -40,17 +30,6 @@ void DrawBump(RasterTarget<int32_t>& t, MapCorner a, MapCorner b, MapCorner c, c
               RasterBand band = {0, H, 0, W})
 {
     BumpTriangle(a, b, c, band, bumps.data(), Environment().data(), t.frame.data(), t.depth.data(), t.width);
-}
-
-// Row by row, each drawn pixel as (x, environment texel).
-using Row = std::vector<std::pair<int, uint32_t>>;
-std::vector<Row> Rows(const RasterTarget<int32_t>& t)
-{
-    std::vector<Row> out(size_t(t.height));
-    for (int y = 0; y < t.height; ++y)
-        for (int x = 0; x < t.width; ++x)
-            if (t.Pixel(x, y) != UNTOUCHED) out[size_t(y)].push_back({x, t.Pixel(x, y)});
-    return out;
 }
 
 TEST(BumpLookup, SlopeShiftsTheTransposedEnvironmentLookup)

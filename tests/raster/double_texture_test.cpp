@@ -61,16 +61,6 @@ void DrawShaded(RasterTarget<int32_t>& t, ShadedTextureCorner a, ShadedTextureCo
     GouraudTextureTriangle(a, b, c, band, texture.data(), t.frame.data(), t.depth.data(), t.width);
 }
 
-// Row by row, each drawn pixel as (x, pixel).
-using Row = std::vector<std::pair<int, uint32_t>>;
-std::vector<Row> Rows(const RasterTarget<int32_t>& t)
-{
-    std::vector<Row> out(size_t(t.height));
-    for (int y = 0; y < t.height; ++y)
-        for (int x = 0; x < t.width; ++x)
-            if (t.Pixel(x, y) != UNTOUCHED) out[size_t(y)].push_back({x, t.Pixel(x, y)});
-    return out;
-}
 // Expected rows from listed (row, column) texels, from column 1 on, through `pixel`.
 std::vector<Row> Expected(const std::vector<std::vector<std::pair<int, int>>>& texels, int firstRow,
                           const std::function<uint32_t(int, int)>& pixel)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raster/raster.h"
+#include "raster_target.h"
 #include "render/render.h"
 #include "scene/textures.h"
 
@@ -13,42 +14,19 @@ namespace {
 
 constexpr int W = 16;
 constexpr int H = 12;
-constexpr uint32_t BACKGROUND = 0xFFFFFFFF;  // no line colour has a top byte
-constexpr uint32_t MAP_TAG = 0xAB000000;     // map texels carry it, so a whole-texel copy shows
+constexpr uint32_t MAP_TAG = 0xAB000000;  // map texels carry it, so a whole-texel copy shows
 
 using Pixels = std::vector<std::pair<int, int>>;
 
-struct LineTarget {
-    std::vector<uint32_t> frame = std::vector<uint32_t>(W * H, BACKGROUND);
-    std::vector<int32_t> depth = std::vector<int32_t>(W * H, FIXED_DEPTH_FAR);
-
-    uint32_t At(int x, int y) const { return frame[y * W + x]; }
-    // Drawn pixels in row-major order.
-    Pixels Drawn() const
-    {
-        Pixels out;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                if (At(x, y) != BACKGROUND) out.push_back({x, y});
-        return out;
-    }
+// The W x H target every line test draws into.
+struct LineTarget : RasterTarget<int32_t> {
+    LineTarget() : RasterTarget<int32_t>(W, H, FIXED_DEPTH_FAR) {}
 };
 
 Pixels RowMajor(Pixels p)
 {
     std::sort(p.begin(), p.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
     return p;
-}
-
-// Texel i of this map is MAP_TAG | i, so a pixel tells which index was looked up.
-const std::vector<uint32_t>& IndexMap()
-{
-    static const std::vector<uint32_t> map = [] {
-        std::vector<uint32_t> m(TEXTURE_TEXEL_COUNT);
-        for (uint32_t i = 0; i < TEXTURE_TEXEL_COUNT; ++i) m[i] = MAP_TAG | i;
-        return m;
-    }();
-    return map;
 }
 
 struct LineCase {
@@ -64,7 +42,7 @@ void DrawShaded(LineTarget& t, int x1, int y1, int x2, int y2, LineColour c1, Li
 
 void DrawTextured(LineTarget& t, TexturedLineEnd p, TexturedLineEnd q)
 {
-    TexturedLine(p, q, IndexMap().data(), t.frame.data(), t.depth.data(), W, H);
+    TexturedLine(p, q, IndexMap<MAP_TAG>().data(), t.frame.data(), t.depth.data(), W, H);
 }
 
 TEST(ShadedLine, PixelSetsInBothEndPointOrders)
@@ -98,8 +76,8 @@ TEST(ShadedLine, ColourRunsFromTheUpperEndRoundingToEven)
     DrawShaded(down, 3, 0, 3, 4, top, bottom);
     DrawShaded(up, 3, 4, 3, 0, bottom, top);
     for (int y = 0; y < 5; ++y) {
-        EXPECT_EQ(down.At(3, y), expected[y]) << "row " << y;
-        EXPECT_EQ(up.At(3, y), expected[y]) << "row " << y << " (given bottom end first)";
+        EXPECT_EQ(down.Pixel(3, y), expected[y]) << "row " << y;
+        EXPECT_EQ(up.Pixel(3, y), expected[y]) << "row " << y << " (given bottom end first)";
     }
 }
 
@@ -108,11 +86,11 @@ TEST(ShadedLine, ColourAdvancesInDrawingOrderAcrossRows)
     // The run of row 0 lies right of the run of row 1, yet the colour keeps counting from it.
     LineTarget t;
     DrawShaded(t, 5, 0, 0, 1, {0, 0, 0}, {50, 0, 0});
-    EXPECT_EQ(t.At(2, 0), 0u);
-    EXPECT_EQ(t.At(3, 0), 10u);
-    EXPECT_EQ(t.At(4, 0), 20u);
-    EXPECT_EQ(t.At(0, 1), 30u);
-    EXPECT_EQ(t.At(1, 1), 40u);
+    EXPECT_EQ(t.Pixel(2, 0), 0u);
+    EXPECT_EQ(t.Pixel(3, 0), 10u);
+    EXPECT_EQ(t.Pixel(4, 0), 20u);
+    EXPECT_EQ(t.Pixel(0, 1), 30u);
+    EXPECT_EQ(t.Pixel(1, 1), 40u);
 }
 
 TEST(ShadedLine, ChannelsSaturateAndTiesGoToEven)
@@ -120,9 +98,9 @@ TEST(ShadedLine, ChannelsSaturateAndTiesGoToEven)
     // Red runs -10, 145, 300; blue stays at 254.5 (to 254), green at 1.5 (to 2).
     LineTarget t;
     DrawShaded(t, 1, 0, 1, 2, {254.5f, 1.5f, -10}, {254.5f, 1.5f, 300});
-    EXPECT_EQ(t.At(1, 0), 0x000002FEu);
-    EXPECT_EQ(t.At(1, 1), 0x009102FEu);
-    EXPECT_EQ(t.At(1, 2), 0x00FF02FEu);
+    EXPECT_EQ(t.Pixel(1, 0), 0x000002FEu);
+    EXPECT_EQ(t.Pixel(1, 1), 0x009102FEu);
+    EXPECT_EQ(t.Pixel(1, 2), 0x00FF02FEu);
 }
 
 TEST(ShadedLine, EndsOnOnePixelDrawItInTheStartColour)
@@ -130,7 +108,7 @@ TEST(ShadedLine, EndsOnOnePixelDrawItInTheStartColour)
     LineTarget t;
     DrawShaded(t, 7, 3, 7, 3, {10, 20, 30}, {200, 200, 200});
     EXPECT_EQ(t.Drawn(), (Pixels{{7, 3}}));
-    EXPECT_EQ(t.At(7, 3), 0x001E140Au);
+    EXPECT_EQ(t.Pixel(7, 3), 0x001E140Au);
 }
 
 TexturedLineEnd End(int x, int y, int z = 0, int u = 0, int v = 0)
@@ -168,7 +146,7 @@ TEST(TexturedLine, InterpolatesDepthAndMapCoordinatesFromTheStartEnd)
         if (reversed) std::swap(a, b);
         DrawTextured(t, a, b);
         for (int k = 0; k < 5; ++k) {
-            EXPECT_EQ(t.At(10 + k, 5), MAP_TAG | uint32_t(k * 512 + 2 * k)) << k << (reversed ? " reversed" : "");
+            EXPECT_EQ(t.Pixel(10 + k, 5), MAP_TAG | uint32_t(k * 512 + 2 * k)) << k << (reversed ? " reversed" : "");
             EXPECT_EQ(t.depth[5 * W + 10 + k], 2560 * k) << k;
         }
     }
@@ -178,10 +156,10 @@ TEST(TexturedLine, MapIndexWrapsWithTheMask)
 {
     LineTarget t;
     DrawTextured(t, End(0, 0, 0, 510, 511), End(4, 0, 0, 514, 511));
-    EXPECT_EQ(t.At(0, 0), MAP_TAG | 262142u);
-    EXPECT_EQ(t.At(1, 0), MAP_TAG | 262143u);
-    EXPECT_EQ(t.At(2, 0), MAP_TAG | 0u);
-    EXPECT_EQ(t.At(3, 0), MAP_TAG | 1u);
+    EXPECT_EQ(t.Pixel(0, 0), MAP_TAG | 262142u);
+    EXPECT_EQ(t.Pixel(1, 0), MAP_TAG | 262143u);
+    EXPECT_EQ(t.Pixel(2, 0), MAP_TAG | 0u);
+    EXPECT_EQ(t.Pixel(3, 0), MAP_TAG | 1u);
 }
 
 TEST(TexturedLine, NothingIsDrawnUnlessBothEndsAreInTheView)
@@ -213,18 +191,18 @@ TEST(TexturedLine, OnlyStrictlyNearerPixelsAreDrawn)
     t.depth[3 * W + 3] = 10 * 256;      // equal depth: the earlier pixel stays
     t.depth[3 * W + 4] = 10 * 256 - 1;  // nearer already
     DrawTextured(t, End(2, 3, 10, 7, 0), End(7, 3, 10, 7, 0));
-    EXPECT_EQ(t.At(2, 3), MAP_TAG | 7u);
+    EXPECT_EQ(t.Pixel(2, 3), MAP_TAG | 7u);
     EXPECT_EQ(t.depth[3 * W + 2], 2560);
-    EXPECT_EQ(t.At(3, 3), BACKGROUND);
-    EXPECT_EQ(t.At(4, 3), BACKGROUND);
+    EXPECT_EQ(t.Pixel(3, 3), UNTOUCHED);
+    EXPECT_EQ(t.Pixel(4, 3), UNTOUCHED);
     EXPECT_EQ(t.depth[3 * W + 4], 2559);
-    EXPECT_EQ(t.At(5, 3), MAP_TAG | 7u);
+    EXPECT_EQ(t.Pixel(5, 3), MAP_TAG | 7u);
 
     // Crossing lines at (5, 3): equal depth keeps the first, nearer (even negative) depth wins.
     DrawTextured(t, End(5, 0, 10, 1, 0), End(5, 6, 10, 1, 0));
-    EXPECT_EQ(t.At(5, 3), MAP_TAG | 7u);
+    EXPECT_EQ(t.Pixel(5, 3), MAP_TAG | 7u);
     DrawTextured(t, End(5, 0, -3, 2, 0), End(5, 6, -3, 2, 0));
-    EXPECT_EQ(t.At(5, 3), MAP_TAG | 2u);
+    EXPECT_EQ(t.Pixel(5, 3), MAP_TAG | 2u);
     EXPECT_EQ(t.depth[3 * W + 5], -3 * 256);
 }
 

@@ -16,16 +16,8 @@ using Target = RasterTarget<int32_t>;
 constexpr RasterBand WHOLE = {0, 100, 0, 0};
 constexpr uint32_t MAP_TAG = 0xAB000000;  // every texel carries it, so a whole-texel copy shows
 
-// Texel (u, v) of this map is MAP_TAG | (v * 512 + u), so a pixel tells which texel was read.
-const std::vector<uint32_t>& IndexMap()
-{
-    static const std::vector<uint32_t> map = [] {
-        std::vector<uint32_t> m(TEXTURE_TEXEL_COUNT);
-        for (uint32_t i = 0; i < TEXTURE_TEXEL_COUNT; ++i) m[i] = MAP_TAG | i;
-        return m;
-    }();
-    return map;
-}
+// Texel (u, v) of the index map is MAP_TAG | (v * 512 + u), so a pixel tells which texel was read.
+const std::vector<uint32_t>& IndexMap() { return ::IndexMap<MAP_TAG>(); }
 uint32_t Texel(uint32_t u, uint32_t v) { return MAP_TAG | (v * 512 + u); }
 
 void Draw(Target& t, Corner a, Corner b, Corner c, TexCoord ta, TexCoord tb, TexCoord tc, int16_t za, int16_t zb,
