@@ -9,36 +9,13 @@
 #include "platform/platform.h"
 #include "scene/scene.h"
 #include "object_images.h"
+#include "read_objects.h"
 
 namespace {
 
 using namespace images;
 
-struct Parsed {
-    bool counted = false, parsed = false;
-    uint32_t vertexCount = 0, faceCount = 0;
-    std::vector<Vec3f> vertices;
-    std::vector<Face> faces;
-};
-
-Parsed Read(const Bytes& image)
-{
-    Parsed p;
-    p.counted = Count3ds(image.data(), image.size(), &p.vertexCount, &p.faceCount);
-    if (!p.counted) return p;
-    p.vertices.resize(p.vertexCount);
-    p.faces.resize(p.faceCount);
-    p.parsed = Parse3ds(image.data(), image.size(), p.vertices.data(), p.faces.data());
-    return p;
-}
-
-Bytes ReadFixture(const std::string& name)
-{
-    Bytes bytes;
-    EXPECT_TRUE(PlatformReadFile((std::string(QUORVANE_FIXTURES) + "/" + name).c_str(), &bytes))
-        << name;
-    return bytes;
-}
+Parsed Read(const Bytes& image) { return ReadWith(Count3ds, Parse3ds, image.data(), image.size()); }
 
 TEST(Read3ds, ObjectsAreJoinedWithTheirFacesShifted)
 {
@@ -173,17 +150,13 @@ TEST(Read3ds, RealFilesGiveTheirTotals)
         {"irrlicht_room.3ds", 116, 156},
     };
     for (const Case& c : cases) {
-        const Parsed p = Read(ReadFixture(c.file));
+        const Parsed p = Read(FixtureBytes(c.file));
         ASSERT_TRUE(p.parsed) << c.file;
         EXPECT_EQ(p.vertexCount, c.vertices) << c.file;
         EXPECT_EQ(p.faceCount, c.faces) << c.file;
-        for (const Face& f : p.faces) {
-            EXPECT_LT(uint32_t(f.a), p.vertexCount) << c.file;
-            EXPECT_LT(uint32_t(f.b), p.vertexCount) << c.file;
-            EXPECT_LT(uint32_t(f.c), p.vertexCount) << c.file;
-        }
+        ExpectIndicesInRange(p, c.file);
     }
-    EXPECT_FALSE(Read(ReadFixture("assimp_empty.3ds")).counted);
+    EXPECT_FALSE(Read(FixtureBytes("assimp_empty.3ds")).counted);
 }
 
 TEST(Read3ds, EveryCutInsideTheObjectsIsRefused)
@@ -191,7 +164,7 @@ TEST(Read3ds, EveryCutInsideTheObjectsIsRefused)
     // Truncated copies whose main length is patched to the cut, so only the inner chunks can
     // tell: every cut before the editor chunk's end must be refused, and never read past it.
     for (const char* file : {"playerom_cube.3ds", "secondreality_3DS_UUSALKU.3DS"}) {
-        const Bytes whole = ReadFixture(file);
+        const Bytes whole = FixtureBytes(file);
         ASSERT_GE(whole.size(), 12u);
         uint32_t editorEnd;
         std::memcpy(&editorEnd, whole.data() + 8, 4);

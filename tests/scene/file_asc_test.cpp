@@ -6,34 +6,19 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "read_objects.h"
 #include "scene/scene.h"
 
 namespace {
 
-struct Parsed {
-    bool counted = false, parsed = false;
-    uint32_t vertexCount = 0, faceCount = 0;
-    std::vector<Vec3f> vertices;
-    std::vector<Face> faces;
-};
-
 Parsed Read(const std::string& text)
 {
-    const uint8_t* image = reinterpret_cast<const uint8_t*>(text.data());
-    Parsed p;
-    p.counted = CountAsc(image, text.size(), &p.vertexCount, &p.faceCount);
-    if (!p.counted) return p;
-    p.vertices.resize(p.vertexCount);
-    p.faces.resize(p.faceCount);
-    p.parsed = ParseAsc(image, text.size(), p.vertices.data(), p.faces.data());
-    return p;
+    return ReadWith(CountAsc, ParseAsc, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 std::string ReadFixture(const std::string& name)
 {
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(PlatformReadFile((std::string(QUORVANE_FIXTURES) + "/" + name).c_str(), &bytes))
-        << name;
+    const std::vector<uint8_t> bytes = FixtureBytes(name);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -209,11 +194,7 @@ TEST(ReadAsc, RealFilesGiveTheirTotalsAndCutsInsideAnObjectAreRefused)
         ASSERT_TRUE(p.parsed) << c.file;
         EXPECT_EQ(p.vertexCount, c.vertices) << c.file;
         EXPECT_EQ(p.faceCount, c.faces) << c.file;
-        for (const Face& f : p.faces) {
-            EXPECT_LT(uint32_t(f.a), p.vertexCount) << c.file;
-            EXPECT_LT(uint32_t(f.b), p.vertexCount) << c.file;
-            EXPECT_LT(uint32_t(f.c), p.vertexCount) << c.file;
-        }
+        ExpectIndicesInRange(p, c.file);
     }
     // Every cut between the last object's header and its last index leaves that object short.
     const std::string text = ReadFixture("secondreality_VISU_C_TESTI.ASC");
