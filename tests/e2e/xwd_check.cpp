@@ -156,18 +156,34 @@ void CheckViewBlack(const Picture& picture, const Layout& layout, Checks* checks
                    std::string("the view of the ") + which + " shot is not black");
 }
 
+// Reads a dump, saying on standard error why it cannot.
+bool Load(const char* path, Picture* picture) {
+    std::string error;
+    if (ReadXwd(path, picture, &error)) return true;
+    std::fprintf(stderr, "xwd_check: %s\n", error.c_str());
+    return false;
+}
+
+// The layout of the picture; false when the window cannot hold it or a check has failed already.
+bool LaidOut(const Picture& picture, Layout* layout, Checks* checks) {
+    *layout = LayoutOf(picture);
+    checks->Expect(Fits(picture, *layout), "the window is too small for the layout");
+    return checks->failures == 0;
+}
+
+int SavePng(const Picture& picture, const char* pngPath) {
+    if (PlatformWritePng(pngPath, picture.pixels.data(), picture.width, picture.height)) return 0;
+    std::fprintf(stderr, "xwd_check: cannot write %s\n", pngPath);
+    return 2;
+}
+
 // The start-up picture; with the view as well once the first frame is surely complete.
 int CheckFirst(const char* path, bool withView) {
     Picture picture;
-    std::string error;
-    if (!ReadXwd(path, &picture, &error)) {
-        std::fprintf(stderr, "xwd_check: %s\n", error.c_str());
-        return 2;
-    }
-    const Layout layout = LayoutOf(picture);
+    if (!Load(path, &picture)) return 2;
+    Layout layout;
     Checks checks;
-    checks.Expect(Fits(picture, layout), "the window is too small for the layout");
-    if (checks.failures != 0) return 1;
+    if (!LaidOut(picture, &layout, &checks)) return 1;
     CheckTitle(picture, layout, START_MODE, &checks);
     CheckPanel(picture, layout, &checks);
     if (withView) CheckViewBlack(picture, layout, &checks, "first");
@@ -176,16 +192,11 @@ int CheckFirst(const char* path, bool withView) {
 
 int CheckStart(const char* firstPath, const char* secondPath) {
     Picture first, second;
-    std::string error;
-    if (!ReadXwd(firstPath, &first, &error) || !ReadXwd(secondPath, &second, &error)) {
-        std::fprintf(stderr, "xwd_check: %s\n", error.c_str());
-        return 2;
-    }
+    if (!Load(firstPath, &first) || !Load(secondPath, &second)) return 2;
+    Layout layout;
     Checks checks;
     checks.Expect(first.width == second.width && first.height == second.height, "the window changed its size");
-    const Layout layout = LayoutOf(first);
-    checks.Expect(Fits(first, layout), "the window is too small for the layout");
-    if (checks.failures != 0) return 1;
+    if (!LaidOut(first, &layout, &checks)) return 1;
     CheckTitle(first, layout, START_MODE, &checks);
     CheckTitle(second, layout, START_MODE + 1, &checks);
     CheckPanel(first, layout, &checks);
@@ -202,15 +213,10 @@ int CheckStart(const char* firstPath, const char* secondPath) {
 
 int CheckNodes(const char* path, const char* pngPath) {
     Picture picture;
-    std::string error;
-    if (!ReadXwd(path, &picture, &error)) {
-        std::fprintf(stderr, "xwd_check: %s\n", error.c_str());
-        return 2;
-    }
-    const Layout layout = LayoutOf(picture);
+    if (!Load(path, &picture)) return 2;
+    Layout layout;
     Checks checks;
-    checks.Expect(Fits(picture, layout), "the window is too small for the layout");
-    if (checks.failures != 0) return 1;
+    if (!LaidOut(picture, &layout, &checks)) return 1;
     CheckTitle(picture, layout, NODES_MODE, &checks);
     CheckPanel(picture, layout, &checks);
     // The nodes are single white points on black: many of them, but far from filling the view.
@@ -221,21 +227,13 @@ int CheckNodes(const char* path, const char* pngPath) {
                   "the view does not show white nodes (" + std::to_string(white) + " white pixels)");
     checks.Expect(white + black == area, "the view holds colours other than white nodes on black");
     if (checks.failures != 0) return 1;
-    if (!PlatformWritePng(pngPath, picture.pixels.data(), picture.width, picture.height)) {
-        std::fprintf(stderr, "xwd_check: cannot write %s\n", pngPath);
-        return 2;
-    }
-    return 0;
+    return SavePng(picture, pngPath);
 }
 
 int SaveAsPng(const char* path, const char* pngPath) {
     Picture picture;
-    std::string error;
-    if (!ReadXwd(path, &picture, &error)) {
-        std::fprintf(stderr, "xwd_check: %s\n", error.c_str());
-        return 2;
-    }
-    return PlatformWritePng(pngPath, picture.pixels.data(), picture.width, picture.height) ? 0 : 2;
+    if (!Load(path, &picture)) return 2;
+    return SavePng(picture, pngPath);
 }
 
 }  // namespace
