@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -270,12 +269,28 @@ TEST_F(ProgramTest, EveryDrawnModeGivesTheSamePictureOnEveryRun)
     }
 }
 
+// Whether text is the pattern with every '#' standing for a run of one or more digits.
+bool MatchesWithDigitRuns(const std::string& text, const std::string& pattern)
+{
+    size_t t = 0;
+    for (char p : pattern) {
+        if (p != '#') {
+            if (t >= text.size() || text[t] != p) return false;
+            ++t;
+            continue;
+        }
+        const size_t start = t;
+        while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
+        if (t == start) return false;
+    }
+    return t == text.size();
+}
+
 TEST_F(ProgramTest, BenchPrintsOneLine)
 {
     ProgramRun run = Start("'" + CITY + "'", "key S\nbench 4\n");  // "speed     " at "full" after the first turn
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(std::regex_match(run.out, std::regex("frames: 4 seconds: [0-9]+\\.[0-9]+ fps: [0-9]+\\.[0-9]+\n")))
-        << run.out;
+    EXPECT_TRUE(MatchesWithDigitRuns(run.out, "frames: 4 seconds: #.# fps: #.#\n")) << run.out;
 }
 
 }  // namespace
