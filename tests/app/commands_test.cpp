@@ -15,6 +15,7 @@
 #include "scene/lights.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -281,10 +282,8 @@ TEST_F(CommandsTest, RebuildNormalisesAndMapsWithTheCurrentOption)
 
 TEST_F(CommandsTest, SaveWritesBothFilesEveryTime)
 {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    char pattern[] = "/tmp/quorvane-save-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::filesystem::current_path(pattern);
+    const TempFolder folder("quorvane-save");
+    const WorkingFolder inFolder(folder.path);
     ASSERT_TRUE(BuildTetrahedron(sceneMesh));
     for (int round = 0; round < 2; ++round) {
         std::filesystem::remove("object.3ds");
@@ -294,8 +293,6 @@ TEST_F(CommandsTest, SaveWritesBothFilesEveryTime)
         ASSERT_TRUE(std::filesystem::exists("object.3ds")) << round;
         EXPECT_EQ(std::filesystem::file_size("object.3ds"), 121u) << round;
     }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(pattern);
 }
 
 TEST_F(CommandsTest, AddedObjectHandlesDragOffsetAndScale)
@@ -510,9 +507,8 @@ TEST_F(CommandsTest, RightDragSlidesTheTextureByTheMouseMovement)
 
 TEST_F(CommandsTest, KeyXLoadsARawTextureAndLeavesTheBumps)
 {
-    char pattern[] = "/tmp/quorvane-raw-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/t.raw";
+    const TempFolder folder("quorvane-raw");
+    const std::string path = folder.File("t.raw");
     std::vector<uint8_t> raw(RAW_TEXTURE_BYTES, 0);
     raw[0] = 10;
     raw[1] = 20;
@@ -525,7 +521,6 @@ TEST_F(CommandsTest, KeyXLoadsARawTextureAndLeavesTheBumps)
     EXPECT_EQ(Texture[0], 0x001E140Au);
     EXPECT_EQ(Texture[1], 0u);
     EXPECT_EQ(std::count(BumpMap, BumpMap + TEXTURE_TEXEL_COUNT, 7), std::ptrdiff_t(TEXTURE_TEXEL_COUNT));
-    std::filesystem::remove_all(pattern);
 }
 
 TEST_F(CommandsTest, RebuildWithEdgesListsTheUniqueEdges)

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/platform.h"
 #include "scene/scene.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -165,11 +164,8 @@ TEST_F(ObjectFilesTest, FailedReadsLeaveTheObjectAndTheKeptImageAlone)
 
 TEST_F(ObjectFilesTest, SaveWritesBothFilesFromTheViewPositions)
 {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quorvane_scene_save_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    const TempFolder folder("quorvane-scene-save");
+    const WorkingFolder inFolder(folder.path);
 
     ASSERT_TRUE(BuildTetrahedron(sceneMesh));
     for (uint32_t i = 0; i < 4; ++i)
@@ -193,9 +189,6 @@ TEST_F(ObjectFilesTest, SaveWritesBothFilesFromTheViewPositions)
         EXPECT_EQ(sceneMesh.faces[3].a, 1) << name;
         EXPECT_EQ(sceneMesh.faces[3].c, 3) << name;
     }
-
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
