@@ -113,7 +113,6 @@ bool StartProgram(const StartOptions& options, int* exitCode)
 {
     *exitCode = 1;
     ResetControlPanel(controlPanel);
-    controlPanel.pendingCommand = 0;
     inputState = InputState{};
 
     int width = options.screenWidth, height = options.screenHeight;
@@ -131,7 +130,6 @@ bool StartProgram(const StartOptions& options, int* exitCode)
     }
     // The Bezier patch tables turn 0-based and the Long pipe gets its first control points here;
     // both come with their tools.
-    viewTransform.zoomScale = float(screenLayout.viewHeight / 2);
     // Only the main light is made unit length before the first file; the coloured lights
     // follow the load.
     sceneLights = InitialLights();
