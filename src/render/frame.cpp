@@ -107,9 +107,17 @@ ShadedCorner ShadedCornerOf(const CornerHandOver& corner, const Vec3f& normal)
     return {uint16_t(texel & 0xFF), uint16_t((texel >> 8) & 0xFF), uint16_t((texel >> 16) & 0xFF), corner.depth};
 }
 
-MapCorner MapCornerOf(const CornerHandOver& corner, TexCoord texture, const Vec3f& normal)
+// The corners of the bump and double-texture modes: the vertex's texture coordinate and its
+// normal's environment coordinate.
+struct MapFace {
+    MapCorner a, b, c;
+};
+MapFace MapFaceOf(const Face& face, const FaceCorners& f, const TexCoord* tex)
 {
-    return {corner.point, texture, EnvironmentCoord(normal), corner.depth};
+    auto corner = [](const CornerHandOver& h, TexCoord texture, const Vec3f& normal) {
+        return MapCorner{h.point, texture, EnvironmentCoord(normal), h.depth};
+    };
+    return {corner(f.h.a, tex[face.a], f.na), corner(f.h.b, tex[face.b], f.nb), corner(f.h.c, tex[face.c], f.nc)};
 }
 
 // The ends of an edge: rounded and saturated positions, depth saturated as well.
@@ -266,8 +274,8 @@ void DrawFaces(const SceneMesh& mesh, int mode, RasterBand band, const ViewTarge
         break;
     case MODE_BUMP:
         ForEachFace(mesh, [&](const Face& face, const FaceCorners& f) {
-            BumpTriangle(MapCornerOf(f.h.a, tex[face.a], f.na), MapCornerOf(f.h.b, tex[face.b], f.nb),
-                         MapCornerOf(f.h.c, tex[face.c], f.nc), band, BumpMap, EnvironmentMap, frame, depth, width);
+            const MapFace m = MapFaceOf(face, f, tex);
+            BumpTriangle(m.a, m.b, m.c, band, BumpMap, EnvironmentMap, frame, depth, width);
         });
         break;
     case MODE_GOURAUD_TEXTURE:
@@ -282,17 +290,16 @@ void DrawFaces(const SceneMesh& mesh, int mode, RasterBand band, const ViewTarge
         break;
     case MODE_DOUBLE_TEXTURE:
         ForEachFace(mesh, [&](const Face& face, const FaceCorners& f) {
-            DoubleTextureTriangle(MapCornerOf(f.h.a, tex[face.a], f.na), MapCornerOf(f.h.b, tex[face.b], f.nb),
-                                  MapCornerOf(f.h.c, tex[face.c], f.nc), band, EnvironmentMap, Texture, frame, depth,
-                                  width);
+            const MapFace m = MapFaceOf(face, f, tex);
+            DoubleTextureTriangle(m.a, m.b, m.c, band, EnvironmentMap, Texture, frame, depth, width);
         });
         break;
     case MODE_BUMP_TEXTURE:
         ForEachFace(mesh, [&](const Face& face, const FaceCorners& f) {
             // The Texture is read with its own copy of the same texture coordinates.
-            BumpTextureTriangle(MapCornerOf(f.h.a, tex[face.a], f.na), MapCornerOf(f.h.b, tex[face.b], f.nb),
-                                MapCornerOf(f.h.c, tex[face.c], f.nc), tex[face.a], tex[face.b], tex[face.c], band,
-                                BumpMap, EnvironmentMap, Texture, frame, depth, width);
+            const MapFace m = MapFaceOf(face, f, tex);
+            BumpTextureTriangle(m.a, m.b, m.c, tex[face.a], tex[face.b], tex[face.c], band, BumpMap, EnvironmentMap,
+                                Texture, frame, depth, width);
         });
         break;
     default:
