@@ -86,7 +86,7 @@ void RunFrameTable(const FrameTable& table)
     double flatMs = 0;
     for (int mode : table.modes) {
         const double ms = FrameMs(mode);
-        if (mode == 1) flatMs = ms;
+        if (mode == MODE_FLAT) flatMs = ms;
         std::printf("frame   mode %2d %-30.30s ", mode, ModeTitleTable[mode]);
         PrintMesh(table.mesh);
         std::printf(": %9.1f frames/s (%8.3f ms per frame, %5.2f x mode 1)\n", 1000.0 / ms, ms,

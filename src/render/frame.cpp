@@ -59,6 +59,13 @@ void TransformRange(const Vec3f* in, Vec3f* out, uint32_t begin, uint32_t end, c
     for (uint32_t i = begin; i < end; ++i) lanes::Store3(out[i], lanes::Transform(m, lanes::Load(in[i])));
 }
 
+// The vertices of the object itself; an appended object's vertices follow them, and a count
+// larger than the mesh appends nothing past its end.
+uint32_t OwnVertexCount(const SceneMesh& mesh)
+{
+    return mesh.vertexCount - std::min(mesh.addedVertexCount, mesh.vertexCount);
+}
+
 void OffsetRange(Vec3f* points, uint32_t begin, uint32_t end, lanes::Vec4 offset)
 {
     for (uint32_t i = begin; i < end; ++i) lanes::Store3(points[i], lanes::Add(lanes::Load(points[i]), offset));
@@ -193,10 +200,9 @@ void TransformVertices(SceneMesh& mesh, ViewTransform& view)
     for (int i = 0; i < 9; ++i) view.viewMatrix[i] = view.zoomScale * view.rotationMatrix[i];
     // The Bezier control points are projected here with the unscaled matrix once the surface
     // editor exists.
-    const uint32_t added = std::min(mesh.addedVertexCount, mesh.vertexCount);
-    const uint32_t own = mesh.vertexCount - added;
+    const uint32_t own = OwnVertexCount(mesh);
     TransformRange(mesh.vertices, mesh.viewVertices, 0, own, view.viewMatrix);
-    if (added == 0) return;
+    if (own == mesh.vertexCount) return;
     const float k = float(view.addedObjectScale) / 200.0f;
     for (int i = 0; i < 9; ++i) view.viewMatrix[i] = k * view.viewMatrix[i];
     TransformRange(mesh.vertices, mesh.viewVertices, own, mesh.vertexCount, view.viewMatrix);
@@ -211,8 +217,7 @@ void RotateNormals(SceneMesh& mesh, const float rotation[9], bool withFaceNormal
 void AddScreenCentre(SceneMesh& mesh, const ViewTransform& view)
 {
     const int32_t cx = view.screenCentre[0], cy = view.screenCentre[1];
-    const uint32_t added = std::min(mesh.addedVertexCount, mesh.vertexCount);
-    const uint32_t own = mesh.vertexCount - added;
+    const uint32_t own = OwnVertexCount(mesh);
     OffsetRange(mesh.viewVertices, 0, own, lanes::Set(float(cx), float(cy), 0.0f, 0.0f));
     const int16_t* o = view.addedObjectOffset;
     const lanes::Vec4 shifted = lanes::Set(float(cx + 2 * (o[0] - 200)), float(cy + 2 * (o[1] - 200)),

@@ -21,7 +21,7 @@ namespace {
 
 // The program starts in the glass mode with texture; Space steps to the next mode.
 constexpr int START_MODE = 18;
-constexpr int NODES_MODE = 14;
+constexpr int NODES_MODE = MODE_NODES;
 
 struct Picture {
     int width = 0, height = 0;
