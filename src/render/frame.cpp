@@ -2,7 +2,6 @@
 // face loop that hands every face to the rasteriser of the current RenderMode.
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
 #include "app/app.h"
 #include "platform/platform.h"
@@ -10,6 +9,7 @@
 #include "render/frame.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
+#include "scene/trig.h"
 
 ViewTransform viewTransform;
 
@@ -151,9 +151,9 @@ void BuildRotationMatrix(uint8_t angleX, uint8_t angleY, uint8_t angleZ, float o
     // The step is the float nearest 2*pi/256; the angle is formed from it in double so that a
     // counter of 64 lands within one float rounding of a quarter turn.
     const double step = double(std::bit_cast<float>(ANGLE_STEP_BITS));
-    const float cx = float(std::cos(step * angleX)), sx = float(std::sin(step * angleX));
-    const float cy = float(std::cos(step * angleY)), sy = float(std::sin(step * angleY));
-    const float cz = float(std::cos(step * angleZ)), sz = float(std::sin(step * angleZ));
+    const float cx = float(PortableCos(step * angleX)), sx = float(PortableSin(step * angleX));
+    const float cy = float(PortableCos(step * angleY)), sy = float(PortableSin(step * angleY));
+    const float cz = float(PortableCos(step * angleZ)), sz = float(PortableSin(step * angleZ));
     // R = Rz * Ry * Rx, row-major.
     out[0] = cy * cz;
     out[1] = sx * sy * cz - cx * sz;

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "scene/scene.h"
+#include "scene/trig.h"
 
 // Nearest, ties to even; a coordinate far outside the unit box saturates instead of wrapping.
 static int16_t RoundToTexel(double value)
@@ -29,8 +30,8 @@ void GenerateTexCoords(const Vec3f* vertices, uint32_t count, int mappingOption,
             break;
         case 3:  // "sph.": the second angle is taken against the full length, so v stays in
                  // the middle half of the map
-            u = k + k * std::atan2(x, z) / (2.0 * std::numbers::pi);
-            v = k + k * std::atan2(y, std::sqrt(x * x + y * y + z * z)) / std::numbers::pi;
+            u = k + k * double(PortableAtan2(x, z)) / (2.0 * std::numbers::pi);
+            v = k + k * double(PortableAtan2(y, std::sqrt(x * x + y * y + z * z))) / std::numbers::pi;
             break;
         default:  // 0 "p.xy"
             u = k * x + k;
