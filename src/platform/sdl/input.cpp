@@ -73,9 +73,21 @@ static bool TranslateEvent(const SDL_Event& event, PlatformMessage* message) {
     }
 }
 
+// Motion waiting right behind a motion is merged into it, as desktop message queues do: the loop
+// takes one message a frame, so a slow frame would otherwise work through a backlog of old
+// positions and a drag would lag behind the mouse.
+static void MergeWaitingMotion(SDL_Event& event) {
+    SDL_Event next;
+    while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           next.type == SDL_MOUSEMOTION) {
+        SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION);
+    }
+}
+
 bool SdlPeekMessage(PlatformMessage* message) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_MOUSEMOTION) MergeWaitingMotion(event);
         if (TranslateEvent(event, message)) return true;
     }
     return false;

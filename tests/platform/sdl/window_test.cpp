@@ -18,8 +18,14 @@ protected:
 
     // Events pushed here come back through the same translation as the window system's own.
     static bool Translate(SDL_Event event, PlatformMessage* message) {
+        return Push(event) && NextMessage(message);
+    }
+    static bool Push(SDL_Event event) {
         event.common.timestamp = SDL_GetTicks();
-        if (SDL_PushEvent(&event) != 1) return false;
+        return SDL_PushEvent(&event) == 1;
+    }
+    // A peek may first meet the marker SDL puts at the end of each poll round, so a few tries.
+    static bool NextMessage(PlatformMessage* message) {
         for (int turn = 0; turn < 100; ++turn) {
             if (PlatformPeekMessage(message)) return true;
         }
@@ -96,6 +102,30 @@ TEST_F(SdlWindowTest, EventsBecomeMessages) {
     button.button.button = SDL_BUTTON_LEFT;
     ASSERT_TRUE(Translate(button, &message));
     EXPECT_EQ(message.kind, MESSAGE_LEFT_UP);
+
+    // Motions waiting one behind another come as one move to the newest position; a motion
+    // behind a button stays its own message.
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = window;
+    for (int x : {3, 5, 9}) {
+        motion.motion.x = x;
+        motion.motion.y = x + 1;
+        ASSERT_TRUE(Push(motion));
+    }
+    button.type = SDL_MOUSEBUTTONDOWN;
+    ASSERT_TRUE(Push(button));
+    motion.motion.x = 20;
+    ASSERT_TRUE(Push(motion));
+    ASSERT_TRUE(NextMessage(&message));
+    EXPECT_EQ(message.kind, MESSAGE_MOUSE_MOVE);
+    EXPECT_EQ(message.x, 9);
+    EXPECT_EQ(message.y, 10);
+    ASSERT_TRUE(NextMessage(&message));
+    EXPECT_EQ(message.kind, MESSAGE_LEFT_DOWN);
+    ASSERT_TRUE(NextMessage(&message));
+    EXPECT_EQ(message.kind, MESSAGE_MOUSE_MOVE);
+    EXPECT_EQ(message.x, 20);
 
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
