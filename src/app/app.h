@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/geometry.h"
 #include "platform/platform.h"
 
 // ---- Screen layout and the screen-sized buffers -------------------------------------------
@@ -132,12 +133,25 @@ void RunPendingCommand();
 // The step that ends every change of the mesh: unit box, normals, texture coordinates, edges.
 void RebuildMesh(bool withEdges);
 
-// ---- Status text -------------------------------------------------------------------------
+// The triangulation rectangle the user drags in the view (corner handles in the AreaHandleMap).
+extern TriangulationArea triangulationArea;
+
+// ---- Status text and statistics ----------------------------------------------------------
 
 // Shows a progress message at (5, 5) of the status strip until ClearStatusStrip.
 void ShowStatusText(const char* text);
 // Paints the strip above the view black.
 void ClearStatusStrip();
+// The status strip as the mesh tools' progress report.
+inline Progress StatusProgress() { return {ShowStatusText, ClearStatusStrip}; }
+
+constexpr int STATS_PANEL_WIDTH = 400;
+constexpr int STATS_PANEL_HEIGHT = 110;
+// The statistics panel's own bitmap, 400x110 top-down.
+alignas(16) extern uint32_t StatsBitmap[STATS_PANEL_WIDTH * STATS_PANEL_HEIGHT];
+// Draws the unique-edge, face and vertex counts into StatsBitmap and copies it to the window
+// under the control panel, at (view width, 250).
+void DrawStatsPanel(const SceneMesh& mesh);
 
 // ---- Start-up, main loop, shut-down --------------------------------------------------------
 

@@ -223,10 +223,10 @@ void RebuildMesh(bool withEdges)
 {
     if (!sceneMesh.vertices) return;
     NormalizeToUnitBox(sceneMesh.vertices, sceneMesh.vertexCount);
-    UpdateNormals(sceneMesh, 200);
+    UpdateNormals(sceneMesh, 200, StatusProgress());
     GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
                       sceneMesh.texCoords);
-    if (withEdges) sceneMesh.edgeCount = BuildEdges(sceneMesh);
+    if (withEdges) sceneMesh.edgeCount = BuildEdges(sceneMesh, StatusProgress());
 }
 
 void RunPendingCommand()

@@ -2,19 +2,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app.h"
 #include "geometry/geometry.h"
+#include "platform/platform.h"
 
-uint32_t BuildEdges(SceneMesh& mesh)
+uint32_t BuildEdges(SceneMesh& mesh, const Progress& progress)
 {
-    ShowStatusText("Calculating edges ..");
+    ShowProgress(progress, "Calculating edges ..");
     // The raw edges are gathered, sorted and thinned in the new block itself, so a failed
     // allocation leaves the old list exactly as it was.
     const uint32_t faceCount = mesh.faceCount;
     Edge* fresh = static_cast<Edge*>(PlatformAllocate(EdgeBlockBytes(faceCount)));
     if (fresh == nullptr) {
         PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
-        ClearStatusStrip();
+        ClearProgress(progress);
         return mesh.edgeCount;
     }
 
@@ -39,6 +39,6 @@ uint32_t BuildEdges(SceneMesh& mesh)
     PlatformRelease(mesh.edges);
     mesh.edges = fresh;
     mesh.edgeCount = unique;
-    ClearStatusStrip();
+    ClearProgress(progress);
     return unique;
 }

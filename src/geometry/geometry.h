@@ -1,9 +1,24 @@
-// Mesh tools: normals, edges and the statistics panel.
+// Mesh tools: normals and edges, and the progress report of long operations.
 #pragma once
 
 #include <cstdint>
 
 #include "scene/scene.h"
+
+// How a long mesh operation tells the user that it runs: show(text) when it starts and clear()
+// when it ends, both on the calling thread. Null members report nothing.
+struct Progress {
+    void (*show)(const char* text) = nullptr;
+    void (*clear)() = nullptr;
+};
+inline void ShowProgress(const Progress& progress, const char* text)
+{
+    if (progress.show) progress.show(text);
+}
+inline void ClearProgress(const Progress& progress)
+{
+    if (progress.clear) progress.clear();
+}
 
 // Work split of the four-worker forms: worker k of 0..2 takes [k*q, (k+1)*q), worker 3 the rest;
 // the value 100 means every item.
@@ -16,24 +31,15 @@ void ComputeFaceNormals(const SceneMesh& mesh, int worker);
 // vertex, added in face order. Vertices no face names, and zero-area faces, get a zero normal.
 void ComputeVertexNormals(const SceneMesh& mesh, int worker);
 // Face normals, then vertex normals, each on four workers when its count reaches threshold.
-void UpdateNormals(SceneMesh& mesh, uint32_t threshold);
+void UpdateNormals(SceneMesh& mesh, uint32_t threshold, const Progress& progress = {});
 
 // The screen rectangle of the triangulation, in view pixels; the corners may lie in any order.
 struct TriangulationArea {
     float x1 = 0, y1 = 0;  // corner A
     float x2 = 0, y2 = 0;  // corner B
 };
-extern TriangulationArea triangulationArea;
 
 // The unique undirected edges of mesh.faces, each (low, high) with low <= high, sorted by low
 // and then high, in a new block of EdgeBlockBytes(faceCount). Sets and returns edgeCount; when
 // the block cannot be allocated, shows "Memory fail." and leaves the old list and count.
-uint32_t BuildEdges(SceneMesh& mesh);
-
-constexpr int STATS_PANEL_WIDTH = 400;
-constexpr int STATS_PANEL_HEIGHT = 110;
-// The statistics panel's own bitmap, 400x110 top-down.
-alignas(16) extern uint32_t StatsBitmap[STATS_PANEL_WIDTH * STATS_PANEL_HEIGHT];
-// Draws the unique-edge, face and vertex counts into StatsBitmap and copies it to the window
-// under the control panel, at (view width, 250).
-void DrawStatsPanel(const SceneMesh& mesh);
+uint32_t BuildEdges(SceneMesh& mesh, const Progress& progress = {});

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "app/app.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
 #include "scene/lanes.h"
@@ -123,11 +122,11 @@ void ComputeVertexNormals(const SceneMesh& mesh, int worker)
         VertexNormalGroup(mesh, first, first + std::min(STACK_COUNT_GROUP, end - first), counts);
 }
 
-void UpdateNormals(SceneMesh& mesh, uint32_t threshold)
+void UpdateNormals(SceneMesh& mesh, uint32_t threshold, const Progress& progress)
 {
     // Shown and cleared here, once, on the calling thread: the workers never touch the status
     // bitmap or the window.
-    ShowStatusText("Calculating normals ..");
+    ShowProgress(progress, "Calculating normals ..");
     if (NormalsOnFourWorkers(mesh.faceCount, threshold))
         RunOnFourWorkers(mesh, FaceNormalsThread);
     else
@@ -137,5 +136,5 @@ void UpdateNormals(SceneMesh& mesh, uint32_t threshold)
         RunOnFourWorkers(mesh, VertexNormalsThread);
     else
         ComputeVertexNormals(mesh, ALL_ITEMS);
-    ClearStatusStrip();
+    ClearProgress(progress);
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/app.h"
-#include "geometry/geometry.h"
 
 alignas(16) uint32_t StatsBitmap[STATS_PANEL_WIDTH * STATS_PANEL_HEIGHT];
 
