@@ -40,3 +40,10 @@ int AddedObjectPanelHit(const ControlPanel& panel, int16_t x, int16_t y)
     const uint32_t handle = panel.addedObjectBitmap[py * ADDED_PANEL_SIZE + px] >> 24;
     return handle >= 1 && handle <= 3 ? int(handle) : 0;
 }
+
+void ShowAddedObjectPanel()
+{
+    DrawAddedObjectPanel(controlPanel);
+    PlatformCopyPixels(controlPanel.addedObjectBitmap, ADDED_PANEL_SIZE, ADDED_PANEL_SIZE, AddedPanelLeft(),
+                       AddedPanelTop());
+}

@@ -114,6 +114,8 @@ void PressButton(ControlPanel& panel, int row);
 void ReleaseButton(ControlPanel& panel, int row);  // row may be -1
 void DrawAddedObjectPanel(ControlPanel& panel);
 int AddedObjectPanelHit(const ControlPanel& panel, int16_t x, int16_t y);  // 1..3, or 0
+// Draws the added-object panel and copies it to the window.
+void ShowAddedObjectPanel();
 
 // ---- Window procedure and commands -------------------------------------------------------
 
@@ -126,6 +128,23 @@ struct InputState {
     int grabbedHandle = 0;  // added-object panel handle 1..3
 };
 extern InputState inputState;
+
+// The mouse goes to an ordered table of input owners (see input.cpp). A press is offered to each
+// active owner in turn until one takes it whole; a move likewise, so the owner holding a drag
+// keeps it; a release reaches every owner.
+enum InputButton { INPUT_LEFT, INPUT_RIGHT };
+struct InputOwner {
+    const char* name;
+    bool (*active)();
+    bool (*press)(InputButton button, int16_t x, int16_t y);  // true: nothing after it sees the press
+    bool (*move)(int16_t x, int16_t y);                       // true: nothing after it sees the move
+    void (*release)(InputButton button, int16_t x, int16_t y);
+};
+extern const InputOwner INPUT_OWNERS[];
+extern const int INPUT_OWNER_COUNT;
+void PressInput(InputButton button, int16_t x, int16_t y);
+void MoveInput(int16_t x, int16_t y);
+void ReleaseInput(InputButton button, int16_t x, int16_t y);
 
 // Handles one message and then carries out the pending command.
 void WindowProcedure(const PlatformMessage& message);
