@@ -63,13 +63,13 @@ double FrameMs(int mode)
 {
     controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode);
     viewTransform.angleY = 0;
-    for (int i = 0; i < 3; ++i) RenderFrame();
+    for (int i = 0; i < 3; ++i) RenderFrame(CurrentFrameSettings());
     int frames = 0;
     const double start = PlatformSeconds();
     double elapsed = 0;
     while (frames < MIN_FRAMES || elapsed < FRAME_SECONDS) {
         viewTransform.angleY = uint8_t(viewTransform.angleY + 1);
-        RenderFrame();
+        RenderFrame(CurrentFrameSettings());
         ++frames;
         elapsed = PlatformSeconds() - start;
     }
@@ -87,7 +87,7 @@ void RunFrameTable(const FrameTable& table)
     for (int mode : table.modes) {
         const double ms = FrameMs(mode);
         if (mode == MODE_FLAT) flatMs = ms;
-        std::printf("frame   mode %2d %-30.30s ", mode, ModeTitleTable[mode]);
+        std::printf("frame   mode %2d %-30.30s ", mode, ModeTitle(mode));
         PrintMesh(table.mesh);
         std::printf(": %9.1f frames/s (%8.3f ms per frame, %5.2f x mode 1)\n", 1000.0 / ms, ms,
                     flatMs > 0 ? ms / flatMs : 0.0);

@@ -7,30 +7,9 @@
 
 #include "geometry/geometry.h"
 #include "platform/platform.h"
+#include "render/render.h"
 
-// ---- Screen layout and the screen-sized buffers -------------------------------------------
-
-struct ScreenLayout {
-    uint16_t screenWidth = 0, screenHeight = 0;  // even
-    uint16_t viewWidth = 0;                      // W: (screenWidth - 400) rounded down to a multiple of 4
-    uint16_t viewHeight = 0;                     // H: screenHeight - 100
-    float clipX = 0, clipY = 0;                  // W - 3, H - 3
-};
-extern ScreenLayout screenLayout;
-
-// Allocated once at start-up, zero-filled, page aligned; they live until the process ends.
-struct ScreenBuffers {
-    uint8_t* areaHandleMap = nullptr;      // W*H/4 + 200
-    uint8_t* furLayers = nullptr;          // 2365849
-    uint8_t* coverageCounts = nullptr;     // W*H (the byte layer)
-    uint32_t* frameBuffer = nullptr;       // W*H pixels 0x00RRGGBB
-    uint32_t* secondDepthBuffer = nullptr; // W*H words
-    uint32_t* depthBuffer = nullptr;       // 4*W*H words (int32 or float depths)
-    uint32_t* pickMap = nullptr;           // W*H
-    uint8_t* shadowLayer = nullptr;        // W*H*4
-    uint8_t* longPipePoints = nullptr;     // 4000000
-};
-extern ScreenBuffers screenBuffers;
+// ---- Screen layout -----------------------------------------------------------------------
 
 constexpr int PANEL_WIDTH = 400;
 constexpr int PANEL_HEIGHT = 250;
@@ -104,6 +83,8 @@ void ResetControlPanel(ControlPanel& panel);
 inline int ButtonOption(ButtonRow row) { return controlPanel.buttons[row].currentOption; }
 // The current RenderMode: the option of "dr. model ".
 inline int CurrentRenderMode() { return ButtonOption(BUTTON_DRAW_MODEL); }
+// What the next frame reads of the panel's options.
+FrameSettings CurrentFrameSettings();
 
 void DrawControlPanel(ControlPanel& panel);
 // First row whose key1 or key2 is the code; cycles it and posts its command. False if none.

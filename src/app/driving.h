@@ -25,12 +25,6 @@ constexpr int MIN_SCREEN_HEIGHT = 600;
 // 16 bytes a pixel.
 constexpr int MAX_SCREEN_SIDE = 8192;
 
-constexpr int FUR_LAYER_BYTES = 512 * 512;
-constexpr int FUR_LAYER_COUNT = 9;
-
-// Nine layers, the one of k = 9 first in memory; leaves randomState where start-up leaves it.
-void FillFurLayers(uint8_t* layers);
-
 // The rotation step of one MainLoop turn, from the current options and the drag vector.
 void AdvanceRotation();
 

@@ -6,8 +6,6 @@
 #include "render/render.h"
 #include "scene/scene.h"
 
-ScreenLayout screenLayout;
-ScreenBuffers screenBuffers;
 TriangulationArea triangulationArea;
 
 namespace {

@@ -17,12 +17,25 @@ alignas(16) uint32_t titleBitmap[TITLE_WIDTH * TITLE_HEIGHT];
 void PresentModeTitle()
 {
     FillWords(titleBitmap, TITLE_WIDTH * TITLE_HEIGHT, 0x00FFFFFF);
-    DrawTextInk(titleBitmap, TITLE_WIDTH, TITLE_HEIGHT, 0, 0, ModeTitleTable[CurrentRenderMode()],
+    DrawTextInk(titleBitmap, TITLE_WIDTH, TITLE_HEIGHT, 0, 0, ModeTitle(CurrentRenderMode()),
                 MODE_TITLE_LENGTH, 0x00000000);
     PlatformCopyPixels(titleBitmap, TITLE_WIDTH, TITLE_HEIGHT, TITLE_X, TITLE_Y);
 }
 
+// Option numbers of the buttons the frame reads.
+constexpr int MOTION_BLUR_ON = 0;
+constexpr int DRAW_NORMALS_FACES = 1;
+
 }  // namespace
+
+FrameSettings CurrentFrameSettings()
+{
+    FrameSettings settings;
+    settings.mode = CurrentRenderMode();
+    settings.motionBlur = ButtonOption(BUTTON_MOTION_BLUR) == MOTION_BLUR_ON;
+    settings.rotateFaceNormals = ButtonOption(BUTTON_DRAW_NORMALS) == DRAW_NORMALS_FACES;
+    return settings;
+}
 
 void AdvanceRotation()
 {
@@ -47,9 +60,9 @@ bool MainLoopTurn()
     if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT) {
         // The Long-pipe editor view takes the place of the frame and of the statistics; it comes
         // with the Long pipe, and until then the object is drawn in this state too.
-        RenderFrame();
+        RenderFrame(CurrentFrameSettings());
     } else {
-        RenderFrame();
+        RenderFrame(CurrentFrameSettings());
         DrawStatsPanel(sceneMesh);
     }
     // The mesh-editor handles are drawn here while "edit mesh." is not "off "; they come with

@@ -9,15 +9,6 @@
 
 constexpr uint32_t NODE_COLOUR = 0x00FFFFFF;
 
-// The depth every pixel starts a frame with, as the bits of the DepthBuffer word: the float far
-// value for the float-depth modes 9, 10 and 13 to 21, the fixed-point one for the others.
-uint32_t DepthClearValue(int mode);
-// How many DepthBuffer words the mode clears: four per pixel for weighted transparency.
-uint32_t DepthClearWords(int mode, uint32_t pixelCount);
-// The band of RenderWorker `worker` in a view of width x height: half-height rows in modes 0 to
-// 8, quadrants in modes 15 to 19, the whole view otherwise.
-RasterBand WorkerBand(int mode, int worker, uint16_t width, uint16_t height);
-
 // One triangle corner as a rasteriser receives it: the ScreenPoint, the integer depth (the low
 // 16 bits of the rounded z, not saturated) and the float depth.
 struct CornerHandOver {
@@ -66,11 +57,8 @@ uint32_t FlatFaceColour(const Vec3f& na, const Vec3f& nb, const Vec3f& nc, const
 // MapCoord(n.y), column MapCoord(n.x) of its normal. The two lookups are transposed on purpose.
 uint32_t VertexShade(const Vec3f& n, const uint32_t* shadingMap);
 
-// Hands every face to the rasteriser of a triangle mode (1 to 8 and 10; the others draw no faces
-// here), which draws only the rows of the band (mode 10: the whole view).
-void DrawFaces(const SceneMesh& mesh, int mode, RasterBand band, const ViewTargets& view);
-// Hands every edge of the edge list to the line routine of a line mode (9, 11, 12 and 13).
-void DrawEdges(const SceneMesh& mesh, int mode, const ViewTargets& view);
+// The environment coordinate of a normal: its x picks the column, its y the row.
+TexCoord EnvironmentCoord(const Vec3f& n);
 
 // Mode 14: every vertex rounded to its pixel, set white where it lies inside the view.
 void DrawNodes(const Vec3f* viewVertices, uint32_t count, uint32_t* frameBuffer, uint32_t width, uint32_t height);

@@ -9,6 +9,31 @@ constexpr int32_t FIXED_DEPTH_FAR = 0x13880000;
 constexpr uint32_t FLOAT_DEPTH_FAR_BITS = 0x45BB80CD;  // 6000.1f
 inline const float FLOAT_DEPTH_FAR = 6000.1f;
 
+// The window's layout as the frame draws into it: the screen size the shell measured and the
+// W x H view below the status strip.
+struct ScreenLayout {
+    uint16_t screenWidth = 0, screenHeight = 0;  // even
+    uint16_t viewWidth = 0;                      // W: (screenWidth - 400) rounded down to a multiple of 4
+    uint16_t viewHeight = 0;                     // H: screenHeight - 100
+    float clipX = 0, clipY = 0;                  // W - 3, H - 3
+};
+extern ScreenLayout screenLayout;
+
+// The view-sized targets, allocated once at start-up, zero-filled, page aligned; they live until
+// the process ends.
+struct ScreenBuffers {
+    uint8_t* areaHandleMap = nullptr;      // W*H/4 + 200
+    uint8_t* furLayers = nullptr;          // 2365849
+    uint8_t* coverageCounts = nullptr;     // W*H (the byte layer)
+    uint32_t* frameBuffer = nullptr;       // W*H pixels 0x00RRGGBB
+    uint32_t* secondDepthBuffer = nullptr; // W*H words
+    uint32_t* depthBuffer = nullptr;       // 4*W*H words (int32 or float depths)
+    uint32_t* pickMap = nullptr;           // W*H
+    uint8_t* shadowLayer = nullptr;        // W*H*4
+    uint8_t* longPipePoints = nullptr;     // 4000000
+};
+extern ScreenBuffers screenBuffers;
+
 constexpr int RENDER_MODE_COUNT = 22;
 // The RenderModes (options of "dr. model ") that the program tells apart by number.
 enum RenderModeNumber {
@@ -33,8 +58,8 @@ enum RenderModeNumber {
     MODE_FUR = 21,
 };
 constexpr int MODE_TITLE_LENGTH = 36;
-// 22 titles of exactly 36 characters, blank-padded, no terminator needed.
-extern const char ModeTitleTable[RENDER_MODE_COUNT][MODE_TITLE_LENGTH + 1];
+// The title of a RenderMode: exactly 36 characters, blank-padded.
+const char* ModeTitle(int mode);
 
 // The float nearest to 2*pi/256 (its printed 0.024543692 is a truncation).
 constexpr uint32_t ANGLE_STEP_BITS = 0x3CC90FDB;
@@ -76,8 +101,19 @@ int32_t MapCoord(float c);
 // R = Rz * Ry * Rx from the three angle counters.
 void BuildRotationMatrix(uint8_t angleX, uint8_t angleY, uint8_t angleZ, float out[9]);
 
+constexpr int FUR_LAYER_BYTES = 512 * 512;
+constexpr int FUR_LAYER_COUNT = 9;
+// The fur mode's nine layers, the one of k = 9 first in memory; leaves randomState where
+// start-up leaves it.
+void FillFurLayers(uint8_t* layers);
+
+// What the frame reads of the user's settings, filled by the shell before every frame.
+struct FrameSettings {
+    int mode = 18;                    // the RenderMode
+    bool motionBlur = false;          // fade the last picture instead of clearing it
+    bool rotateFaceNormals = false;   // the face normals are drawn, so they are rotated too
+};
+
 // Draws one picture of the scene mesh into the FrameBuffer (clears, transforms on two threads,
-// hands every face to the current mode's rasteriser on its workers, overlays).
-void RenderFrame();
-// Worker body: the band of worker index 0..3 and the face loop of the current RenderMode.
-void DrawBand(int workerIndex);
+// hands every face to the mode's rasteriser on its workers, overlays).
+void RenderFrame(const FrameSettings& settings);

@@ -63,7 +63,7 @@ bool ReadPng(const fs::path& path, Picture* picture)
 std::vector<uint32_t> ExpectedTitle(int mode)
 {
     std::vector<uint32_t> title(288 * 16, 0x00FFFFFF);
-    DrawTextInk(title.data(), 288, 16, 0, 0, ModeTitleTable[mode], 36, 0);
+    DrawTextInk(title.data(), 288, 16, 0, 0, ModeTitle(mode), 36, 0);
     return title;
 }
 

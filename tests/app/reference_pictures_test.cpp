@@ -115,7 +115,7 @@ protected:
         viewTransform.angleX = angles.x;
         viewTransform.angleY = angles.y;
         viewTransform.angleZ = angles.z;
-        RenderFrame();
+        RenderFrame(CurrentFrameSettings());
         const size_t pixels = size_t(screenLayout.viewWidth) * screenLayout.viewHeight;
         shots_.emplace_back(prefix_ + " " + name, Hex(Digest(screenBuffers.frameBuffer, pixels)));
     }

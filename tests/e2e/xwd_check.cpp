@@ -134,12 +134,12 @@ bool Fits(const Picture& picture, const Layout& layout) {
 void CheckTitle(const Picture& picture, const Layout& layout, int mode, Checks* checks) {
     const Rect& box = layout.title;
     std::vector<uint32_t> expected(static_cast<size_t>(box.width) * box.height, 0x00FFFFFF);
-    DrawTextInk(expected.data(), box.width, box.height, 0, 0, ModeTitleTable[mode], MODE_TITLE_LENGTH, 0x00000000);
+    DrawTextInk(expected.data(), box.width, box.height, 0, 0, ModeTitle(mode), MODE_TITLE_LENGTH, 0x00000000);
     int wrong = 0;
     for (int y = 0; y < box.height; ++y) {
         for (int x = 0; x < box.width; ++x) wrong += picture.At(box.x + x, box.y + y) != expected[y * box.width + x];
     }
-    checks->Expect(wrong == 0, "the title box does not show \"" + std::string(ModeTitleTable[mode]) + "\" (" +
+    checks->Expect(wrong == 0, "the title box does not show \"" + std::string(ModeTitle(mode)) + "\" (" +
                                    std::to_string(wrong) + " pixels differ)");
 }
 

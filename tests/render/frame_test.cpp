@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "render/frame.h"
+#include "render/modes.h"
 #include "test_mesh.h"
 
 namespace {
@@ -139,7 +139,7 @@ TEST(WorkerBand, SplitsTheViewByMode)
         {14, 1, {0, 980, 0, 1520}},    {9, 1, {0, 980, 0, 1520}},
     };
     for (const Case& c : cases) {
-        const RasterBand b = WorkerBand(c.mode, c.worker, 1520, 980);
+        const RasterBand b = WorkerBand(RENDER_MODES[c.mode].workers, c.worker, 1520, 980);
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " worker " << c.worker);
         EXPECT_EQ(b.yMin, c.band.yMin);
         EXPECT_EQ(b.yMax, c.band.yMax);
@@ -209,7 +209,7 @@ TEST_F(RenderFrameTest, ClearsPictureAndDepthByMode)
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         for (WordBlock* b : {&frame, &depth, &secondDepth}) std::fill(b->data, b->data + b->size, SENTINEL);
         SetOption(BUTTON_DRAW_MODEL, mode);
-        RenderFrame();
+        RenderFrame(CurrentFrameSettings());
 
         const uint32_t picture = mode == MODE_FUR ? 0xFFFFFFFFu : 0u;
         const bool floatDepth = mode == 9 || mode == 10 || mode >= 13;
@@ -230,7 +230,7 @@ TEST_F(RenderFrameTest, NodesModeDrawsTransformedVerticesInsideTheView)
     TestMesh t({{1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-0.5f, 0.25f, 0}}, {{0, 1, 2}});
     sceneMesh = t.mesh;
     viewTransform.angleY = 64;
-    RenderFrame();
+    RenderFrame(CurrentFrameSettings());
 
     const Vec3f* v = sceneMesh.viewVertices;
     EXPECT_NEAR(v[0].x, 8.0f, 1e-5);
@@ -264,7 +264,7 @@ TEST_F(RenderFrameTest, AppendedObjectIsScaledAndOffsetOnItsOwn)
     viewTransform.angleZ = 3;
 
     // At rest (scale 200, offset 200, 200, 200) it lands exactly on the main object.
-    RenderFrame();
+    RenderFrame(CurrentFrameSettings());
     const Vec3f* v = sceneMesh.viewVertices;
     EXPECT_EQ(std::memcmp(&v[0], &v[1], sizeof(Vec3f)), 0);
     float plain[9];
@@ -274,7 +274,7 @@ TEST_F(RenderFrameTest, AppendedObjectIsScaledAndOffsetOnItsOwn)
     viewTransform.addedObjectOffset[0] = 210;
     viewTransform.addedObjectOffset[1] = 190;
     viewTransform.addedObjectOffset[2] = 205;
-    RenderFrame();
+    RenderFrame(CurrentFrameSettings());
     const Vec3f main = Rotate(plain, p);
     EXPECT_EQ(v[0].x, main.x + 8.0f);
     EXPECT_EQ(v[0].y, main.y + 4.0f);
@@ -295,12 +295,12 @@ TEST_F(RenderFrameTest, FaceNormalsAreRotatedOnlyWhileDrawnAsTriangles)
     sceneMesh = t.mesh;
     viewTransform.angleY = 64;
 
-    RenderFrame();
+    RenderFrame(CurrentFrameSettings());
     EXPECT_NEAR(sceneMesh.viewVertexNormals[1].x, 1.0f, 1e-6);  // rotated, not zoomed
     EXPECT_EQ(sceneMesh.viewFaceNormals[0].x, untouched.x);
 
     SetOption(BUTTON_DRAW_NORMALS, 1);  // "tri."
-    RenderFrame();
+    RenderFrame(CurrentFrameSettings());
     EXPECT_NEAR(sceneMesh.viewFaceNormals[0].x, 1.0f, 1e-6);
     EXPECT_NEAR(sceneMesh.viewFaceNormals[0].z, 0.0f, 1e-6);
 }

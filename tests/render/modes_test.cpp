@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "render/frame.h"
+#include "render/modes.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
 #include "test_mesh.h"
@@ -108,9 +108,9 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
     for (int mode = 1; mode <= 13; ++mode) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         SetMode(mode);
-        RenderFrame();
+        RenderFrame(CurrentFrameSettings());
         const std::vector<uint32_t> picture = frame, depths = depth;
-        RenderFrame();
+        RenderFrame(CurrentFrameSettings());
         EXPECT_TRUE(frame == picture) << "a second frame differs";
 
         const std::vector<uint32_t> lit = LitPixels();
@@ -140,7 +140,9 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
         if (mode <= 8) {
             std::fill(frame.begin(), frame.end(), 0u);
             std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
-            DrawFaces(sceneMesh, mode, {0, int16_t(H), 0, int16_t(W)}, View());
+            const FrameSettings settings = CurrentFrameSettings();
+            const FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings};
+            RENDER_MODES[mode].drawBand(context, {0, int16_t(H), 0, int16_t(W)});
             EXPECT_TRUE(frame == picture) << "the workers' halves differ from one band";
             EXPECT_TRUE(std::equal(depth.begin(), depth.begin() + PIXELS, depths.begin()));
         }
@@ -217,7 +219,7 @@ TEST_F(HandOverTest, EachModeLooksUpTheRowAndColumnOfItsOwn)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         SetMode(c.mode);
-        RenderFrame();
+        RenderFrame(CurrentFrameSettings());
         const std::vector<uint32_t> lit = LitPixels();
         ASSERT_FALSE(lit.empty());
         EXPECT_EQ(std::count(lit.begin(), lit.end(), c.colour), std::ptrdiff_t(lit.size()))
@@ -246,12 +248,12 @@ TEST_F(HandOverTest, TextureModeDrawsFacesOnTheFarEdgeOfTheMapButNotBeyond)
         t.mesh.texCoords[0] = {0, 0};
         t.mesh.texCoords[1] = c.corner;
         t.mesh.texCoords[2] = {0, 500};
-        RenderFrame();
+        RenderFrame(CurrentFrameSettings());
         EXPECT_EQ(!LitPixels().empty(), c.drawn);
     }
     // A coordinate on the far edge reads the last texel.
     t.mesh.texCoords[0] = t.mesh.texCoords[1] = t.mesh.texCoords[2] = {512, 512};
-    RenderFrame();
+    RenderFrame(CurrentFrameSettings());
     EXPECT_EQ(Pixel(W / 2, H / 2), Texture[511 * 512 + 511]);
 }
 
@@ -265,7 +267,7 @@ TEST_F(HandOverTest, LineModesWithAViewTestLeaveOutEdgesWithAnEndOutside)
     for (int mode : {9, 13}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         SetMode(mode);
-        RenderFrame();
+        RenderFrame(CurrentFrameSettings());
         int onRow = 0, elsewhere = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)

@@ -1,0 +1,72 @@
+// The table of the 22 drawing modes, and what RenderFrame derives from it.
+#include "render/modes.h"
+
+namespace {
+
+constexpr uint32_t BLACK = 0x00000000;
+constexpr uint32_t WHITE = 0xFFFFFFFF;
+
+}  // namespace
+
+// Title (blank-padded to 36 characters), workers, depth format and words per pixel, second depth
+// cleared, clear colour, pass before the centre, pass before the workers, band draw, pass after.
+const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
+    {"Shadow + spot light                 ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
+    {"Flat Shading                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFaces, nullptr},
+    {"Gouraud Shading                     ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudFaces, nullptr},
+    {"Spherical Environment Mapping       ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawEnvironmentFaces, nullptr},
+    {"Bump Mapping                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawBumpFaces, nullptr},
+    {"Texture Maping                      ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawTextureFaces, nullptr},
+    {"Gouraud Shading and Texture Mapping ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudTextureFaces, nullptr},
+    {"Double Texture Mapping              ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawDoubleTextureFaces, nullptr},
+    {"Bump and Texture Mapping Pararell   ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawBumpTextureFaces, nullptr},
+    {"Gouraud Shaded Line                 ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawShadedLines, nullptr},
+    {"Flat Shading with Float zBuffer     ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFloatDepthFaces, nullptr},
+    {"Textured Line - Env. Mapping        ", ON_FRAME_THREAD, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawEnvironmentLines, nullptr},
+    {"Textured Line                       ", ON_FRAME_THREAD, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawTexturedLines, nullptr},
+    {"Simple line without z coord. interp.", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawPlainLines, nullptr},
+    {"Nodes of object                     ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNodeVertices, nullptr},
+    {"Real Phongs Shading                 ", FOUR_QUADRANTS, FLOAT_DEPTH, 1, true, BLACK, nullptr, nullptr, DrawNothing, nullptr},
+    {"Tex. with bilinear filtering + Phong", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
+    {"Glass like rendering                ", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
+    {"Glass + texture mapping rendering   ", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
+    {"Weighted transparency               ", FOUR_QUADRANTS, FLOAT_DEPTH, 4, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
+    {"Depth peeling transparency          ", OWN_THREADS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, nullptr, nullptr},
+    {"Fur rendering                       ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, WHITE, nullptr, nullptr, DrawNothing, nullptr},
+};
+
+const char* ModeTitle(int mode) { return RENDER_MODES[mode].title; }
+
+uint32_t DepthClearValue(int mode)
+{
+    return RENDER_MODES[mode].depthFormat == FLOAT_DEPTH ? FLOAT_DEPTH_FAR_BITS : uint32_t(FIXED_DEPTH_FAR);
+}
+
+int WorkerCount(WorkerLayout layout)
+{
+    switch (layout) {
+    case TWO_BANDS: return 2;
+    case FOUR_QUADRANTS: return 4;
+    default: return 0;
+    }
+}
+
+RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t height)
+{
+    const int16_t w = int16_t(width), h = int16_t(height);
+    const int16_t halfW = int16_t(width / 2), halfH = int16_t(height / 2);
+    switch (layout) {
+    case TWO_BANDS: {
+        const int16_t top = int16_t((worker & 1) * halfH);
+        return {top, int16_t(top + halfH), 0, w};
+    }
+    case FOUR_QUADRANTS: {
+        const bool bottom = (worker & 2) != 0, right = (worker & 1) != 0;
+        return {bottom ? halfH : int16_t(0), bottom ? h : halfH, right ? halfW : int16_t(0), right ? w : halfW};
+    }
+    default:
+        return {0, h, 0, w};
+    }
+}
+
+void DrawNothing(const FrameContext&, RasterBand) {}

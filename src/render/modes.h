@@ -1,0 +1,70 @@
+// The table of drawing modes: what RenderFrame clears, which passes it runs and who draws each mode.
+#pragma once
+
+#include <cstdint>
+
+#include "render/frame.h"
+#include "render/render.h"
+
+// What one frame's passes read and write.
+struct FrameContext {
+    SceneMesh& mesh;
+    ViewTransform& view;
+    ScreenBuffers& buffers;
+    ViewTargets targets;  // the FrameBuffer and the DepthBuffer as W x H
+    const FrameSettings& settings;
+};
+
+// Who draws the faces: the frame thread, two RenderWorkers on the top and bottom halves, four on
+// the quadrants, or the mode's own threads started from its pass before the workers.
+enum WorkerLayout : uint8_t { ON_FRAME_THREAD, TWO_BANDS, FOUR_QUADRANTS, OWN_THREADS };
+enum DepthFormat : uint8_t { FIXED_DEPTH, FLOAT_DEPTH };
+
+using FramePass = void (*)(FrameContext& frame);
+using BandDraw = void (*)(const FrameContext& frame, RasterBand band);
+
+struct RenderModeInfo {
+    char title[MODE_TITLE_LENGTH + 1];
+    WorkerLayout workers;
+    DepthFormat depthFormat;
+    uint8_t depthWords;      // DepthBuffer words cleared per pixel
+    bool clearSecondDepth;   // the SecondDepthBuffer is cleared with the same far value
+    uint32_t clearColour;    // the picture's clear colour
+    FramePass beforeCentre;  // on view positions, before the centre is added (or null)
+    FramePass beforeWorkers; // on screen positions, before the workers (or null)
+    BandDraw drawBand;       // every face, edge or vertex, inside the band
+    FramePass afterWorkers;  // after the workers have ended (or null)
+};
+extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
+
+// The depth every pixel starts a frame with, as the bits of the DepthBuffer word.
+uint32_t DepthClearValue(int mode);
+// How many RenderWorkers a layout starts: 2, 4, or 0 (frame thread or own threads).
+int WorkerCount(WorkerLayout layout);
+// The band of worker `worker` in a view of width x height: half-height rows for two bands,
+// quadrants (0 top left, 1 top right, 2 bottom left, 3 bottom right) for four, the whole view
+// otherwise.
+RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t height);
+
+// ---- The band draws of the modes ----
+
+// Modes 1 to 8: every face to the mode's triangle rasteriser inside the band.
+void DrawFlatFaces(const FrameContext& frame, RasterBand band);
+void DrawGouraudFaces(const FrameContext& frame, RasterBand band);
+void DrawEnvironmentFaces(const FrameContext& frame, RasterBand band);
+void DrawBumpFaces(const FrameContext& frame, RasterBand band);
+void DrawTextureFaces(const FrameContext& frame, RasterBand band);
+void DrawGouraudTextureFaces(const FrameContext& frame, RasterBand band);
+void DrawDoubleTextureFaces(const FrameContext& frame, RasterBand band);
+void DrawBumpTextureFaces(const FrameContext& frame, RasterBand band);
+// Mode 10: every face to the float-depth flat rasteriser over the whole view.
+void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand band);
+// Modes 9, 11, 12 and 13: every edge of the edge list to the mode's line routine.
+void DrawShadedLines(const FrameContext& frame, RasterBand band);
+void DrawEnvironmentLines(const FrameContext& frame, RasterBand band);
+void DrawTexturedLines(const FrameContext& frame, RasterBand band);
+void DrawPlainLines(const FrameContext& frame, RasterBand band);
+// Mode 14: every vertex as one white pixel.
+void DrawNodeVertices(const FrameContext& frame, RasterBand band);
+// The modes whose drawing is not built: the cleared picture stays.
+void DrawNothing(const FrameContext& frame, RasterBand band);
