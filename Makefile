@@ -38,8 +38,9 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_3ds fuzz_asc
 	tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# `make bench ONLY=heart` runs the tables of one mesh.
 bench: build
-	$(BUILD)/quorvane_bench
+	$(BUILD)/quorvane_bench $(ONLY)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,5 +1,6 @@
 // Benchmarks: frame rates and mesh-operation times on a headless 1920x1080 screen (make bench).
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -133,8 +134,12 @@ void RunOperations(BenchMesh which)
 
 }  // namespace
 
-int main()
+// With an argument, only the tables whose mesh name contains it run ("heart", "10^6",
+// "rebuild" for the mesh operations).
+int main(int argc, char** argv)
 {
+    const std::string only = argc > 1 ? argv[1] : "";
+    auto chosen = [&only](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
     if (!PlatformInit(true)) {
         std::fprintf(stderr, "the headless platform did not start\n");
         return 1;
@@ -150,8 +155,10 @@ int main()
     std::printf("screen %dx%d, view %ux%u\n", SCREEN_WIDTH, SCREEN_HEIGHT, screenLayout.viewWidth,
                 screenLayout.viewHeight);
     BuildMaps();
-    for (const FrameTable& table : FRAME_TABLES) RunFrameTable(table);
-    for (BenchMesh which : OPERATION_MESHES) RunOperations(which);
+    for (const FrameTable& table : FRAME_TABLES)
+        if (chosen(MESHES[table.mesh].name)) RunFrameTable(table);
+    for (BenchMesh which : OPERATION_MESHES)
+        if (chosen("rebuild")) RunOperations(which);
 
     ReleaseMeshArrays(sceneMesh, false);
     sceneMesh = SceneMesh{};

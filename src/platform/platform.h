@@ -107,7 +107,11 @@ struct ThreadJob {
 // Creates every job's thread at time-critical priority where allowed (failure to raise the
 // priority is not an error), starts them, and waits for all. A job whose thread cannot be
 // created runs on the calling thread instead.
+// The threads are kept parked between calls; processor k of a job is the k-th processor of the
+// set the process was started with.
 void PlatformRunThreads(const ThreadJob* jobs, int count);
+// Ends and joins the parked threads (the process does so by itself when it exits).
+void PlatformStopThreads();
 
 void PlatformSleep(int milliseconds);
 uint64_t PlatformTimeStamp();

@@ -1,4 +1,4 @@
-// Worker threads: every job runs once, on its own thread, bound or not.
+// Worker threads: every job runs once, on its own thread, bound or not, on threads kept between calls.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -78,6 +78,50 @@ TEST(Threads, JobsRunRaisedAndBoundWhereAllowed) {
     EXPECT_TRUE(CPU_EQUAL(&unbound.processors, &allowed));
     // The caller itself keeps its priority.
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), callerNice);
+}
+
+// Under a restricted processor set, processor 0 of a job is the first processor of that set, and
+// a processor the set does not have leaves the job unbound.
+TEST(Threads, BindingStaysInsideTheProcessorsTheCallerWasGiven) {
+    cpu_set_t allowed;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed), 0);
+    int last = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) last = cpu;
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one processor only";
+    cpu_set_t restricted;
+    CPU_ZERO(&restricted);
+    CPU_SET(last, &restricted);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof restricted, &restricted), 0);
+    PlatformStopThreads();  // threads started before the restriction keep their own set
+    JobRecord first, second;
+    const ThreadJob jobs[] = {{CountRun, &first, 0}, {CountRun, &second, 1}};
+    PlatformRunThreads(jobs, 2);
+    pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
+    PlatformStopThreads();
+    EXPECT_EQ(first.runs + second.runs, 2);
+    EXPECT_EQ(CPU_COUNT(&first.processors), 1);
+    EXPECT_TRUE(CPU_ISSET(last, &first.processors));
+    EXPECT_TRUE(CPU_EQUAL(&second.processors, &restricted));
+}
+
+// Threads are kept between calls, and a job may itself start jobs.
+void StartInnerJobs(void* argument) {
+    auto* records = static_cast<JobRecord*>(argument);
+    const ThreadJob inner[] = {{CountRun, &records[0], -1}, {CountRun, &records[1], -1}};
+    PlatformRunThreads(inner, 2);
+}
+
+TEST(Threads, ThreadsAreReusedAndJobsMayNest) {
+    JobRecord a, b;
+    const ThreadJob one[] = {{CountRun, &a, -1}};
+    PlatformRunThreads(one, 1);
+    PlatformRunThreads(one, 1);
+    EXPECT_EQ(a.runs, 2);
+    std::vector<JobRecord> inner(2);
+    const ThreadJob outer[] = {{StartInnerJobs, inner.data(), -1}, {CountRun, &b, -1}};
+    PlatformRunThreads(outer, 2);
+    EXPECT_EQ(inner[0].runs + inner[1].runs + b.runs, 3);
 }
 
 }  // namespace
