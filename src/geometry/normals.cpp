@@ -1,5 +1,4 @@
 // Face and vertex normals of the scene mesh, on the calling thread or on four workers.
-#include "geometry/normals.h"
 
 #include <algorithm>
 
@@ -8,6 +7,10 @@
 #include "scene/lanes.h"
 
 namespace {
+
+// A pass runs on four workers once its item count reaches the threshold; below it the calling
+// thread does it alone (thread start-up would cost more than the work).
+bool NormalsOnFourWorkers(uint32_t count, uint32_t threshold) { return count >= threshold; }
 
 // Without memory for a count per vertex of its range, a worker counts this many vertices at a
 // time on its stack and scans the faces once per group: slower, same result.

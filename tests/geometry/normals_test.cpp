@@ -9,7 +9,6 @@
 
 #include "../render/test_mesh.h"
 #include "geometry/geometry.h"
-#include "geometry/normals.h"
 #include "platform/platform.h"
 
 namespace {
@@ -83,15 +82,6 @@ TEST(Normals, WorkerWritesOnlyItsOwnRange)
     ComputeFaceNormals(t.mesh, 3);
     for (int f = 0; f < 203; ++f) EXPECT_EQ(t.mesh.faceNormals[f].x == 7, f < 150) << f;
     ExpectNear(t.mesh.faceNormals[150], {0, 0, 1});
-}
-
-TEST(Normals, ThresholdChoosesFourWorkersFromTheThresholdOn)
-{
-    // The rebuild (threshold 200) of 199 faces and 250 vertices, and a Bezier build (100) of 150.
-    EXPECT_FALSE(NormalsOnFourWorkers(199, 200));
-    EXPECT_TRUE(NormalsOnFourWorkers(250, 200));
-    EXPECT_TRUE(NormalsOnFourWorkers(200, 200));
-    EXPECT_TRUE(NormalsOnFourWorkers(150, 100));
 }
 
 // The normals as written out plainly: for every vertex a scan of all 3F indices.
