@@ -7,6 +7,7 @@
 
 #include "geometry/geometry.h"
 #include "platform/platform.h"
+#include "raster/raster.h"
 #include "render/render.h"
 
 // ---- Screen layout -----------------------------------------------------------------------
@@ -22,12 +23,8 @@ void ComputeLayout(int screenWidth, int screenHeight);
 bool AllocateScreenBuffers();
 void ReleaseScreenBuffers();
 
-// ---- Drawing primitives (no clipping: callers stay inside the target) -------------------------
+// ---- Text primitives (the span, line and rectangle primitives are the rasteriser layer's) -----
 
-// Row y from min(xa, xb) up to but not including max(xa, xb); a single pixel when xa = xb.
-void DrawSpan(uint32_t* target, int pitch, int y, int xa, int xb, uint32_t colour);
-void DrawLine(uint32_t* target, int pitch, int x1, int y1, int x2, int y2, uint32_t colour);
-void DrawRectangleOutline(uint32_t* target, int pitch, int x1, int y1, int x2, int y2, uint32_t colour);
 // White 8x16 glyphs of PanelFont; font bits of 1 leave the target unchanged.
 void DrawText(uint32_t* target, int width, int height, int x, int y, const char* text);
 // The same glyphs in any ink colour, for the mode title (black on white).

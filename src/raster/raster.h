@@ -1,9 +1,9 @@
-// The scanline rasterisers: the triangle fillers of the shaded and mapped modes and the line fillers.
+// The scanline rasterisers: the triangle fillers of the shaded and mapped modes, the line fillers and the plain line primitives.
 #pragma once
 
 #include <cstdint>
 
-#include "render/render.h"
+#include "raster/screen_point.h"
 
 // Every triangle rasteriser draws pixel (x, y) at entry y * width + x of its colour and depth
 // targets; a pixel is written only when its depth is strictly nearer (smaller) than the entry.
@@ -159,3 +159,11 @@ void ShadedRun(uint32_t* frameBuffer, int width, int row, int p, int q, LineColo
 // the far end is never drawn.
 void TexturedLine(TexturedLineEnd p, TexturedLineEnd q, const uint32_t* map, uint32_t* frameBuffer,
                   int32_t* depthBuffer, int width, int height);
+
+// ---- Plain primitives of the line mode, the panel and the overlays (no clipping: callers stay
+// inside the target) ----
+
+// Row y from min(xa, xb) up to but not including max(xa, xb); a single pixel when xa = xb.
+void DrawSpan(uint32_t* target, int pitch, int y, int xa, int xb, uint32_t colour);
+void DrawLine(uint32_t* target, int pitch, int x1, int y1, int x2, int y2, uint32_t colour);
+void DrawRectangleOutline(uint32_t* target, int pitch, int x1, int y1, int x2, int y2, uint32_t colour);

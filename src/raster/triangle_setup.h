@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "render/render.h"
+#include "raster/screen_point.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,6 +1,5 @@
 // The edge loops of the line modes 9, 11, 12 and 13, and the vertex loop of mode 14: the whole
 // view, on the frame thread.
-#include "app/app.h"
 #include "raster/raster.h"
 #include "render/modes.h"
 #include "scene/lights.h"

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "raster/screen_point.h"
 #include "scene/vector.h"
 
 constexpr int32_t FIXED_DEPTH_FAR = 0x13880000;
@@ -76,27 +77,6 @@ struct ViewTransform {
     int16_t addedObjectOffset[3] = {200, 200, 200};
 };
 extern ViewTransform viewTransform;
-
-// A vertex's screen position: x in the high 16 bits, y in the low 16 bits.
-using ScreenPoint = uint32_t;
-inline ScreenPoint MakeScreenPoint(int16_t x, int16_t y)
-{
-    return (uint32_t(uint16_t(x)) << 16) | uint16_t(y);
-}
-inline int16_t ScreenX(ScreenPoint p) { return int16_t(p >> 16); }
-inline int16_t ScreenY(ScreenPoint p) { return int16_t(p & 0xFFFF); }
-// Rounded to nearest-even and saturated to 16 bits.
-ScreenPoint ToScreenPoint(const Vec3f& screenPosition);
-// The integer depth a rasteriser gets: the low 16 bits of the rounded screen z.
-inline int16_t IntegerDepth(float z) { return int16_t(uint32_t(RoundToInt32(z)) & 0xFFFF); }
-
-// Rows [yMin, yMax) and, in the four-worker modes, columns [xMin, xMax).
-struct RasterBand {
-    int16_t yMin, yMax, xMin, xMax;
-};
-
-// round(c * 255 + 255), ties to even: 0..510 for c in [-1, 1].
-int32_t MapCoord(float c);
 
 // R = Rz * Ry * Rx from the three angle counters.
 void BuildRotationMatrix(uint8_t angleX, uint8_t angleY, uint8_t angleZ, float out[9]);

@@ -1,5 +1,5 @@
 // The hand-over values of one vertex: its ScreenPoint and the map coordinate of a normal.
-#include "render/render.h"
+#include "raster/screen_point.h"
 #include "scene/lanes.h"
 
 ScreenPoint ToScreenPoint(const Vec3f& screenPosition)
