@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct Vec3f {
     float x, y, z;
 };
@@ -30,11 +34,21 @@ inline float FastReciprocal(float x) { return 1.0f / x; }
 inline float FastReciprocalSqrt(float x) { return 1.0f / std::sqrt(x); }
 
 // Float to int32 rounded to nearest, ties to even, as the processor's conversion does it:
-// NaN and values outside the int32 range give INT32_MIN (the x86 "integer indefinite").
-inline int32_t RoundToInt32(float x)
+// NaN and values outside the int32 range give INT32_MIN (the x86 "integer indefinite"). The
+// conversion instruction itself where there is one (no library call on the per-pixel paths),
+// the library's rounding otherwise; both give the same value.
+inline int32_t RoundToInt32Portable(float x)
 {
     if (!(x >= -2147483648.0f && x < 2147483648.0f)) return INT32_MIN;
     return static_cast<int32_t>(std::nearbyint(x));
+}
+inline int32_t RoundToInt32(float x)
+{
+#if defined(__SSE2__)
+    return _mm_cvtss_si32(_mm_set_ss(x));
+#else
+    return RoundToInt32Portable(x);
+#endif
 }
 
 inline int16_t SaturateToInt16(int32_t v)
@@ -49,7 +63,7 @@ inline int16_t RoundSaturateToInt16(float x)
 {
     if (x >= 32767.0f) return 32767;
     if (!(x > -32768.0f)) return -32768;
-    return SaturateToInt16(static_cast<int32_t>(std::nearbyint(x)));
+    return SaturateToInt16(RoundToInt32(x));
 }
 
 // The program's one pseudo-random generator and its 16-bit state.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "scene/vector.h"
 
@@ -115,3 +116,21 @@ TEST(Mat3Inverse, SingularGivesZeros)
 }
 
 }  // namespace
+
+// The conversion instruction and the library rounding agree everywhere: ties to even, the int32
+// edges, and NaN and infinities as the "integer indefinite".
+TEST(RoundToInt32, InstructionAndPortableFormAgree)
+{
+    const float cases[] = {0.5f, 1.5f, 2.5f, -0.5f, -1.5f, -2.5f, 0.49999997f, 1e9f, -1e9f, 2147483520.0f,
+                           2147483648.0f, -2147483648.0f, -2147483904.0f, INFINITY, -INFINITY, NAN, 0.0f, -0.0f};
+    for (float x : cases) EXPECT_EQ(RoundToInt32(x), RoundToInt32Portable(x)) << x;
+    EXPECT_EQ(RoundToInt32(2.5f), 2);
+    EXPECT_EQ(RoundToInt32(NAN), INT32_MIN);
+    uint32_t bits = 0x12345678;
+    for (int i = 0; i < 100000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        ASSERT_EQ(RoundToInt32(x), RoundToInt32Portable(x)) << x;
+    }
+}
