@@ -28,36 +28,56 @@ struct FaceCorners {
     const Vec3f& nc;
 };
 
-// Every face in array order with its hand-over corners and its three view normals. Nothing is
-// rejected here: back faces, faces outside the view and degenerate faces are the rasterisers'.
-template <class Draw>
-void ForEachFace(const SceneMesh& mesh, Draw draw)
+// The early skip of every band rasteriser, taken before anything of the face is formed: every
+// corner above the band, or every corner at or below its end. The rasteriser would skip the
+// same faces, so the picture is the same; the work of forming them is saved.
+bool OutsideBandRows(const FaceHandOver& h, RasterBand band)
 {
+    const int32_t ya = ScreenY(h.a.point), yb = ScreenY(h.b.point), yc = ScreenY(h.c.point);
+    return (ya < band.yMin && yb < band.yMin && yc < band.yMin) ||
+           (ya >= band.yMax && yb >= band.yMax && yc >= band.yMax);
+}
+
+// Every face in array order with its hand-over corners and its three view normals, gathered
+// from the frame's per-vertex hand-over. Only faces wholly outside the band's rows are passed
+// over (whole-view draws take every face); back faces, faces outside the view and degenerate
+// faces are the rasterisers'.
+enum FaceBandTest { EVERY_FACE, FACES_IN_BAND_ROWS };
+template <FaceBandTest Test, class Draw>
+void ForEachFace(const FrameContext& frame, RasterBand band, Draw draw)
+{
+    const SceneMesh& mesh = frame.mesh;
+    const CornerHandOver* corners = frame.handOver.corners;
     const Vec3f* normals = mesh.viewVertexNormals;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const Face& face = mesh.faces[f];
-        draw(face, FaceCorners{FormFace(mesh.viewVertices, face), normals[face.a], normals[face.b], normals[face.c]});
+        const FaceHandOver h{corners[face.a], corners[face.b], corners[face.c]};
+        if (Test == FACES_IN_BAND_ROWS && OutsideBandRows(h, band)) continue;
+        draw(face, FaceCorners{h, normals[face.a], normals[face.b], normals[face.c]});
     }
 }
 
-// The Gouraud colour of a corner: the ShadingMap texel of its normal, channel by channel.
-ShadedCorner ShadedCornerOf(const CornerHandOver& corner, const Vec3f& normal)
+// The Gouraud colour of a corner: the ShadingMap texel of its normal (the hand-over's value),
+// channel by channel.
+ShadedCorner ShadedCornerOf(const CornerHandOver& corner, uint32_t texel)
 {
-    const uint32_t texel = VertexShade(normal, ShadingMap);
     return {uint16_t(texel & 0xFF), uint16_t((texel >> 8) & 0xFF), uint16_t((texel >> 16) & 0xFF), corner.depth};
 }
+
+// The environment coordinate of a normal, as the hand-over formed it.
+TexCoord EnvironmentOf(uint32_t value) { return {int16_t(value & 0xFFFF), int16_t(value >> 16)}; }
 
 // The corners of the bump and double-texture modes: the vertex's texture coordinate and its
 // normal's environment coordinate.
 struct MapFace {
     MapCorner a, b, c;
 };
-MapFace MapFaceOf(const Face& face, const FaceCorners& f, const TexCoord* tex)
+MapFace MapFaceOf(const Face& face, const FaceCorners& f, const TexCoord* tex, const uint32_t* values)
 {
-    auto corner = [](const CornerHandOver& h, TexCoord texture, const Vec3f& normal) {
-        return MapCorner{h.point, texture, EnvironmentCoord(normal), h.depth};
+    auto corner = [&](const CornerHandOver& h, int32_t vertex) {
+        return MapCorner{h.point, tex[vertex], EnvironmentOf(values[vertex]), h.depth};
     };
-    return {corner(f.h.a, tex[face.a], f.na), corner(f.h.b, tex[face.b], f.nb), corner(f.h.c, tex[face.c], f.nc)};
+    return {corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c)};
 }
 
 }  // namespace
@@ -80,16 +100,16 @@ void DrawFlatFaces(const FrameContext& frame, RasterBand band)
 {
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    ForEachFace(frame.mesh, [&](const Face&, const FaceCorners& f) {
+    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face&, const FaceCorners& f) {
         FlatTriangle(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.depth, f.h.b.depth, f.h.c.depth,
                      FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), band, view.frameBuffer, depth, view.width);
     });
 }
 
-void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand)
+void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand band)
 {
     const ViewTargets& view = frame.targets;
-    ForEachFace(frame.mesh, [&](const Face&, const FaceCorners& f) {
+    ForEachFace<EVERY_FACE>(frame, band, [&](const Face&, const FaceCorners& f) {
         FlatTriangleFloatDepth(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.floatDepth, f.h.b.floatDepth,
                                f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), view.width,
                                view.height, view.frameBuffer, reinterpret_cast<float*>(view.depthBuffer));
@@ -98,11 +118,12 @@ void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand)
 
 void DrawGouraudFaces(const FrameContext& frame, RasterBand band)
 {
+    const uint32_t* values = frame.handOver.values;
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    ForEachFace(frame.mesh, [&](const Face&, const FaceCorners& f) {
-        GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, ShadedCornerOf(f.h.a, f.na),
-                        ShadedCornerOf(f.h.b, f.nb), ShadedCornerOf(f.h.c, f.nc), band, view.frameBuffer, depth,
+    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
+        GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, ShadedCornerOf(f.h.a, values[face.a]),
+                        ShadedCornerOf(f.h.b, values[face.b]), ShadedCornerOf(f.h.c, values[face.c]), band, view.frameBuffer, depth,
                         view.width);
     });
 }
@@ -111,11 +132,12 @@ void DrawGouraudFaces(const FrameContext& frame, RasterBand band)
 // texture coordinates on the texture's edge.
 void DrawEnvironmentFaces(const FrameContext& frame, RasterBand band)
 {
+    const uint32_t* values = frame.handOver.values;
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    ForEachFace(frame.mesh, [&](const Face&, const FaceCorners& f) {
-        MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, EnvironmentCoord(f.na), EnvironmentCoord(f.nb),
-                       EnvironmentCoord(f.nc), f.h.a.depth, f.h.b.depth, f.h.c.depth, band, EnvironmentMap,
+    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
+        MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, EnvironmentOf(values[face.a]),
+                       EnvironmentOf(values[face.b]), EnvironmentOf(values[face.c]), f.h.a.depth, f.h.b.depth, f.h.c.depth, band, EnvironmentMap,
                        view.frameBuffer, depth, view.width);
     });
 }
@@ -125,7 +147,7 @@ void DrawTextureFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     const TexCoord* tex = frame.mesh.texCoords;
-    ForEachFace(frame.mesh, [&](const Face& face, const FaceCorners& f) {
+    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, OnTextureEdge(tex[face.a]), OnTextureEdge(tex[face.b]),
                        OnTextureEdge(tex[face.c]), f.h.a.depth, f.h.b.depth, f.h.c.depth, band, Texture,
                        view.frameBuffer, depth, view.width);
@@ -134,49 +156,52 @@ void DrawTextureFaces(const FrameContext& frame, RasterBand band)
 
 void DrawBumpFaces(const FrameContext& frame, RasterBand band)
 {
+    const uint32_t* values = frame.handOver.values;
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     const TexCoord* tex = frame.mesh.texCoords;
-    ForEachFace(frame.mesh, [&](const Face& face, const FaceCorners& f) {
-        const MapFace m = MapFaceOf(face, f, tex);
+    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
+        const MapFace m = MapFaceOf(face, f, tex, values);
         BumpTriangle(m.a, m.b, m.c, band, BumpMap, EnvironmentMap, view.frameBuffer, depth, view.width);
     });
 }
 
 void DrawGouraudTextureFaces(const FrameContext& frame, RasterBand band)
 {
+    const uint32_t* values = frame.handOver.values;
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     const TexCoord* tex = frame.mesh.texCoords;
-    ForEachFace(frame.mesh, [&](const Face& face, const FaceCorners& f) {
-        auto corner = [&](const CornerHandOver& h, const Vec3f& n, TexCoord t) {
-            const ShadedCorner c = ShadedCornerOf(h, n);
-            return ShadedTextureCorner{h.point, c.blue, c.green, c.red, h.depth, t};
+    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
+        auto corner = [&](const CornerHandOver& h, int32_t vertex) {
+            const ShadedCorner c = ShadedCornerOf(h, values[vertex]);
+            return ShadedTextureCorner{h.point, c.blue, c.green, c.red, h.depth, tex[vertex]};
         };
-        GouraudTextureTriangle(corner(f.h.a, f.na, tex[face.a]), corner(f.h.b, f.nb, tex[face.b]),
-                               corner(f.h.c, f.nc, tex[face.c]), band, Texture, view.frameBuffer, depth, view.width);
+        GouraudTextureTriangle(corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c), band, Texture, view.frameBuffer, depth, view.width);
     });
 }
 
 void DrawDoubleTextureFaces(const FrameContext& frame, RasterBand band)
 {
+    const uint32_t* values = frame.handOver.values;
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     const TexCoord* tex = frame.mesh.texCoords;
-    ForEachFace(frame.mesh, [&](const Face& face, const FaceCorners& f) {
-        const MapFace m = MapFaceOf(face, f, tex);
+    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
+        const MapFace m = MapFaceOf(face, f, tex, values);
         DoubleTextureTriangle(m.a, m.b, m.c, band, EnvironmentMap, Texture, view.frameBuffer, depth, view.width);
     });
 }
 
 void DrawBumpTextureFaces(const FrameContext& frame, RasterBand band)
 {
+    const uint32_t* values = frame.handOver.values;
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     const TexCoord* tex = frame.mesh.texCoords;
-    ForEachFace(frame.mesh, [&](const Face& face, const FaceCorners& f) {
+    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         // The Texture is read with its own copy of the same texture coordinates.
-        const MapFace m = MapFaceOf(face, f, tex);
+        const MapFace m = MapFaceOf(face, f, tex, values);
         BumpTextureTriangle(m.a, m.b, m.c, tex[face.a], tex[face.b], tex[face.c], band, BumpMap, EnvironmentMap,
                             Texture, view.frameBuffer, depth, view.width);
     });

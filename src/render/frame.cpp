@@ -5,9 +5,11 @@
 
 #include "platform/platform.h"
 #include "render/modes.h"
+#include "scene/lights.h"
 #include "scene/trig.h"
 
 ViewTransform viewTransform;
+VertexHandOver vertexHandOver;
 ScreenLayout screenLayout;
 ScreenBuffers screenBuffers;
 
@@ -36,18 +38,39 @@ void RotateNormalsThread(void* argument)
     RotateNormals(*job->mesh, job->rotation, job->withFaceNormals);
 }
 
-// A RenderWorker: the mode's band draw over the band of its index.
+// A RenderWorker: the mode's band draw over the band of its index, after clearing the band's
+// rows itself when nothing before the workers reads or writes the picture.
 struct WorkerJob {
     const FrameContext* frame;
     const RenderModeInfo* mode;
     int index;
+    bool clearsBand;
 };
+
+void ClearRows(const FrameContext& frame, const RenderModeInfo& mode, int32_t yMin, int32_t yMax)
+{
+    const size_t width = frame.targets.width;
+    const size_t first = size_t(yMin) * width;
+    const uint32_t pixels = uint32_t(size_t(yMax - yMin) * width);
+    FillWords(frame.targets.frameBuffer + first, pixels, mode.clearColour);
+    FillWords(frame.targets.depthBuffer + first, pixels, DepthClearValue(int(&mode - RENDER_MODES)));
+}
 
 void RenderWorkerThread(void* argument)
 {
     const WorkerJob* job = static_cast<WorkerJob*>(argument);
     const ViewTargets& view = job->frame->targets;
-    job->mode->drawBand(*job->frame, WorkerBand(job->mode->workers, job->index, view.width, view.height));
+    const RasterBand band = WorkerBand(job->mode->workers, job->index, view.width, view.height);
+    if (job->clearsBand) ClearRows(*job->frame, *job->mode, band.yMin, band.yMax);
+    job->mode->drawBand(*job->frame, band);
+}
+
+// The two half-height bands own whole rows, so each worker may clear its own when the mode has
+// no pass before the workers and the picture is not faded.
+bool WorkersClear(const RenderModeInfo& mode, const FrameSettings& settings)
+{
+    return mode.workers == TWO_BANDS && mode.depthWords == 1 && !mode.clearSecondDepth && !mode.beforeCentre &&
+           !mode.beforeWorkers && !settings.motionBlur;
 }
 
 void TransformRange(const Vec3f* in, Vec3f* out, uint32_t begin, uint32_t end, const float matrix[9])
@@ -63,9 +86,94 @@ uint32_t OwnVertexCount(const SceneMesh& mesh)
     return mesh.vertexCount - std::min(mesh.addedVertexCount, mesh.vertexCount);
 }
 
-void OffsetRange(Vec3f* points, uint32_t begin, uint32_t end, lanes::Vec4 offset)
+
+bool handOverFailureShown = false;
+
+// Room for count vertices; a failure is shown once until the room can be had again.
+bool ReserveHandOver(uint32_t count)
 {
-    for (uint32_t i = begin; i < end; ++i) lanes::Store3(points[i], lanes::Add(lanes::Load(points[i]), offset));
+    if (count <= vertexHandOver.capacity && vertexHandOver.corners != nullptr) return true;
+    // Every array keeps a spare tail, as the mesh arrays do, for four-lane loads at its end.
+    const size_t room = size_t(count) + 4;
+    auto* corners = static_cast<CornerHandOver*>(PlatformAllocate(room * sizeof(CornerHandOver)));
+    auto* values = static_cast<uint32_t*>(PlatformAllocate(room * sizeof(uint32_t)));
+    if (corners == nullptr || values == nullptr) {
+        if (corners) PlatformRelease(corners);
+        if (values) PlatformRelease(values);
+        if (!handOverFailureShown) PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
+        handOverFailureShown = true;
+        return false;
+    }
+    handOverFailureShown = false;
+    if (vertexHandOver.corners) PlatformRelease(vertexHandOver.corners);
+    if (vertexHandOver.values) PlatformRelease(vertexHandOver.values);
+    vertexHandOver = {corners, values, count};
+    return true;
+}
+
+// Below this many vertices the per-vertex passes run on the frame thread: starting workers
+// would cost more than the work.
+constexpr uint32_t PARALLEL_VERTEX_COUNT = 16384;
+constexpr int VERTEX_WORKERS = 4;
+
+struct HandOverJob {
+    SceneMesh* mesh;
+    const ViewTransform* view;
+    VertexValue value;
+    uint32_t begin, end;
+};
+
+// Adds the centre to the screen positions of [begin, end) and forms their hand-over.
+void FormHandOver(const HandOverJob& job)
+{
+    SceneMesh& mesh = *job.mesh;
+    const int32_t cx = job.view->screenCentre[0], cy = job.view->screenCentre[1];
+    const int16_t* o = job.view->addedObjectOffset;
+    const uint32_t own = OwnVertexCount(mesh);
+    const lanes::Vec4 centre = lanes::Set(float(cx), float(cy), 0.0f, 0.0f);
+    const lanes::Vec4 shifted = lanes::Set(float(cx + 2 * (o[0] - 200)), float(cy + 2 * (o[1] - 200)),
+                                           float(2 * (o[2] - 200)), 0.0f);
+    const uint32_t split = std::clamp(own, job.begin, job.end);
+    for (uint32_t i = job.begin; i < split; ++i)
+        lanes::Store3(mesh.viewVertices[i], lanes::Add(lanes::Load(mesh.viewVertices[i]), centre));
+    for (uint32_t i = split; i < job.end; ++i)
+        lanes::Store3(mesh.viewVertices[i], lanes::Add(lanes::Load(mesh.viewVertices[i]), shifted));
+    if (job.value == POSITIONS_ONLY) return;
+    for (uint32_t i = job.begin; i < job.end; ++i) vertexHandOver.corners[i] = FormCorner(mesh.viewVertices[i]);
+    const Vec3f* normals = mesh.viewVertexNormals;
+    switch (job.value) {
+    case VERTEX_SHADE:
+        for (uint32_t i = job.begin; i < job.end; ++i) vertexHandOver.values[i] = VertexShade(normals[i], ShadingMap);
+        break;
+    case VERTEX_ENVIRONMENT:
+        for (uint32_t i = job.begin; i < job.end; ++i) {
+            const TexCoord t = EnvironmentCoord(normals[i]);
+            vertexHandOver.values[i] = uint32_t(uint16_t(t.u)) | uint32_t(uint16_t(t.v)) << 16;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void FormHandOverThread(void* argument) { FormHandOver(*static_cast<HandOverJob*>(argument)); }
+
+// Step 7: the centre added and the hand-over formed, on four workers for a large mesh.
+void AddCentreAndHandOver(SceneMesh& mesh, const ViewTransform& view, VertexValue value)
+{
+    const uint32_t count = mesh.vertexCount;
+    if (count < PARALLEL_VERTEX_COUNT) {
+        FormHandOver({&mesh, &view, value, 0, count});
+        return;
+    }
+    HandOverJob jobs[VERTEX_WORKERS];
+    ThreadJob threads[VERTEX_WORKERS];
+    for (int k = 0; k < VERTEX_WORKERS; ++k) {
+        jobs[k] = {&mesh, &view, value, uint32_t(uint64_t(count) * k / VERTEX_WORKERS),
+                   uint32_t(uint64_t(count) * (k + 1) / VERTEX_WORKERS)};
+        threads[k] = {FormHandOverThread, &jobs[k], -1};
+    }
+    PlatformRunThreads(threads, VERTEX_WORKERS);
 }
 
 }  // namespace
@@ -109,16 +217,6 @@ void RotateNormals(SceneMesh& mesh, const float rotation[9], bool withFaceNormal
     if (withFaceNormals) TransformRange(mesh.faceNormals, mesh.viewFaceNormals, 0, mesh.faceCount, rotation);
 }
 
-void AddScreenCentre(SceneMesh& mesh, const ViewTransform& view)
-{
-    const int32_t cx = view.screenCentre[0], cy = view.screenCentre[1];
-    const uint32_t own = OwnVertexCount(mesh);
-    OffsetRange(mesh.viewVertices, 0, own, lanes::Set(float(cx), float(cy), 0.0f, 0.0f));
-    const int16_t* o = view.addedObjectOffset;
-    const lanes::Vec4 shifted = lanes::Set(float(cx + 2 * (o[0] - 200)), float(cy + 2 * (o[1] - 200)),
-                                           float(2 * (o[2] - 200)), 0.0f);
-    OffsetRange(mesh.viewVertices, own, mesh.vertexCount, shifted);
-}
 
 void RenderFrame(const FrameSettings& settings)
 {
@@ -127,19 +225,29 @@ void RenderFrame(const FrameSettings& settings)
     const RenderModeInfo& mode = RENDER_MODES[settings.mode];
     const uint32_t pixels = uint32_t(screenLayout.viewWidth) * screenLayout.viewHeight;
     if (screenBuffers.frameBuffer == nullptr || screenBuffers.depthBuffer == nullptr) return;
-    FrameContext frame{mesh, view, screenBuffers,
+    if (!ReserveHandOver(mesh.vertexCount)) {
+        FillWords(screenBuffers.frameBuffer, pixels, mode.clearColour);
+        return;
+    }
+    FrameContext frame{mesh,
+                       view,
+                       screenBuffers,
                        {screenBuffers.frameBuffer, screenBuffers.depthBuffer, screenLayout.viewWidth,
                         screenLayout.viewHeight},
-                       settings};
+                       settings,
+                       vertexHandOver};
 
-    // 1. The picture. The motion-blur fade of the last picture takes the place of this clear
-    //    once it exists; until then the picture is cleared as with the blur off.
-    FillWords(screenBuffers.frameBuffer, pixels, mode.clearColour);
-
-    // 2. The depth, in the format of the mode's rasterisers.
-    const uint32_t far = DepthClearValue(settings.mode);
-    FillWords(screenBuffers.depthBuffer, mode.depthWords * pixels, far);
-    if (mode.clearSecondDepth) FillWords(screenBuffers.secondDepthBuffer, pixels, far);
+    // 1. and 2. The picture and the depth, in the format of the mode's rasterisers; the workers
+    //    of the two-band modes clear their own rows. The motion-blur fade of the last picture
+    //    takes the place of the picture's clear once it exists; until then the picture is
+    //    cleared as with the blur off.
+    const bool workersClear = WorkersClear(mode, settings);
+    if (!workersClear) {
+        FillWords(screenBuffers.frameBuffer, pixels, mode.clearColour);
+        const uint32_t far = DepthClearValue(settings.mode);
+        FillWords(screenBuffers.depthBuffer, mode.depthWords * pixels, far);
+        if (mode.clearSecondDepth) FillWords(screenBuffers.secondDepthBuffer, pixels, far);
+    }
 
     // 3. The rotation of this frame.
     BuildRotationMatrix(view.angleX, view.angleY, view.angleZ, view.rotationMatrix);
@@ -147,15 +255,20 @@ void RenderFrame(const FrameSettings& settings)
     // 4. Vertices and normals on two threads bound to the first two processors.
     VerticesJob vertices{&mesh, &view};
     NormalsJob normals{&mesh, view.rotationMatrix, settings.rotateFaceNormals};
-    const ThreadJob transform[2] = {{TransformVerticesThread, &vertices, 0}, {RotateNormalsThread, &normals, 1}};
-    PlatformRunThreads(transform, 2);
+    if (mesh.vertexCount < PARALLEL_VERTEX_COUNT) {
+        TransformVerticesThread(&vertices);
+        RotateNormalsThread(&normals);
+    } else {
+        const ThreadJob transform[2] = {{TransformVerticesThread, &vertices, 0}, {RotateNormalsThread, &normals, 1}};
+        PlatformRunThreads(transform, 2);
+    }
 
     // 5. Passes on the view positions before the centre is added (the shadow mode's backdrop).
     if (mode.beforeCentre) mode.beforeCentre(frame);
     // 6. The mesh editor's drag moves its selection here.
 
-    // 7. From here on viewVertices are screen positions.
-    AddScreenCentre(mesh, view);
+    // 7. From here on viewVertices are screen positions, and every vertex has its hand-over.
+    AddCentreAndHandOver(mesh, view, mode.vertexValue);
 
     // 8. The mode's preparation pass, or the whole picture of a mode on threads of its own.
     if (mode.beforeWorkers) mode.beforeWorkers(frame);
@@ -165,7 +278,7 @@ void RenderFrame(const FrameSettings& settings)
         WorkerJob jobs[4];
         ThreadJob workers[4];
         for (int i = 0; i < count; ++i) {
-            jobs[i] = {&frame, &mode, i};
+            jobs[i] = {&frame, &mode, i, workersClear};
             workers[i] = {RenderWorkerThread, &jobs[i], -1};
         }
         PlatformRunThreads(workers, count);

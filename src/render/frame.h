@@ -36,9 +36,6 @@ inline FaceHandOver FormFace(const Vec3f* viewVertices, const Face& face)
 void TransformVertices(SceneMesh& mesh, ViewTransform& view);
 // viewVertexNormals = R * vertexNormals, and the face normals too when they are drawn.
 void RotateNormals(SceneMesh& mesh, const float rotation[9], bool withFaceNormals);
-// Moves viewVertices from view space to screen positions: the view centre, shifted by the
-// added-object offset for the appended vertices.
-void AddScreenCentre(SceneMesh& mesh, const ViewTransform& view);
 
 // The view's picture and depth as the face and edge loops draw into them; the depth words are
 // 32-bit integers or floats by the mode.

@@ -9,23 +9,24 @@ constexpr uint32_t WHITE = 0xFFFFFFFF;
 }  // namespace
 
 // Title (blank-padded to 36 characters), workers, depth format and words per pixel, second depth
-// cleared, clear colour, pass before the centre, pass before the workers, band draw, pass after.
+// cleared, clear colour, pass before the centre, pass before the workers, band draw, pass after,
+// and the per-vertex value of the hand-over (none where left out).
 const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
     {"Shadow + spot light                 ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
     {"Flat Shading                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFaces, nullptr},
-    {"Gouraud Shading                     ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudFaces, nullptr},
-    {"Spherical Environment Mapping       ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawEnvironmentFaces, nullptr},
-    {"Bump Mapping                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawBumpFaces, nullptr},
+    {"Gouraud Shading                     ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudFaces, nullptr, VERTEX_SHADE},
+    {"Spherical Environment Mapping       ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawEnvironmentFaces, nullptr, VERTEX_ENVIRONMENT},
+    {"Bump Mapping                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawBumpFaces, nullptr, VERTEX_ENVIRONMENT},
     {"Texture Maping                      ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawTextureFaces, nullptr},
-    {"Gouraud Shading and Texture Mapping ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudTextureFaces, nullptr},
-    {"Double Texture Mapping              ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawDoubleTextureFaces, nullptr},
-    {"Bump and Texture Mapping Pararell   ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawBumpTextureFaces, nullptr},
-    {"Gouraud Shaded Line                 ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawShadedLines, nullptr},
+    {"Gouraud Shading and Texture Mapping ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudTextureFaces, nullptr, VERTEX_SHADE},
+    {"Double Texture Mapping              ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawDoubleTextureFaces, nullptr, VERTEX_ENVIRONMENT},
+    {"Bump and Texture Mapping Pararell   ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawBumpTextureFaces, nullptr, VERTEX_ENVIRONMENT},
+    {"Gouraud Shaded Line                 ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawShadedLines, nullptr, POSITIONS_ONLY},
     {"Flat Shading with Float zBuffer     ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFloatDepthFaces, nullptr},
-    {"Textured Line - Env. Mapping        ", ON_FRAME_THREAD, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawEnvironmentLines, nullptr},
-    {"Textured Line                       ", ON_FRAME_THREAD, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawTexturedLines, nullptr},
-    {"Simple line without z coord. interp.", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawPlainLines, nullptr},
-    {"Nodes of object                     ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNodeVertices, nullptr},
+    {"Textured Line - Env. Mapping        ", ON_FRAME_THREAD, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawEnvironmentLines, nullptr, POSITIONS_ONLY},
+    {"Textured Line                       ", ON_FRAME_THREAD, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawTexturedLines, nullptr, POSITIONS_ONLY},
+    {"Simple line without z coord. interp.", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawPlainLines, nullptr, POSITIONS_ONLY},
+    {"Nodes of object                     ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNodeVertices, nullptr, POSITIONS_ONLY},
     {"Real Phongs Shading                 ", FOUR_QUADRANTS, FLOAT_DEPTH, 1, true, BLACK, nullptr, nullptr, DrawNothing, nullptr},
     {"Tex. with bilinear filtering + Phong", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
     {"Glass like rendering                ", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},

@@ -6,6 +6,23 @@
 #include "render/frame.h"
 #include "render/render.h"
 
+// The per-vertex hand-over of a frame, formed once for every vertex before the workers start so
+// that a face only gathers its corners: the screen corner and the mode's per-vertex value.
+enum VertexValue : uint8_t {
+    NO_VERTEX_VALUE,
+    POSITIONS_ONLY,      // no corners either: the draw reads the screen positions alone
+    VERTEX_SHADE,        // the ShadingMap texel of the normal (the Gouraud modes)
+    VERTEX_ENVIRONMENT,  // the normal's environment coordinate, a TexCoord
+};
+struct VertexHandOver {
+    CornerHandOver* corners = nullptr;
+    uint32_t* values = nullptr;
+    uint32_t capacity = 0;
+};
+
+// The last frame's hand-over, kept between frames and grown with the mesh.
+extern VertexHandOver vertexHandOver;
+
 // What one frame's passes read and write.
 struct FrameContext {
     SceneMesh& mesh;
@@ -13,6 +30,7 @@ struct FrameContext {
     ScreenBuffers& buffers;
     ViewTargets targets;  // the FrameBuffer and the DepthBuffer as W x H
     const FrameSettings& settings;
+    const VertexHandOver& handOver;  // filled for every vertex once the centre is added
 };
 
 // Who draws the faces: the frame thread, two RenderWorkers on the top and bottom halves, four on
@@ -34,6 +52,7 @@ struct RenderModeInfo {
     FramePass beforeWorkers; // on screen positions, before the workers (or null)
     BandDraw drawBand;       // every face, edge or vertex, inside the band
     FramePass afterWorkers;  // after the workers have ended (or null)
+    VertexValue vertexValue = NO_VERTEX_VALUE;  // what the hand-over forms per vertex besides the corner
 };
 extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 

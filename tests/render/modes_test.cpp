@@ -141,7 +141,7 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
             std::fill(frame.begin(), frame.end(), 0u);
             std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
             const FrameSettings settings = CurrentFrameSettings();
-            const FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings};
+            const FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings, vertexHandOver};
             RENDER_MODES[mode].drawBand(context, {0, int16_t(H), 0, int16_t(W)});
             EXPECT_TRUE(frame == picture) << "the workers' halves differ from one band";
             EXPECT_TRUE(std::equal(depth.begin(), depth.begin() + PIXELS, depths.begin()));
