@@ -165,6 +165,7 @@ void ShutDown()
     ReleaseMeshArrays(sceneMesh, false);
     sceneMesh = SceneMesh{};
     ReleaseScreenBuffers();
+    ReleaseVertexHandOver();
     if (platformStarted) PlatformShutdown();
     platformStarted = false;
 }

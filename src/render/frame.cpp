@@ -105,11 +105,21 @@ bool ReserveHandOver(uint32_t count)
         return false;
     }
     handOverFailureShown = false;
-    if (vertexHandOver.corners) PlatformRelease(vertexHandOver.corners);
-    if (vertexHandOver.values) PlatformRelease(vertexHandOver.values);
+    ReleaseVertexHandOver();
     vertexHandOver = {corners, values, count};
     return true;
 }
+
+}  // namespace
+
+void ReleaseVertexHandOver()
+{
+    if (vertexHandOver.corners) PlatformRelease(vertexHandOver.corners);
+    if (vertexHandOver.values) PlatformRelease(vertexHandOver.values);
+    vertexHandOver = {};
+}
+
+namespace {
 
 // Below this many vertices the per-vertex passes run on the frame thread: starting workers
 // would cost more than the work.

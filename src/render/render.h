@@ -97,3 +97,6 @@ struct FrameSettings {
 // Draws one picture of the scene mesh into the FrameBuffer (clears, transforms on two threads,
 // hands every face to the mode's rasteriser on its workers, overlays).
 void RenderFrame(const FrameSettings& settings);
+// Gives back the room the frames keep for their per-vertex hand-over (the next frame takes it
+// anew).
+void ReleaseVertexHandOver();

@@ -305,4 +305,24 @@ TEST_F(RenderFrameTest, FaceNormalsAreRotatedOnlyWhileDrawnAsTriangles)
     EXPECT_NEAR(sceneMesh.viewFaceNormals[0].z, 0.0f, 1e-6);
 }
 
+// Without room for the per-vertex hand-over the frame shows "Memory fail." once, leaves the
+// cleared picture, and draws again as soon as the room can be had.
+TEST_F(RenderFrameTest, FailedHandOverRoomShowsTheMessageOnceAndRecovers)
+{
+    ASSERT_TRUE(PlatformInit(true));
+    ReleaseVertexHandOver();
+    TestMesh t({{0, 0, 0}, {0.5f, 0.5f, 0}}, {});
+    sceneMesh = t.mesh;
+    platformAllocationLimit = 1;
+    testing::internal::CaptureStderr();
+    RenderFrame(CurrentFrameSettings());
+    RenderFrame(CurrentFrameSettings());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "message: Memory fail.\n");
+    EXPECT_EQ(Pixel(W / 2, H / 2), 0u);
+    platformAllocationLimit = 0;
+    RenderFrame(CurrentFrameSettings());
+    EXPECT_EQ(Pixel(W / 2, H / 2), NODE_COLOUR);
+    PlatformShutdown();
+}
+
 }  // namespace
