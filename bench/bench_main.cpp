@@ -159,6 +159,11 @@ int main(int argc, char** argv)
         if (chosen(MESHES[table.mesh].name)) RunFrameTable(table);
     for (BenchMesh which : OPERATION_MESHES)
         if (chosen("rebuild")) RunOperations(which);
+    if (chosen("lights")) {
+        const double shading = TimeMs(5, [] { BuildShadingMap(sceneLights.shadeLights, ShadingMap); });
+        const double environment = TimeMs(5, [] { BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap); });
+        std::printf("lights  BuildShadingMap %9.2f ms, BuildEnvironmentMap %9.2f ms\n", shading, environment);
+    }
 
     ReleaseMeshArrays(sceneMesh, false);
     sceneMesh = SceneMesh{};

@@ -110,6 +110,8 @@ struct ThreadJob {
 // The threads are kept parked between calls; processor k of a job is the k-th processor of the
 // set the process was started with.
 void PlatformRunThreads(const ThreadJob* jobs, int count);
+// The processors this process may run on.
+int PlatformProcessorCount();
 // Ends and joins the parked threads (the process does so by itself when it exits).
 void PlatformStopThreads();
 

@@ -57,7 +57,7 @@ struct PooledThread {
     bool taken = false;              // assigned in the current call
 };
 
-constexpr size_t MAX_POOLED_THREADS = 16;
+constexpr size_t MAX_POOLED_THREADS = 32;
 
 struct ThreadPool {
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
@@ -179,6 +179,13 @@ void PlatformRunThreads(const ThreadJob* jobs, int count)
     for (size_t i = 0; i < pool.count; ++i) pool.threads[i].taken = false;
     pthread_mutex_unlock(&pool.lock);
     pthread_mutex_unlock(&pool.callLock);
+}
+
+int PlatformProcessorCount()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+    return CPU_COUNT(&allowed);
 }
 
 void PlatformStopThreads()

@@ -1,8 +1,10 @@
 // The lights' initial values, their normalisation, "ran. light" and the two lighting-map builders.
 #include "scene/lights.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/platform.h"
 #include "scene/lanes.h"
 
 SceneLights InitialLights()
@@ -83,9 +85,40 @@ static uint32_t ChannelMax(uint32_t p, uint32_t q)
 
 static uint32_t& MapTexel(uint32_t* map, int x, int y) { return map[(y + 256) * LIGHT_MAP_SIDE + (x + 256)]; }
 
-void BuildShadingMap(const ShadeLight (&lights)[LIGHT_COUNT], uint32_t* map)
+// The rows of a map are independent, so they are shared out over as many workers as there are
+// processors; every texel is the same as when one thread builds them all.
+struct MapRows {
+    void (*build)(const MapRows& rows);
+    const ShadeLight (*lights)[LIGHT_COUNT];
+    uint32_t* map;
+    int yBegin, yEnd;  // rows -256 .. 255
+};
+
+static void BuildMapRowsThread(void* argument)
 {
-    for (int y = -256; y < 256; ++y) {
+    const MapRows* rows = static_cast<const MapRows*>(argument);
+    rows->build(*rows);
+}
+
+static void BuildMapOnAllProcessors(const ShadeLight (&lights)[LIGHT_COUNT], uint32_t* map,
+                                    void (*build)(const MapRows& rows))
+{
+    constexpr int MAX_WORKERS = 16;
+    const int workers = std::clamp(PlatformProcessorCount(), 1, MAX_WORKERS);
+    MapRows rows[MAX_WORKERS];
+    ThreadJob jobs[MAX_WORKERS];
+    for (int k = 0; k < workers; ++k) {
+        rows[k] = {build, &lights, map, -256 + LIGHT_MAP_SIDE * k / workers, -256 + LIGHT_MAP_SIDE * (k + 1) / workers};
+        jobs[k] = {BuildMapRowsThread, &rows[k], -1};
+    }
+    PlatformRunThreads(jobs, workers);
+}
+
+static void ShadingMapRows(const MapRows& rows)
+{
+    const ShadeLight (&lights)[LIGHT_COUNT] = *rows.lights;
+    uint32_t* map = rows.map;
+    for (int y = rows.yBegin; y < rows.yEnd; ++y) {
         for (int x = -256; x < 256; ++x) {
             // The sphere normal; outside the unit circle the absolute value keeps the root real.
             long double nx = x / 256.0L, ny = y / 256.0L;
@@ -102,9 +135,16 @@ void BuildShadingMap(const ShadeLight (&lights)[LIGHT_COUNT], uint32_t* map)
     }
 }
 
-void BuildEnvironmentMap(const ShadeLight (&lights)[LIGHT_COUNT], uint32_t* map)
+void BuildShadingMap(const ShadeLight (&lights)[LIGHT_COUNT], uint32_t* map)
 {
-    for (int y = -256; y < 256; ++y) {
+    BuildMapOnAllProcessors(lights, map, ShadingMapRows);
+}
+
+static void EnvironmentMapRows(const MapRows& rows)
+{
+    const ShadeLight (&lights)[LIGHT_COUNT] = *rows.lights;
+    uint32_t* map = rows.map;
+    for (int y = rows.yBegin; y < rows.yEnd; ++y) {
         for (int x = -256; x < 256; ++x) {
             uint32_t texel = 0;
             for (const ShadeLight& light : lights) {
@@ -124,6 +164,11 @@ void BuildEnvironmentMap(const ShadeLight (&lights)[LIGHT_COUNT], uint32_t* map)
             MapTexel(map, x, y) = 0xFF000000u | texel;
         }
     }
+}
+
+void BuildEnvironmentMap(const ShadeLight (&lights)[LIGHT_COUNT], uint32_t* map)
+{
+    BuildMapOnAllProcessors(lights, map, EnvironmentMapRows);
 }
 
 void RandomizeLights(SceneLights& lights)
