@@ -1,6 +1,7 @@
 // One turn of the MainLoop: draw, turn, present with the mode title, pause, and one window message.
 #include "app/app.h"
 #include "app/driving.h"
+#include "app/editors.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
 #include "scene/scene.h"
@@ -44,16 +45,14 @@ void AdvanceRotation()
 
 bool MainLoopTurn()
 {
+    // The Long-pipe editor view takes the place of the frame and of the statistics.
     if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT) {
-        // The Long-pipe editor view takes the place of the frame and of the statistics; it comes
-        // with the Long pipe, and until then the object is drawn in this state too.
-        RenderFrame();
+        DrawLongPipeEditorView();
     } else {
         RenderFrame();
         DrawStatsPanel(sceneMesh);
     }
-    // The mesh-editor handles are drawn here while "edit mesh." is not "off "; they come with
-    // the mesh editor.
+    if (ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF) DrawMeshEditorHandles();
 
     AdvanceRotation();
 

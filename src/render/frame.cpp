@@ -4,9 +4,11 @@
 #include <bit>
 
 #include "app/app.h"
+#include "app/editors.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "render/frame.h"
+#include "render/view_effects.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
 #include "scene/trig.h"
@@ -17,7 +19,7 @@ namespace {
 
 // Option numbers of the buttons the frame reads.
 constexpr int MOTION_BLUR_ON = 0;
-constexpr int DRAW_NORMALS_FACES = 1;
+constexpr int BEZIER_EDIT_ON = 0;
 
 struct NormalsJob {
     SceneMesh* mesh;
@@ -198,8 +200,8 @@ RasterBand WorkerBand(int mode, int worker, uint16_t width, uint16_t height)
 void TransformVertices(SceneMesh& mesh, ViewTransform& view)
 {
     for (int i = 0; i < 9; ++i) view.viewMatrix[i] = view.zoomScale * view.rotationMatrix[i];
-    // The Bezier control points are projected here with the unscaled matrix once the surface
-    // editor exists.
+    // The Bezier control points are projected with the matrix before an appended object's scale.
+    if (ButtonOption(BUTTON_BEZIER) != BEZIER_OFF) ProjectControlPoints(BezierControlNet(), view.viewMatrix, view.screenCentre);
     const uint32_t own = OwnVertexCount(mesh);
     TransformRange(mesh.vertices, mesh.viewVertices, 0, own, view.viewMatrix);
     if (own == mesh.vertexCount) return;
@@ -384,8 +386,8 @@ void RenderFrame()
     // 1. The picture: white under the fur, black otherwise.
     switch (ButtonOption(BUTTON_MOTION_BLUR)) {
     case MOTION_BLUR_ON:
-        // The motion-blur fade of the last picture takes the place of this clear once it
-        // exists; until then the picture is cleared as with the blur off.
+        MotionBlurFade(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight);
+        break;
     default:
         FillWords(screenBuffers.frameBuffer, pixels, mode == MODE_FUR ? 0xFFFFFFFF : 0);
         break;
@@ -407,6 +409,7 @@ void RenderFrame()
 
     // 5. Mode 0 draws its backdrop and shadows here, on the positions before the centre is added.
     // 6. The mesh editor's drag moves its selection here.
+    ApplyEditDrag(mesh, MeshEditDrag());
 
     // 7. From here on viewVertices are screen positions.
     AddScreenCentre(mesh, view);
@@ -425,4 +428,8 @@ void RenderFrame()
     }
 
     // 10. and 11. Mode 20 releases its fragments; the overlays are drawn over the picture.
+    const uint16_t w = screenLayout.viewWidth, h = screenLayout.viewHeight;
+    DrawNormalsOverlay(mesh, ButtonOption(BUTTON_DRAW_NORMALS), screenBuffers.frameBuffer, w, h);
+    if (ButtonOption(BUTTON_BEZIER) != BEZIER_OFF && ButtonOption(BUTTON_BEZIER_EDIT) == BEZIER_EDIT_ON)
+        DrawBezierEditorOverlay(BezierControlNet(), screenBuffers.frameBuffer, screenBuffers.pickMap, w, h);
 }
