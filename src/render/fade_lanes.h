@@ -61,10 +61,13 @@ void FadeBlocks(uint32_t* frameBuffer, int width, int height)
 {
     const size_t w = size_t(width);
     const size_t blocks = w * size_t(height - 4) / 4;
+    // The left neighbour is the block just written, so it is carried over rather than read back.
+    typename Lanes::Block left = Lanes::Load(frameBuffer + w - 4);
     for (size_t b = 0; b < blocks; ++b) {
         uint32_t* p = frameBuffer + w + 4 * b;
         const typename Lanes::Block vertical = Lanes::Average(Lanes::Load(p + w), Lanes::Load(p - w));
-        const typename Lanes::Block horizontal = Lanes::Average(Lanes::Load(p - 4), Lanes::Load(p + 4));
-        Lanes::Store(p, Lanes::DarkenByOne(Lanes::Average(vertical, horizontal)));
+        const typename Lanes::Block horizontal = Lanes::Average(left, Lanes::Load(p + 4));
+        left = Lanes::DarkenByOne(Lanes::Average(vertical, horizontal));
+        Lanes::Store(p, left);
     }
 }
