@@ -1,4 +1,4 @@
-// The mouse steps of the Bezier control-point drag and of the mesh editor, which also drags the Long pipe's control points.
+// The mouse steps of the Bezier control-point drag and of the mesh editor (which drags the Long pipe's points too).
 #include "app/driving.h"
 #include "app/editors.h"
 #include "render/render.h"
@@ -96,9 +96,9 @@ void MeshEditorRelease(InputButton button, int16_t x, int16_t y)
     EditSelection& selection = inputState.editSelection;
     if (button != INPUT_LEFT || !EditSelectionActive(selection)) return;
     if (screenBuffers.pickMap)
-        DropEditElement(selection, inputState.selectionOnPipe ? PipeEditTarget() : MeshEditTarget(), screenBuffers.pickMap,
-                        screenLayout.viewWidth, screenLayout.viewHeight, x, int16_t(y - STATUS_STRIP_HEIGHT),
-                        CurrentViewPlane());
+        DropEditElement(selection, inputState.selectionOnPipe ? PipeEditTarget() : MeshEditTarget(),
+                        screenBuffers.pickMap, screenLayout.viewWidth, screenLayout.viewHeight, x,
+                        int16_t(y - STATUS_STRIP_HEIGHT), CurrentViewPlane());
     if (sceneMesh.vertices)
         GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
                           sceneMesh.texCoords);

@@ -1,4 +1,4 @@
-// Bezier surfaces: the tea set's working control points, the tessellation of its patches, and the control-point pick and drop.
+// Bezier surfaces: the tea set's working control points, the patch tessellation, the control-point pick and drop.
 #include <cstddef>
 #include <cstring>
 
@@ -37,7 +37,8 @@ uint32_t TessellatePatch(const Vec3f control[16], int stepsU, int stepsV, Vec3f*
         for (int r = 0; r < 4; ++r)
             row[r] = Combine(wu, control[4 * r], control[4 * r + 1], control[4 * r + 2], control[4 * r + 3]);
         float v = 0.0f;
-        for (int k = 0; k <= stepsV; ++k, v += hv) vertices[n++] = Combine(BernsteinWeights(v), row[0], row[1], row[2], row[3]);
+        for (int k = 0; k <= stepsV; ++k, v += hv)
+            vertices[n++] = Combine(BernsteinWeights(v), row[0], row[1], row[2], row[3]);
     }
     const int32_t line = stepsV + 1;
     uint32_t f = 0;

@@ -201,7 +201,8 @@ void TransformVertices(SceneMesh& mesh, ViewTransform& view)
 {
     for (int i = 0; i < 9; ++i) view.viewMatrix[i] = view.zoomScale * view.rotationMatrix[i];
     // The Bezier control points are projected with the matrix before an appended object's scale.
-    if (ButtonOption(BUTTON_BEZIER) != BEZIER_OFF) ProjectControlPoints(BezierControlNet(), view.viewMatrix, view.screenCentre);
+    if (ButtonOption(BUTTON_BEZIER) != BEZIER_OFF)
+        ProjectControlPoints(BezierControlNet(), view.viewMatrix, view.screenCentre);
     const uint32_t own = OwnVertexCount(mesh);
     TransformRange(mesh.vertices, mesh.viewVertices, 0, own, view.viewMatrix);
     if (own == mesh.vertexCount) return;
@@ -427,7 +428,8 @@ void RenderFrame()
         DrawBand(1);
     }
 
-    // 10. and 11. Mode 20 releases its fragments; the overlays are drawn over the picture.
+    // 10. and 11. Mode 20 releases its fragments; the overlays are drawn over the picture, the
+    //     normals first, then the Bezier control net, then the triangulation area.
     const uint16_t w = screenLayout.viewWidth, h = screenLayout.viewHeight;
     DrawNormalsOverlay(mesh, ButtonOption(BUTTON_DRAW_NORMALS), screenBuffers.frameBuffer, w, h);
     if (ButtonOption(BUTTON_BEZIER) != BEZIER_OFF && ButtonOption(BUTTON_BEZIER_EDIT) == BEZIER_EDIT_ON)

@@ -404,7 +404,8 @@ TEST_F(EditorsTest, MainLoopShowsTheEditorViewAndTheFrameHooksFollowTheirButtons
     int cyan[3] = {0, 0, 0};
     for (int option = 0; option < 3; ++option) {
         RenderFrame();
-        cyan[option] = int(std::count(screenBuffers.frameBuffer, screenBuffers.frameBuffer + VIEW_W * VIEW_H, 0x0000FFFFu));
+        const uint32_t* frame = screenBuffers.frameBuffer;
+        cyan[option] = int(std::count(frame, frame + VIEW_W * VIEW_H, 0x0000FFFFu));
         Key('O');
     }
     EXPECT_EQ(cyan[0], 0);

@@ -185,9 +185,13 @@ TEST(PipeSweep, StraightRunsZeroStepsAndMissingSamplesKeepAFullRadius)
             for (int j = 0; j < 4; ++j) {
                 const Vec3f& v = tube.vertices[4 * p + j];
                 ASSERT_TRUE(Finite(v)) << p << " " << j;
-                const Vec3f centre = c.written == 0 ? Vec3f{0, 0, 0}
-                                     : Finite(c.samples[std::min(p, c.written - 1)]) ? c.samples[std::min(p, c.written - 1)]
-                                                                                   : c.samples[p - 1];
+                // The ring's path position: the sample, the last one past the end, the one before
+                // for a sample that is not finite, the origin without samples.
+                Vec3f centre = {0, 0, 0};
+                if (c.written != 0) {
+                    const uint32_t s = std::min(p, c.written - 1);
+                    centre = Finite(c.samples[s]) ? c.samples[s] : c.samples[s - 1];
+                }
                 EXPECT_NEAR(Distance(v, centre), PIPE_RADIUS, 1e-3f) << p << " " << j;
             }
         }

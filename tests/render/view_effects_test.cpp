@@ -1,4 +1,4 @@
-// The frame's overlays and effects: the motion-blur fade, the drawn normals, the Bezier control net and the mesh editor's drag.
+// The frame's overlays and effects: motion-blur fade, drawn normals, Bezier control net, the mesh editor's drag.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -153,7 +153,8 @@ TEST(BezierOverlay, ProjectionNetAndHandles)
     ProjectControlPoints(net, identity, centre);
     DrawBezierEditorOverlay(net, g.frame.data, g.pick.data, VW, VH);
     for (int y = 0; y < 5; ++y) {
-        // Above the handles of the next points nothing is drawn: the column segment to (8, 16) and the row segment to (16, 8) went.
+        // Above the handles of the next points nothing is drawn: the column segment to (8, 16)
+        // and the row segment to (16, 8) went.
         for (int x = 0; x < 20; ++x) EXPECT_EQ(g.frame.data[y * VW + x], 0u) << x << ", " << y;
     }
     EXPECT_EQ(g.pick.data[0 * VW + 8], 0u);
