@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/editors.h"
 #include "bench.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
@@ -132,6 +133,67 @@ void RunOperations(BenchMesh which)
                 rebuild, withoutEdges, normals, edges, sceneMesh.edgeCount);
 }
 
+// The teapot as a control-point drag rebuilds it on every mouse move, its parts, and mode 1 on it
+// with the motion-blur fade in place of the clear.
+void RunTeapot()
+{
+    StartModellingTools();
+    controlPanel.buttons[BUTTON_BEZIER].currentOption = 1;  // "pot "
+    BezierSurfaceCommand();
+    if (sceneMesh.faceCount == 0) {
+        std::printf("bezier  the teapot could not be built\n");
+        return;
+    }
+    const BezierModel teapot = SelectBezierModel(1);
+    ControlPointDrag& drag = inputState.controlPointDrag;
+    drag.active = 1;
+    drag.index = 3;
+    int step = 0;
+    const double rebuild = TimeMs(50, [&] {
+        drag.current[0] = int16_t(++step % 40);
+        RebuildBezierSurfaceForDrag();
+    });
+    const double tessellation = TimeMs(50, [&] { TessellateBezierModel(sceneMesh, teapot, drag, 490.0f); });
+    const double weld = TimeMs(50, [&] {
+        TessellateBezierModel(sceneMesh, teapot, drag, 490.0f);
+        RemoveRedundantVerticesPending(sceneMesh, BEZIER_WELD_TOLERANCE);
+    }) - tessellation;
+    drag = ControlPointDrag{};
+    RebuildBezierSurfaceForDrag();
+    std::printf("bezier  teapot (%u vertices, %u faces after the weld): drag rebuild %8.3f ms "
+                "(tessellation %6.3f ms, weld %6.3f ms)\n",
+                sceneMesh.vertexCount, sceneMesh.faceCount, rebuild, tessellation, weld);
+
+    for (int blur : {1, 0}) {  // "off ", then "on  "
+        controlPanel.buttons[BUTTON_MOTION_BLUR].currentOption = uint8_t(blur);
+        const double ms = FrameMs(MODE_FLAT);
+        std::printf("frame   mode  1 %-30.30s teapot, motion blur %s: %9.1f frames/s (%8.3f ms per frame)\n",
+                    ModeTitle(MODE_FLAT), blur == 0 ? "on " : "off", 1000.0 / ms, ms);
+    }
+    controlPanel.buttons[BUTTON_MOTION_BLUR].currentOption = 1;
+    controlPanel.buttons[BUTTON_BEZIER].currentOption = 0;
+}
+
+// The mesh editor's handles as the main loop draws them every frame, on 10^5 vertices.
+void RunEditHandles()
+{
+    if (!BuildTorusGrid(sceneMesh, 200, 500)) {
+        std::printf("editor  the torus could not be built\n");
+        return;
+    }
+    RebuildMesh(true);
+    RenderFrame(CurrentFrameSettings());
+    std::printf("editor  torus (%u vertices, %u faces, %u edges), handles per frame:", sceneMesh.vertexCount,
+                sceneMesh.faceCount, sceneMesh.edgeCount);
+    const char* names[] = {"", "vert", "face", "edge"};
+    for (int mode = EDIT_VERTICES; mode <= EDIT_EDGES; ++mode) {
+        controlPanel.buttons[BUTTON_EDIT_MESH].currentOption = uint8_t(mode);
+        std::printf(" %s %7.3f ms", names[mode], TimeMs(20, [] { DrawMeshEditorHandles(); }));
+    }
+    std::printf("\n");
+    controlPanel.buttons[BUTTON_EDIT_MESH].currentOption = 0;
+}
+
 }  // namespace
 
 // With an argument, only the tables whose mesh name contains it run ("heart", "10^6",
@@ -157,6 +219,8 @@ int main(int argc, char** argv)
     BuildMaps();
     for (const FrameTable& table : FRAME_TABLES)
         if (chosen(MESHES[table.mesh].name)) RunFrameTable(table);
+    if (chosen("teapot")) RunTeapot();
+    if (chosen("editor")) RunEditHandles();
     for (BenchMesh which : OPERATION_MESHES)
         if (chosen("rebuild")) RunOperations(which);
     if (chosen("lights")) {

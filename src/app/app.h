@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geometry/geometry.h"
+#include "modelling/modelling.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "render/render.h"
@@ -104,6 +105,9 @@ struct InputState {
     int16_t rightButtonLast[2] = {0, 0};
     int grabbedCorner = 0;  // 1 = corner B, 2 = corner A
     int grabbedHandle = 0;  // added-object panel handle 1..3
+    ControlPointDrag controlPointDrag;  // the Bezier control point being dragged
+    EditSelection editSelection;        // the element the mesh editor or the Long-pipe editor drags
+    bool selectionOnPipe = false;       // editSelection names a Long-pipe control point
 };
 extern InputState inputState;
 

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/driving.h"
+#include "app/editors.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
 #include "scene/lights.h"
@@ -73,7 +74,9 @@ void GenerateTexture()
     BuildBumpMap(ButtonOption(BUTTON_BUMPS));
 }
 
-void ChangeCurrentObject()
+}  // namespace
+
+void ReloadCurrentObject(bool resetAddedPart)
 {
     bool built = false;
     switch (ButtonOption(BUTTON_CURRENT_OBJECT)) {
@@ -83,11 +86,9 @@ void ChangeCurrentObject()
     }
     // A failed build or read leaves the previous object, appended part and all.
     if (!built) return;
-    sceneMesh.addedVertexCount = 0;
+    if (resetAddedPart) sceneMesh.addedVertexCount = 0;
     RebuildMesh(true);
 }
-
-}  // namespace
 
 void RebuildMesh(bool withEdges)
 {
@@ -139,7 +140,7 @@ void RunPendingCommand()
         Write3ds(sceneMesh);
         break;
     case CommandOf(BUTTON_CURRENT_OBJECT):
-        ChangeCurrentObject();
+        ReloadCurrentObject(true);
         break;
     case CommandOf(BUTTON_RANDOM_SHADOW):
         RandomizeShadow();
@@ -148,14 +149,22 @@ void RunPendingCommand()
     case CommandOf(BUTTON_REMOVE_INSIDE):        // inside-face removal
     case CommandOf(BUTTON_REMOVE_REDUNDANT):     // the vertex clean-up
     case CommandOf(BUTTON_REMOVE_UNUSED):        // the vertex clean-up
-    case CommandOf(BUTTON_PIPE_QUALITY):         // the Long pipe
-    case CommandOf(BUTTON_PIPE_SEGMENTS):        // the Long pipe
-    case CommandOf(BUTTON_LONG_PIPE):            // the Long pipe
     case CommandOf(BUTTON_DO_DISPLACEMENT):      // the displacement
     case CommandOf(BUTTON_SET_AREA_COLOUR):      // the displacement
     case CommandOf(BUTTON_DISPLACEMENT_FACTOR):  // the displacement
     case CommandOf(BUTTON_DO_TRIANGULATION):     // the triangulation
-    case CommandOf(BUTTON_BEZIER):               // the Bezier surfaces
+        break;
+    case CommandOf(BUTTON_PIPE_QUALITY):
+        PipeQualityCommand();
+        break;
+    case CommandOf(BUTTON_PIPE_SEGMENTS):
+        PipeSegmentsCommand();
+        break;
+    case CommandOf(BUTTON_LONG_PIPE):
+        LongPipeCommand();
+        break;
+    case CommandOf(BUTTON_BEZIER):
+        BezierSurfaceCommand();
         break;
     default:
         // The other buttons have no command of their own: their option is read where it is used.

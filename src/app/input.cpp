@@ -1,6 +1,7 @@
 // The input owners: the ordered table that the mouse's presses, moves and releases walk.
 #include "app/app.h"
 #include "app/driving.h"
+#include "app/editors.h"
 #include "render/render.h"
 #include "scene/textures.h"
 
@@ -183,10 +184,12 @@ void PanelRelease(InputButton button, int16_t x, int16_t y)
 
 // In the order each press, move and release is offered to them.
 const InputOwner INPUT_OWNERS[] = {
+    {"control-point drag", ControlPointDragActive, ControlPointPress, ControlPointMove, ControlPointRelease},
     {"added-object panel", AddedPanelActive, AddedPanelPress, AddedPanelMove, AddedPanelRelease},
     {"rotation drag", Always, RotationPress, RotationMove, RotationRelease},
     {"area corner", Always, AreaCornerPress, AreaCornerMove, AreaCornerRelease},
     {"texture slide", Always, TextureSlidePress, TextureSlideMove, TextureSlideRelease},
+    {"mesh editor", MeshEditorActive, MeshEditorPress, MeshEditorMove, MeshEditorRelease},
     {"control panel", Always, PanelPress, NoMove, PanelRelease},
 };
 const int INPUT_OWNER_COUNT = int(sizeof INPUT_OWNERS / sizeof INPUT_OWNERS[0]);

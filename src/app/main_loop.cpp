@@ -1,6 +1,7 @@
 // One turn of the MainLoop: draw, turn, present with the mode title, pause, and one window message.
 #include "app/app.h"
 #include "app/driving.h"
+#include "app/editors.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
 #include "scene/scene.h"
@@ -24,7 +25,7 @@ void PresentModeTitle()
 
 // Option numbers of the buttons the frame reads.
 constexpr int MOTION_BLUR_ON = 0;
-constexpr int DRAW_NORMALS_FACES = 1;
+constexpr int BEZIER_EDIT_ON = 0;
 
 }  // namespace
 
@@ -33,7 +34,11 @@ FrameSettings CurrentFrameSettings()
     FrameSettings settings;
     settings.mode = CurrentRenderMode();
     settings.motionBlur = ButtonOption(BUTTON_MOTION_BLUR) == MOTION_BLUR_ON;
-    settings.rotateFaceNormals = ButtonOption(BUTTON_DRAW_NORMALS) == DRAW_NORMALS_FACES;
+    settings.drawNormals = ButtonOption(BUTTON_DRAW_NORMALS);
+    settings.controlNetProjected = ButtonOption(BUTTON_BEZIER) != BEZIER_OFF;
+    settings.controlNetShown = settings.controlNetProjected && ButtonOption(BUTTON_BEZIER_EDIT) == BEZIER_EDIT_ON;
+    if (settings.controlNetProjected) settings.controlNet = BezierControlNet();
+    settings.editDrag = MeshEditDrag();
     return settings;
 }
 
@@ -57,16 +62,14 @@ void AdvanceRotation()
 
 bool MainLoopTurn()
 {
+    // The Long-pipe editor view takes the place of the frame and of the statistics.
     if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT) {
-        // The Long-pipe editor view takes the place of the frame and of the statistics; it comes
-        // with the Long pipe, and until then the object is drawn in this state too.
-        RenderFrame(CurrentFrameSettings());
+        DrawLongPipeEditorView();
     } else {
         RenderFrame(CurrentFrameSettings());
         DrawStatsPanel(sceneMesh);
     }
-    // The mesh-editor handles are drawn here while "edit mesh." is not "off "; they come with
-    // the mesh editor.
+    if (ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF) DrawMeshEditorHandles();
 
     AdvanceRotation();
 

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/driving.h"
+#include "app/editors.h"
 #include "render/render.h"
 #include "scene/lights.h"
 #include "scene/scene.h"
@@ -116,8 +117,9 @@ bool StartProgram(const StartOptions& options, int* exitCode)
         PlatformMessageBox(WINDOW_MESSAGE, true);
         return false;
     }
-    // The Bezier patch tables turn 0-based and the Long pipe gets its first control points here;
-    // both come with their tools.
+    // The tea set starts from its published control points (its patch tables are built in
+    // 0-based), and the Long pipe from its first control polygon.
+    StartModellingTools();
     // Only the main light is made unit length before the first file; the coloured lights
     // follow the load.
     sceneLights = InitialLights();

@@ -43,3 +43,8 @@ struct TriangulationArea {
 // and then high, in a new block of EdgeBlockBytes(faceCount). Sets and returns edgeCount; when
 // the block cannot be allocated, shows "Memory fail." and leaves the old list and count.
 uint32_t BuildEdges(SceneMesh& mesh, const Progress& progress = {});
+
+// Welds the vertices that lie within tolerance of a later one on every axis (the window
+// (p - t, p + t] around the later vertex), the later one surviving, drops the faces that
+// collapse and renumbers the rest. Vertices no face names stay.
+void RemoveRedundantVerticesPending(SceneMesh& mesh, float tolerance);

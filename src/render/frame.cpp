@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "render/modes.h"
+#include "render/view_effects.h"
 #include "scene/lights.h"
 #include "scene/trig.h"
 
@@ -24,12 +25,13 @@ struct NormalsJob {
 struct VerticesJob {
     SceneMesh* mesh;
     ViewTransform* view;
+    const ControlNet* controlNet;
 };
 
 void TransformVerticesThread(void* argument)
 {
     VerticesJob* job = static_cast<VerticesJob*>(argument);
-    TransformVertices(*job->mesh, *job->view);
+    TransformVertices(*job->mesh, *job->view, job->controlNet);
 }
 
 void RotateNormalsThread(void* argument)
@@ -208,11 +210,11 @@ void BuildRotationMatrix(uint8_t angleX, uint8_t angleY, uint8_t angleZ, float o
     out[8] = cx * cy;
 }
 
-void TransformVertices(SceneMesh& mesh, ViewTransform& view)
+void TransformVertices(SceneMesh& mesh, ViewTransform& view, const ControlNet* controlNet)
 {
     for (int i = 0; i < 9; ++i) view.viewMatrix[i] = view.zoomScale * view.rotationMatrix[i];
-    // The Bezier control points are projected here with the unscaled matrix once the surface
-    // editor exists.
+    // The Bezier control points are projected with the matrix before an appended object's scale.
+    if (controlNet != nullptr) ProjectControlPoints(*controlNet, view.viewMatrix, view.screenCentre);
     const uint32_t own = OwnVertexCount(mesh);
     TransformRange(mesh.vertices, mesh.viewVertices, 0, own, view.viewMatrix);
     if (own == mesh.vertexCount) return;
@@ -248,12 +250,15 @@ void RenderFrame(const FrameSettings& settings)
                        vertexHandOver};
 
     // 1. and 2. The picture and the depth, in the format of the mode's rasterisers; the workers
-    //    of the two-band modes clear their own rows. The motion-blur fade of the last picture
-    //    takes the place of the picture's clear once it exists; until then the picture is
-    //    cleared as with the blur off.
+    //    of the two-band modes clear their own rows. With motion blur the last picture is faded
+    //    instead of cleared.
     const bool workersClear = WorkersClear(mode, settings);
-    if (!workersClear) {
+    if (settings.motionBlur) {
+        MotionBlurFade(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight);
+    } else if (!workersClear) {
         FillWords(screenBuffers.frameBuffer, pixels, mode.clearColour);
+    }
+    if (!workersClear) {
         const uint32_t far = DepthClearValue(settings.mode);
         FillWords(screenBuffers.depthBuffer, mode.depthWords * pixels, far);
         if (mode.clearSecondDepth) FillWords(screenBuffers.secondDepthBuffer, pixels, far);
@@ -263,8 +268,8 @@ void RenderFrame(const FrameSettings& settings)
     BuildRotationMatrix(view.angleX, view.angleY, view.angleZ, view.rotationMatrix);
 
     // 4. Vertices and normals on two threads bound to the first two processors.
-    VerticesJob vertices{&mesh, &view};
-    NormalsJob normals{&mesh, view.rotationMatrix, settings.rotateFaceNormals};
+    VerticesJob vertices{&mesh, &view, settings.controlNetProjected ? &settings.controlNet : nullptr};
+    NormalsJob normals{&mesh, view.rotationMatrix, settings.drawNormals == DRAW_NORMALS_FACES};
     if (mesh.vertexCount < PARALLEL_VERTEX_COUNT) {
         TransformVerticesThread(&vertices);
         RotateNormalsThread(&normals);
@@ -275,7 +280,8 @@ void RenderFrame(const FrameSettings& settings)
 
     // 5. Passes on the view positions before the centre is added (the shadow mode's backdrop).
     if (mode.beforeCentre) mode.beforeCentre(frame);
-    // 6. The mesh editor's drag moves its selection here.
+    // 6. The mesh editor's drag moves its selection, still in view positions.
+    ApplyEditDrag(mesh, settings.editDrag);
 
     // 7. From here on viewVertices are screen positions, and every vertex has its hand-over.
     AddCentreAndHandOver(mesh, view, mode.vertexValue);
@@ -299,5 +305,9 @@ void RenderFrame(const FrameSettings& settings)
     // 10. What the mode releases after its workers.
     if (mode.afterWorkers) mode.afterWorkers(frame);
 
-    // 11. The overlays are drawn over the picture.
+    // 11. The overlays over the picture: the normals first, then the Bezier control net.
+    const uint16_t w = screenLayout.viewWidth, h = screenLayout.viewHeight;
+    DrawNormalsOverlay(mesh, settings.drawNormals, screenBuffers.frameBuffer, w, h);
+    if (settings.controlNetShown)
+        DrawBezierEditorOverlay(settings.controlNet, screenBuffers.frameBuffer, screenBuffers.pickMap, w, h);
 }

@@ -33,7 +33,7 @@ inline FaceHandOver FormFace(const Vec3f* viewVertices, const Face& face)
 
 // viewVertices = viewMatrix * vertices, with viewMatrix = zoomScale * rotationMatrix; an appended
 // object's vertices use addedObjectScale / 200 times that, which stays in view.viewMatrix.
-void TransformVertices(SceneMesh& mesh, ViewTransform& view);
+void TransformVertices(SceneMesh& mesh, ViewTransform& view, const ControlNet* controlNet = nullptr);
 // viewVertexNormals = R * vertexNormals, and the face normals too when they are drawn.
 void RotateNormals(SceneMesh& mesh, const float rotation[9], bool withFaceNormals);
 

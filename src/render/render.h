@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "raster/screen_point.h"
+#include "render/view_effects.h"
 #include "scene/vector.h"
 
 constexpr int32_t FIXED_DEPTH_FAR = 0x13880000;
@@ -89,9 +90,13 @@ void FillFurLayers(uint8_t* layers);
 
 // What the frame reads of the user's settings, filled by the shell before every frame.
 struct FrameSettings {
-    int mode = 18;                    // the RenderMode
-    bool motionBlur = false;          // fade the last picture instead of clearing it
-    bool rotateFaceNormals = false;   // the face normals are drawn, so they are rotated too
+    int mode = 18;                  // the RenderMode
+    bool motionBlur = false;        // fade the last picture instead of clearing it
+    int drawNormals = DRAW_NORMALS_OFF;  // the normals drawn over the picture (face normals are rotated then)
+    bool controlNetProjected = false;    // a Bezier surface is shown: its control points are projected
+    bool controlNetShown = false;        // and its control net and handles are drawn
+    ControlNet controlNet = {};
+    EditDrag editDrag = {};              // the mesh editor's selection and drag
 };
 
 // Draws one picture of the scene mesh into the FrameBuffer (clears, transforms on two threads,

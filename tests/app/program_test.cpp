@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "modelling/modelling.h"
 #include "render/render.h"
+#include "render/view_effects.h"
 
 namespace fs = std::filesystem;
 
@@ -291,6 +294,171 @@ TEST_F(ProgramTest, BenchPrintsOneLine)
     ProgramRun run = Start("'" + CITY + "'", "key S\nbench 4\n");  // "speed     " at "full" after the first turn
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(MatchesWithDigitRuns(run.out, "frames: 4 seconds: #.# fps: #.#\n")) << run.out;
+}
+
+// ---- The modelling tools driven by script: the statistics panel and the saved object ----
+
+struct SavedObject {
+    std::vector<Vec3f> vertices;
+    std::vector<Face> faces;
+};
+
+bool ReadSavedAsc(const fs::path& path, SavedObject* object)
+{
+    const std::string text = ReadText(path);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    uint32_t v = 0, f = 0;
+    if (!CountAsc(bytes, text.size(), &v, &f)) return false;
+    // The reader may touch a word past the last record, as it does in the mesh arrays.
+    object->vertices.assign(size_t(v) + 2, Vec3f{});
+    object->faces.assign(size_t(f) + 2, Face{});
+    if (!ParseAsc(bytes, text.size(), object->vertices.data(), object->faces.data())) return false;
+    object->vertices.resize(v);
+    object->faces.resize(f);
+    return true;
+}
+
+// The statistics panel must show the saved object's unique edges, faces and vertices.
+void ExpectStatsOf(const Picture& shot, const SavedObject& object)
+{
+    std::set<std::pair<int32_t, int32_t>> edges;
+    for (const Face& f : object.faces) {
+        const int32_t c[4] = {f.a, f.b, f.c, f.a};
+        for (int k = 0; k < 3; ++k) edges.insert({std::min(c[k], c[k + 1]), std::max(c[k], c[k + 1])});
+    }
+    const std::string lines[] = {"Unique edges:", std::to_string(edges.size()), "Faces:",
+                                 std::to_string(object.faces.size()), "Vertices:",
+                                 std::to_string(object.vertices.size())};
+    std::vector<uint32_t> panel(400 * 110, 0);
+    for (int i = 0; i < 6; ++i) DrawText(panel.data(), 400, 110, 5, 2 + 17 * i, lines[i].c_str());
+    ExpectRegion(shot, VIEW_W, 250, 400, panel, "statistics panel");
+}
+
+// The view matrix of a still view turned `angleY` steps about y.
+void StillView(uint8_t angleY, float zoom, float matrix[9])
+{
+    BuildRotationMatrix(0, angleY, 0, matrix);
+    for (int i = 0; i < 9; ++i) matrix[i] = zoom * matrix[i];
+}
+const int32_t VIEW_CENTRE[4] = {VIEW_W / 2, VIEW_H / 2, 0, 0};
+
+TEST_F(ProgramTest, BezierSurfaceAndItsControlPointDragByScript)
+{
+    // The first turn turns the view one step before "run / stop" stops it. A teapot corner point
+    // whose handle lies on top, found as the program's overlay draws them.
+    float matrix[9];
+    StillView(1, 490.0f, matrix);
+    ResetBezierModels();
+    const BezierModel teapot = SelectBezierModel(1);
+    NormalizeToUnitBox(teapot.controlPoints, teapot.pointCount);
+    std::vector<Vec3f> projected(teapot.pointCount);
+    std::vector<uint32_t> frame(size_t(VIEW_W) * VIEW_H), pick(size_t(VIEW_W) * VIEW_H);
+    const ControlNet net = {teapot.controlPoints, projected.data(), teapot.pointCount, teapot.patchTable,
+                            teapot.patchCount, -1, 0, 0};
+    ProjectControlPoints(net, matrix, VIEW_CENTRE);
+    DrawBezierEditorOverlay(net, frame.data(), pick.data(), VIEW_W, VIEW_H);
+    int hx = -1, hy = -1;
+    for (uint32_t p = 0; p < teapot.patchCount && hx < 0; ++p) {
+        const uint16_t k = teapot.patchTable[p][0];
+        const int x = RoundToInt32(projected[k].x), y = RoundToInt32(projected[k].y);
+        if (x > 40 && y > 40 && pick[size_t(y) * VIEW_W + x] == k + 1u) {
+            hx = x;
+            hy = y;
+        }
+    }
+    ASSERT_GE(hx, 0);
+    ResetBezierModels();
+
+    const std::string start = "key F11\nkey B\nkey E\nframes 4\n";
+    const std::string save = "key F8\nframes 1\nshot s.png\n";
+    const std::string drag = "down " + std::to_string(hx) + " " + std::to_string(hy + 30) + "\nframes 1\nmove " +
+                             std::to_string(hx + 20) + " " + std::to_string(hy + 20) + "\nframes 2\nup " +
+                             std::to_string(hx + 20) + " " + std::to_string(hy + 20) + "\nframes 1\n";
+    ProgramRun still = Start("'" + CITY + "'", (start + save).c_str());
+    ASSERT_EQ(still.exitCode, 0) << still.err;
+    SavedObject undragged, dragged;
+    ASSERT_TRUE(ReadSavedAsc(dir / "object.asc", &undragged));
+    ProgramRun run = Start("'" + CITY + "'", (start + drag + save).c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(ReadSavedAsc(dir / "object.asc", &dragged));
+
+    // The welded teapot, and the same surface with one point dragged away.
+    EXPECT_EQ(undragged.vertices.size(), 2081u);
+    EXPECT_EQ(undragged.faces.size(), 4032u);
+    ASSERT_EQ(dragged.faces.size(), undragged.faces.size());
+    int moved = 0;
+    for (size_t i = 0; i < std::min(dragged.vertices.size(), undragged.vertices.size()); ++i)
+        moved += std::fabs(dragged.vertices[i].x - undragged.vertices[i].x) > 0.01f;
+    EXPECT_GT(moved, 0);
+    Picture shot;
+    ASSERT_TRUE(ReadPng(dir / "s.png", &shot));
+    ExpectStatsOf(shot, dragged);
+}
+
+TEST_F(ProgramTest, MeshEditorDragByScript)
+{
+    // Four turns (one step each) take the heart, the tetrahedron, "zoom out  " (which brings
+    // vertex 0 off the view's top row) and "vert"; then the editor holds the view still. Vertex
+    // 0's handle, where the program draws it:
+    float matrix[9];
+    StillView(4, 490.0f * 0.8f, matrix);
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    NormalizeToUnitBox(sceneMesh.vertices, sceneMesh.vertexCount);
+    const Vec3f p0 = ObjectToView({matrix, VIEW_CENTRE}, sceneMesh.vertices[0]);
+    ReleaseMeshArrays(sceneMesh, false);
+    sceneMesh = SceneMesh{};
+    const int x = RoundToInt32(p0.x), y = RoundToInt32(p0.y);
+
+    const std::string start = "key F2\nkey F2\nkey F4\nkey V\nframes 4\n";
+    const std::string save = "key F8\nframes 1\nshot s.png\n";
+    // The press takes the view pixel left of the mouse; the drag is (+20, -10).
+    const std::string drag = "down " + std::to_string(x + 1) + " " + std::to_string(y + 30) + "\nframes 1\nmove " +
+                             std::to_string(x + 20) + " " + std::to_string(y + 20) + "\nframes 2\nup " +
+                             std::to_string(x + 20) + " " + std::to_string(y + 20) + "\nframes 1\n";
+    ProgramRun still = Start("'" + CITY + "'", (start + save).c_str());
+    ASSERT_EQ(still.exitCode, 0) << still.err;
+    SavedObject before, after;
+    ASSERT_TRUE(ReadSavedAsc(dir / "object.asc", &before));
+    ProgramRun run = Start("'" + CITY + "'", (start + drag + save).c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(ReadSavedAsc(dir / "object.asc", &after));
+
+    // The saved object is the on-screen pose: vertex 0 is 20 pixels right and 10 up, the rest stay.
+    ASSERT_EQ(after.vertices.size(), 4u);
+    EXPECT_NEAR(after.vertices[0].x, before.vertices[0].x + 20.0f, 1e-3f);
+    EXPECT_NEAR(after.vertices[0].y, before.vertices[0].y - 10.0f, 1e-3f);
+    EXPECT_NEAR(after.vertices[0].z, before.vertices[0].z, 1e-3f);
+    for (int i = 1; i < 4; ++i) EXPECT_NEAR(after.vertices[i].x, before.vertices[i].x, 1e-4f) << i;
+    Picture shot;
+    ASSERT_TRUE(ReadPng(dir / "s.png", &shot));
+    ExpectStatsOf(shot, after);
+}
+
+TEST_F(ProgramTest, LongPipeByScript)
+{
+    // Edit, drag the origin's handle at the view centre, "Bspl" by mouse, calc, save.
+    const std::string edit = "key P\nframes 2\n";
+    const std::string drag = "down 761 520\nframes 1\nmove 780 510\nframes 1\nup 780 510\nframes 1\n";
+    const std::string finish = "click " + std::to_string(SCREEN_W - 400 + 300) + " 90\nframes 2\nkey P\nframes 2\n"
+                               "key F8\nframes 1\nshot s.png\n";
+    ProgramRun still = Start("'" + CITY + "'", (edit + finish).c_str());
+    ASSERT_EQ(still.exitCode, 0) << still.err;
+    SavedObject straight, bent;
+    ASSERT_TRUE(ReadSavedAsc(dir / "object.asc", &straight));
+    ProgramRun run = Start("'" + CITY + "'", (edit + drag + finish).c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(ReadSavedAsc(dir / "object.asc", &bent));
+
+    EXPECT_EQ(bent.vertices.size(), 1056u);
+    EXPECT_EQ(bent.faces.size(), 2096u);
+    ASSERT_EQ(straight.vertices.size(), 1056u);
+    int moved = 0;
+    for (size_t i = 0; i < bent.vertices.size(); ++i)
+        moved += std::fabs(bent.vertices[i].x - straight.vertices[i].x) > 0.01f;
+    EXPECT_GT(moved, 0);
+    Picture shot;
+    ASSERT_TRUE(ReadPng(dir / "s.png", &shot));
+    ExpectStatsOf(shot, bent);
 }
 
 }  // namespace
