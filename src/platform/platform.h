@@ -108,6 +108,8 @@ struct ThreadJob {
 // priority is not an error), starts them, and waits for all. A job whose thread cannot be
 // created runs on the calling thread instead.
 void PlatformRunThreads(const ThreadJob* jobs, int count);
+// The processors this process may run on (at least 1).
+int PlatformProcessorCount();
 
 void PlatformSleep(int milliseconds);
 uint64_t PlatformTimeStamp();

@@ -52,3 +52,12 @@ void PlatformRunThreads(const ThreadJob* jobs, int count) {
         if (started[i]) pthread_join(threads[i], nullptr);
     }
 }
+
+int PlatformProcessorCount() {
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) > 0)
+        return CPU_COUNT(&processors);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+}

@@ -18,6 +18,7 @@ namespace {
 // Option numbers of the buttons the frame reads.
 constexpr int MOTION_BLUR_ON = 0;
 constexpr int DRAW_NORMALS_FACES = 1;
+constexpr int SET_AREA_ON = 0;
 
 struct NormalsJob {
     SceneMesh* mesh;
@@ -425,4 +426,8 @@ void RenderFrame()
     }
 
     // 10. and 11. Mode 20 releases its fragments; the overlays are drawn over the picture.
+    if (ButtonOption(BUTTON_SET_AREA) == SET_AREA_ON)
+        DrawAreaOverlay(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight,
+                        screenBuffers.areaHandleMap, triangulationArea.x1, triangulationArea.y1, triangulationArea.x2,
+                        triangulationArea.y2);
 }

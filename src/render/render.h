@@ -81,3 +81,15 @@ void BuildRotationMatrix(uint8_t angleX, uint8_t angleY, uint8_t angleZ, float o
 void RenderFrame();
 // Worker body: the band of worker index 0..3 and the face loop of the current RenderMode.
 void DrawBand(int workerIndex);
+
+// The flags of the two TriangulationArea corners in the AreaHandleMap: for pixel i and
+// k = i mod 4, bit 2k + flag of the little-endian 32-bit word that starts at byte i / 4.
+constexpr int AREA_CORNER_B_FLAG = 1;
+constexpr int AREA_CORNER_A_FLAG = 2;
+// The TriangulationArea overlay over the finished picture: clears the AreaHandleMap (width *
+// height / 4 bytes; the block needs a few spare bytes past them), draws the green frame between
+// corner A (x1, y1) and corner B (x2, y2), rounded to nearest-even, then the yellow handle of
+// corner A and that of corner B, each flagging its pixels in the map. Pixels outside the view
+// are left out.
+void DrawAreaOverlay(uint32_t* frameBuffer, int width, int height, uint8_t* handleMap, float x1, float y1, float x2,
+                     float y2);
