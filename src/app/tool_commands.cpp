@@ -21,10 +21,13 @@ bool HasMesh() { return sceneMesh.vertices != nullptr && sceneMesh.vertexCount !
 bool NormalCare() { return ButtonOption(BUTTON_NORMAL_CARE) == NORMAL_CARE_ON; }
 bool PositiveOnly() { return ButtonOption(BUTTON_WHOLE_OR_POSITIVE) == POSITIVE_ONLY; }
 
-void RemoveUnusedFromSceneMesh()
+// False when no vertex went: all were used, or there was no memory for the work.
+bool RemoveUnusedFromSceneMesh()
 {
+    const uint32_t before = sceneMesh.vertexCount;
     sceneMesh.vertexCount = RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices,
                                                  sceneMesh.vertexCount, StatusProgress());
+    return sceneMesh.vertexCount != before;
 }
 
 }  // namespace
@@ -63,8 +66,8 @@ void RemoveRedundantVerticesCommand()
 
 void RemoveUnusedVerticesCommand()
 {
-    if (!HasMesh()) return;
-    RemoveUnusedFromSceneMesh();
+    // With nothing removed the mesh, its normals and its edges are as they were.
+    if (!HasMesh() || !RemoveUnusedFromSceneMesh()) return;
     RebuildMesh(true);
 }
 
