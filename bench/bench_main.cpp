@@ -1,5 +1,6 @@
 // Benchmarks: frame rates and mesh-operation times on a headless 1920x1080 screen (make bench).
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -133,8 +134,10 @@ void RunOperations(BenchMesh which)
 
 }  // namespace
 
-int main()
+// With the argument "tools" only the mesh tools' rows run.
+int main(int argc, char** argv)
 {
+    const bool toolsOnly = argc > 1 && std::string(argv[1]) == "tools";
     if (!PlatformInit(true)) {
         std::fprintf(stderr, "the headless platform did not start\n");
         return 1;
@@ -150,8 +153,11 @@ int main()
     std::printf("screen %dx%d, view %ux%u\n", SCREEN_WIDTH, SCREEN_HEIGHT, screenLayout.viewWidth,
                 screenLayout.viewHeight);
     BuildMaps();
-    for (const FrameTable& table : FRAME_TABLES) RunFrameTable(table);
-    for (BenchMesh which : OPERATION_MESHES) RunOperations(which);
+    if (!toolsOnly) {
+        for (const FrameTable& table : FRAME_TABLES) RunFrameTable(table);
+        for (BenchMesh which : OPERATION_MESHES) RunOperations(which);
+    }
+    RunToolBenches();
 
     ReleaseMeshArrays(sceneMesh, false);
     sceneMesh = SceneMesh{};

@@ -1,5 +1,6 @@
 // Vertex clean-up: removal of unused vertices and the weld of redundant ones.
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -50,7 +51,7 @@ constexpr int64_t CELL_LIMIT = int64_t(1) << 20;
 constexpr uint64_t EMPTY_SLOT = ~uint64_t(0);
 // The side of a cell in tolerances: larger cells mean fewer cells per window and more survivors
 // per cell.
-constexpr double CELL_SIDE_IN_TOLERANCES = 4.0;
+constexpr double CELL_SIDE_IN_TOLERANCES = 8.0;
 // Below this tolerance a position with an infinite coordinate can never be in a match: the window
 // of a finite position stays finite and the window of an infinite one is empty.
 constexpr float HUGE_TOLERANCE = 0x1p100f;
@@ -60,11 +61,37 @@ struct CellSlot {
     int32_t head;  // first survivor of the cell, -1 when it has none
 };
 
+// The table starts small and doubles while more than half full, so that it stays about the size
+// of the cells in use: most lookups then hit the cache.
+constexpr uint64_t FIRST_SLOT_COUNT = 1024;
+
 struct WeldGrid {
-    CellSlot* slots;
-    uint64_t mask;
-    int shift;
-    double inverseSide;
+    CellSlot* slots = nullptr;
+    uint64_t mask = 0;
+    int shift = 64;
+    uint64_t cells = 0;
+    double inverseSide = 0;
+
+    ~WeldGrid()
+    {
+        if (slots) PlatformRelease(slots);
+    }
+    // False when the table cannot be allocated.
+    bool Resize(uint64_t slotCount)
+    {
+        CellSlot* fresh = static_cast<CellSlot*>(PlatformAllocate(slotCount * sizeof(CellSlot)));
+        if (fresh == nullptr) return false;
+        std::fill(fresh, fresh + slotCount, CellSlot{EMPTY_SLOT, -1});
+        CellSlot* old = slots;
+        const uint64_t oldCount = slots ? mask + 1 : 0;
+        slots = fresh;
+        mask = slotCount - 1;
+        shift = 64 - std::countr_zero(slotCount);
+        for (uint64_t s = 0; s < oldCount; ++s)
+            if (old[s].key != EMPTY_SLOT) *Probe(old[s].key) = old[s];
+        if (old) PlatformRelease(old);
+        return true;
+    }
 
     int64_t CellOf(float x) const
     {
@@ -77,22 +104,30 @@ struct WeldGrid {
     {
         return uint64_t(x + CELL_LIMIT) | uint64_t(y + CELL_LIMIT) << 21 | uint64_t(z + CELL_LIMIT) << 42;
     }
+    // The slot of the key, or the empty slot where it would go.
+    CellSlot* Probe(uint64_t key) const
+    {
+        uint64_t s = (key * 0x9E3779B97F4A7C15ull) >> shift;
+        while (slots[s].key != key && slots[s].key != EMPTY_SLOT) s = (s + 1) & mask;
+        return &slots[s];
+    }
     CellSlot* Find(uint64_t key) const
     {
-        for (uint64_t s = (key * 0x9E3779B97F4A7C15ull) >> shift;; s = (s + 1) & mask) {
-            if (slots[s].key == key) return &slots[s];
-            if (slots[s].key == EMPTY_SLOT) return nullptr;
-        }
+        CellSlot* slot = Probe(key);
+        return slot->key == key ? slot : nullptr;
     }
+    // Null when the table had to grow and could not.
     CellSlot* FindOrAdd(uint64_t key)
     {
-        for (uint64_t s = (key * 0x9E3779B97F4A7C15ull) >> shift;; s = (s + 1) & mask) {
-            if (slots[s].key == key) return &slots[s];
-            if (slots[s].key == EMPTY_SLOT) {
-                slots[s] = {key, -1};
-                return &slots[s];
-            }
+        CellSlot* slot = Probe(key);
+        if (slot->key == key) return slot;
+        if (2 * (cells + 1) > mask + 1) {
+            if (!Resize(2 * (mask + 1))) return nullptr;
+            slot = Probe(key);
         }
+        ++cells;
+        *slot = {key, -1};
+        return slot;
     }
 };
 
@@ -157,19 +192,14 @@ bool RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, 
     if (faceCount == 0 || vertexCount == 0) return true;
     ShowProgress(progress, "Remove redundant vertices ..");
 
-    uint64_t slotCount = 2;
-    int bits = 1;
-    while (slotCount < uint64_t(vertexCount) + vertexCount / 2) {
-        slotCount *= 2;
-        ++bits;
-    }
     Blocks blocks;
     // forward[j]: the vertex that took j over, -1 while j survives. next[j]: the survivor after j
     // in its cell, later the new index of j.
     int32_t* forward = blocks.Take<int32_t>(vertexCount);
     int32_t* next = blocks.Take<int32_t>(vertexCount);
-    CellSlot* slots = blocks.Take<CellSlot>(slotCount);
-    if (blocks.failed) {
+    WeldGrid grid;
+    grid.inverseSide = 1.0 / (CELL_SIDE_IN_TOLERANCES * double(tolerance));
+    if (blocks.failed || !grid.Resize(FIRST_SLOT_COUNT)) {
         PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
         ClearProgress(progress);
         return false;
@@ -178,8 +208,6 @@ bool RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, 
     const Vec3f* p = mesh.vertices;
     const Vec3f* n = mesh.vertexNormals;
     std::fill(forward, forward + vertexCount, -1);
-    std::fill(slots, slots + slotCount, CellSlot{EMPTY_SLOT, -1});
-    WeldGrid grid{slots, slotCount - 1, 64 - bits, 1.0 / (CELL_SIDE_IN_TOLERANCES * double(tolerance))};
     // No window holds anything unless t > 0 (a NaN tolerance holds nothing either).
     const bool welding = tolerance > 0.0f;
     // Survivors with an infinite coordinate: only a huge tolerance can weld them, and then they
@@ -216,11 +244,17 @@ bool RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, 
         const int64_t x0 = grid.CellOf(window.lowX), x1 = grid.CellOf(window.highX);
         const int64_t y0 = grid.CellOf(window.lowY), y1 = grid.CellOf(window.highY);
         const int64_t z0 = grid.CellOf(window.lowZ), z1 = grid.CellOf(window.highZ);
+        // The vertex's own cell lies in the range (low <= c <= high): found there, it needs no
+        // lookup of its own.
+        const uint64_t ownKey = WeldGrid::Key(grid.CellOf(c.x), grid.CellOf(c.y), grid.CellOf(c.z));
+        CellSlot* own = nullptr;
         for (int64_t x = x0; x <= x1; ++x)
             for (int64_t y = y0; y <= y1; ++y)
                 for (int64_t z = z0; z <= z1; ++z) {
-                    CellSlot* cell = grid.Find(WeldGrid::Key(x, y, z));
+                    const uint64_t key = WeldGrid::Key(x, y, z);
+                    CellSlot* cell = grid.Find(key);
                     if (cell == nullptr) continue;
+                    if (key == ownKey) own = cell;
                     // Survivors taken over leave the cell's list at once: a list holds survivors only.
                     int32_t* link = &cell->head;
                     while (*link >= 0) {
@@ -233,7 +267,13 @@ bool RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, 
                         }
                     }
                 }
-        CellSlot* own = grid.FindOrAdd(WeldGrid::Key(grid.CellOf(c.x), grid.CellOf(c.y), grid.CellOf(c.z)));
+        if (own == nullptr) own = grid.FindOrAdd(ownKey);
+        if (own == nullptr) {
+            // Nothing of the mesh has changed yet.
+            PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
+            ClearProgress(progress);
+            return false;
+        }
         next[i] = own->head;
         own->head = i;
     }

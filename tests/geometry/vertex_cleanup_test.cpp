@@ -390,4 +390,25 @@ TEST_F(VertexCleanupTest, FailedMemoryLeavesTheMeshAsItWas)
     EXPECT_TRUE(m.Faces() == faces);
 }
 
+TEST_F(VertexCleanupTest, MemoryFailingHalfWayThroughTheWeldLeavesTheMeshAsItWas)
+{
+    // 3000 vertices a unit apart, each in a cell of its own: the working blocks fit under the
+    // limit, the cell table does not once it must grow past its first size.
+    std::vector<Vec3f> vertices;
+    for (int i = 0; i < 3000; ++i) vertices.push_back({float(i % 20), float(i / 20 % 20), float(i / 400)});
+    vertices.push_back(vertices[0]);
+    std::mt19937 random(8);
+    const std::vector<Face> faces = RandomFaces(random, uint32_t(vertices.size()), 1000);
+    ToolMesh m(vertices, faces);
+    platformAllocationLimit = 20000;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(RemoveRedundantVertices(m.mesh, 0.01f, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "message: Memory fail.\n");
+    EXPECT_TRUE(m.Vertices() == vertices);
+    EXPECT_TRUE(m.Faces() == faces);
+    platformAllocationLimit = 0;
+    ASSERT_TRUE(RemoveRedundantVertices(m.mesh, 0.01f, false));
+    EXPECT_EQ(m.mesh.vertexCount, 3000u);
+}
+
 }  // namespace
