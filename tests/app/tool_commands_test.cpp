@@ -34,8 +34,8 @@ void Load(const std::vector<Vec3f>& vertices, const std::vector<Face>& faces)
     fresh.vertexCount = uint32_t(vertices.size());
     fresh.faceCount = uint32_t(faces.size());
     ASSERT_TRUE(AllocateMeshArrays(fresh, false));
-    std::memcpy(fresh.vertices, vertices.data(), vertices.size() * sizeof(Vec3f));
-    std::memcpy(fresh.faces, faces.data(), faces.size() * sizeof(Face));
+    if (!vertices.empty()) std::memcpy(fresh.vertices, vertices.data(), vertices.size() * sizeof(Vec3f));
+    if (!faces.empty()) std::memcpy(fresh.faces, faces.data(), faces.size() * sizeof(Face));
     ReplaceSceneMesh(fresh);
     sceneMesh.addedVertexCount = 0;
     RebuildMesh(true);
