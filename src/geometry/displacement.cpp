@@ -1,8 +1,8 @@
 // Displacement: vertices pushed out along their normals by the brightness of their texel.
+#include <cmath>
+
 #include "geometry/geometry.h"
 #include "scene/textures.h"
-
-#include <cmath>
 
 void Displace(SceneMesh& mesh, const uint32_t* texture, uint32_t key, int32_t divisor, bool positiveOnly,
               const Progress& progress)

@@ -455,6 +455,26 @@ TEST_F(ToolCommandsTest, ScriptsRunTheToolsByKeyAndButtonAndSaveTheResult)
     }
 }
 
+TEST_F(ToolCommandsTest, ScriptDisplacesTheSavedObject)
+{
+    // With the black key every vertex on the stripes moves: the same counts, other positions.
+    const TempFolder folder("quorvane-displace");
+    const std::string city = QUORVANE_SAMPLES "/city.3ds";
+    std::string saved[2];
+    for (int displace = 0; displace < 2; ++displace) {
+        std::string err;
+        const std::string steps = displace ? "key C\nkey D\n" : "";
+        ASSERT_EQ(RunProgram(folder, city, "frames 1\n" + steps + "frames 3\nshot s.png\nkey F8\nframes 2\n", &err), 0)
+            << err;
+        Picture shot;
+        ASSERT_TRUE(ReadPng(folder.File("s.png"), &shot));
+        ExpectStatistics(shot, 1883, 1153, 856, displace ? "displaced" : "as loaded");
+        ExpectSavedCounts(folder, 856, 1153, displace ? "displaced" : "as loaded");
+        saved[displace] = ReadText(folder.File("object.asc"));
+    }
+    EXPECT_NE(saved[0], saved[1]);
+}
+
 TEST_F(ToolCommandsTest, AreaOverlayShowsAndItsCornersFollowTheDrag)
 {
     const TempFolder folder("quorvane-area");
