@@ -8,3 +8,14 @@
 // A closed torus of rings x segments quads, two triangles each: 2 * rings * segments faces on
 // rings * segments vertices, every vertex shared by six faces. False when memory fails.
 bool BuildTorusGrid(SceneMesh& mesh, uint32_t rings, uint32_t segments);
+// The same torus as a triangle soup: every face with three vertices of its own (3F vertices, each
+// position held by six of them), in face order.
+bool BuildTorusSoup(SceneMesh& mesh, uint32_t rings, uint32_t segments);
+// The torus with a copy at half its size inside it (twice the faces and vertices).
+bool BuildTorusWithInnerCopy(SceneMesh& mesh, uint32_t rings, uint32_t segments);
+// The torus with an unused vertex after every used one (2V vertices, the faces renumbered).
+bool BuildTorusWithUnusedVertices(SceneMesh& mesh, uint32_t rings, uint32_t segments);
+
+// The mesh tools' timings (weld, unused vertices, triangulation, inside faces) on 10^4, 10^5 and
+// 10^6 faces; needs the headless screen of the benchmark program.
+void RunToolBenches();

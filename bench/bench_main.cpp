@@ -156,7 +156,7 @@ void RunTeapot()
     const double tessellation = TimeMs(50, [&] { TessellateBezierModel(sceneMesh, teapot, drag, 490.0f); });
     const double weld = TimeMs(50, [&] {
         TessellateBezierModel(sceneMesh, teapot, drag, 490.0f);
-        RemoveRedundantVerticesPending(sceneMesh, BEZIER_WELD_TOLERANCE);
+        RemoveRedundantVertices(sceneMesh, BEZIER_WELD_TOLERANCE, false);
     }) - tessellation;
     drag = ControlPointDrag{};
     RebuildBezierSurfaceForDrag();
@@ -197,7 +197,7 @@ void RunEditHandles()
 }  // namespace
 
 // With an argument, only the tables whose mesh name contains it run ("heart", "10^6",
-// "rebuild" for the mesh operations).
+// "rebuild" for the mesh operations, "tools" for the mesh tools).
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
@@ -223,6 +223,7 @@ int main(int argc, char** argv)
     if (chosen("editor")) RunEditHandles();
     for (BenchMesh which : OPERATION_MESHES)
         if (chosen("rebuild")) RunOperations(which);
+    if (chosen("tools")) RunToolBenches();
     if (chosen("lights")) {
         const double shading = TimeMs(5, [] { BuildShadingMap(sceneLights.shadeLights, ShadingMap); });
         const double environment = TimeMs(5, [] { BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap); });

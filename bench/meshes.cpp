@@ -34,3 +34,91 @@ bool BuildTorusGrid(SceneMesh& mesh, uint32_t rings, uint32_t segments)
     mesh.addedVertexCount = 0;
     return true;
 }
+
+namespace {
+
+// A fresh mesh from the torus with its vertices placed by `place`: V' vertices and the torus faces
+// renumbered by `index`.
+template <typename Place, typename Index>
+bool DeriveFromTorus(SceneMesh& mesh, uint32_t rings, uint32_t segments, uint32_t vertexCount, uint32_t faceCount,
+                     Place place, Index index)
+{
+    SceneMesh torus;
+    if (!BuildTorusGrid(torus, rings, segments)) return false;
+    SceneMesh fresh;
+    fresh.vertexCount = vertexCount;
+    fresh.faceCount = faceCount;
+    const bool ok = AllocateMeshArrays(fresh, false);
+    if (ok) {
+        place(torus, fresh);
+        index(torus, fresh);
+        InstallMesh(mesh, fresh);
+        mesh.addedVertexCount = 0;
+    }
+    ReleaseMeshArrays(torus, false);
+    return ok;
+}
+
+}  // namespace
+
+bool BuildTorusSoup(SceneMesh& mesh, uint32_t rings, uint32_t segments)
+{
+    const uint32_t faces = 2 * rings * segments;
+    return DeriveFromTorus(
+        mesh, rings, segments, 3 * faces, faces,
+        [](const SceneMesh& torus, SceneMesh& fresh) {
+            for (uint32_t f = 0; f < torus.faceCount; ++f) {
+                const Face& face = torus.faces[f];
+                fresh.vertices[3 * f] = torus.vertices[face.a];
+                fresh.vertices[3 * f + 1] = torus.vertices[face.b];
+                fresh.vertices[3 * f + 2] = torus.vertices[face.c];
+            }
+        },
+        [](const SceneMesh& torus, SceneMesh& fresh) {
+            for (uint32_t f = 0; f < torus.faceCount; ++f)
+                fresh.faces[f] = {int32_t(3 * f), int32_t(3 * f + 1), int32_t(3 * f + 2)};
+        });
+}
+
+bool BuildTorusWithInnerCopy(SceneMesh& mesh, uint32_t rings, uint32_t segments)
+{
+    const uint32_t v = rings * segments, f = 2 * rings * segments;
+    return DeriveFromTorus(
+        mesh, rings, segments, 2 * v, 2 * f,
+        [v](const SceneMesh& torus, SceneMesh& fresh) {
+            // The inner copy: the tube shrunk to half its radius round the same centre circle.
+            for (uint32_t i = 0; i < v; ++i) {
+                const Vec3f p = torus.vertices[i];
+                fresh.vertices[i] = p;
+                const float radius = std::sqrt(p.x * p.x + p.z * p.z);
+                const float k = (300.0f + (radius - 300.0f) * 0.5f) / radius;
+                fresh.vertices[v + i] = {p.x * k, p.y * 0.5f, p.z * k};
+            }
+        },
+        [v, f](const SceneMesh& torus, SceneMesh& fresh) {
+            for (uint32_t i = 0; i < f; ++i) {
+                const Face& face = torus.faces[i];
+                fresh.faces[i] = face;
+                fresh.faces[f + i] = {face.a + int32_t(v), face.b + int32_t(v), face.c + int32_t(v)};
+            }
+        });
+}
+
+bool BuildTorusWithUnusedVertices(SceneMesh& mesh, uint32_t rings, uint32_t segments)
+{
+    const uint32_t v = rings * segments, f = 2 * rings * segments;
+    return DeriveFromTorus(
+        mesh, rings, segments, 2 * v, f,
+        [v](const SceneMesh& torus, SceneMesh& fresh) {
+            for (uint32_t i = 0; i < v; ++i) {
+                fresh.vertices[2 * i] = torus.vertices[i];
+                fresh.vertices[2 * i + 1] = {0, 0, 0};
+            }
+        },
+        [f](const SceneMesh& torus, SceneMesh& fresh) {
+            for (uint32_t i = 0; i < f; ++i) {
+                const Face& face = torus.faces[i];
+                fresh.faces[i] = {2 * face.a, 2 * face.b, 2 * face.c};
+            }
+        });
+}

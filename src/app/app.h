@@ -137,6 +137,27 @@ void RebuildMesh(bool withEdges);
 // The triangulation rectangle the user drags in the view (corner handles in the AreaHandleMap).
 extern TriangulationArea triangulationArea;
 
+// ---- Mesh tool commands ------------------------------------------------------------------
+
+// What the displacement reads besides the mesh: the texel colour that leaves a vertex in place
+// ("set t. col") and the divisor of the brightness ("dsp factor").
+struct DisplacementSettings {
+    uint32_t key = 0x00FFFFFF;
+    int32_t divisor = 5800;  // until "dsp factor" is first pressed
+};
+extern DisplacementSettings displacementSettings;
+
+// The commands of the mesh tools, each with the settings its buttons give and the rebuild after it.
+void RemoveInsideFacesCommand();        // "Rm ins fac"
+void RemoveRedundantVerticesCommand();  // "Rm red ver"
+void RemoveUnusedVerticesCommand();     // "Rm unu ver"
+void DisplacementCommand();             // "do displ. "
+void TriangulationCommand();            // "do triang."
+void SetDisplacementKeyCommand();       // "set t. col"
+void SetDisplacementDivisorCommand();   // "dsp factor"
+// The weld tolerance of a "set ap tol" option 0..6.
+float WeldTolerance(int option);
+
 // ---- Status text and statistics ----------------------------------------------------------
 
 // Shows a progress message at (5, 5) of the status strip until ClearStatusStrip.

@@ -145,14 +145,26 @@ void RunPendingCommand()
     case CommandOf(BUTTON_RANDOM_SHADOW):
         RandomizeShadow();
         break;
-    // The commands of the tools still to come; until then their buttons only cycle.
-    case CommandOf(BUTTON_REMOVE_INSIDE):        // inside-face removal
-    case CommandOf(BUTTON_REMOVE_REDUNDANT):     // the vertex clean-up
-    case CommandOf(BUTTON_REMOVE_UNUSED):        // the vertex clean-up
-    case CommandOf(BUTTON_DO_DISPLACEMENT):      // the displacement
-    case CommandOf(BUTTON_SET_AREA_COLOUR):      // the displacement
-    case CommandOf(BUTTON_DISPLACEMENT_FACTOR):  // the displacement
-    case CommandOf(BUTTON_DO_TRIANGULATION):     // the triangulation
+    case CommandOf(BUTTON_REMOVE_INSIDE):
+        RemoveInsideFacesCommand();
+        break;
+    case CommandOf(BUTTON_REMOVE_REDUNDANT):
+        RemoveRedundantVerticesCommand();
+        break;
+    case CommandOf(BUTTON_REMOVE_UNUSED):
+        RemoveUnusedVerticesCommand();
+        break;
+    case CommandOf(BUTTON_DO_DISPLACEMENT):
+        DisplacementCommand();
+        break;
+    case CommandOf(BUTTON_DO_TRIANGULATION):
+        TriangulationCommand();
+        break;
+    case CommandOf(BUTTON_SET_AREA_COLOUR):
+        SetDisplacementKeyCommand();
+        break;
+    case CommandOf(BUTTON_DISPLACEMENT_FACTOR):
+        SetDisplacementDivisorCommand();
         break;
     case CommandOf(BUTTON_PIPE_QUALITY):
         PipeQualityCommand();

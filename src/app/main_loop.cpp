@@ -39,6 +39,12 @@ FrameSettings CurrentFrameSettings()
     settings.controlNetShown = settings.controlNetProjected && ButtonOption(BUTTON_BEZIER_EDIT) == BEZIER_EDIT_ON;
     if (settings.controlNetProjected) settings.controlNet = BezierControlNet();
     settings.editDrag = MeshEditDrag();
+    settings.areaShown = ButtonOption(BUTTON_SET_AREA) == OPTION_ON;
+    const TriangulationArea& a = triangulationArea;
+    settings.area[0] = a.x1;
+    settings.area[1] = a.y1;
+    settings.area[2] = a.x2;
+    settings.area[3] = a.y2;
     return settings;
 }
 

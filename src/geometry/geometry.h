@@ -44,7 +44,62 @@ struct TriangulationArea {
 // the block cannot be allocated, shows "Memory fail." and leaves the old list and count.
 uint32_t BuildEdges(SceneMesh& mesh, const Progress& progress = {});
 
-// Welds the vertices that lie within tolerance of a later one on every axis (the window
-// (p - t, p + t] around the later vertex), the later one surviving, drops the faces that
-// collapse and renumbers the rest. Vertices no face names stay.
-void RemoveRedundantVerticesPending(SceneMesh& mesh, float tolerance);
+// ---- Vertex clean-up -------------------------------------------------------------------------
+
+// Drops every vertex that no face names, keeping the others in their order, and renumbers the
+// faces. Returns the new vertex count, which the caller stores. With no faces or no vertices, or
+// when its working block cannot be allocated ("Memory fail."), nothing changes and the result
+// is vertexCount.
+uint32_t RemoveUnusedVertices(Face* faces, uint32_t faceCount, Vec3f* vertices, uint32_t vertexCount,
+                              const Progress& progress = {});
+
+// The per-axis half-width of the normal match of "Norm. care".
+constexpr float NORMAL_CARE_TOLERANCE = 0.00001f;
+// Welds vertices in place. Vertex i, in order, takes over every surviving earlier vertex j whose
+// coordinates all lie in the half-open window (P_i - t, P_i + t] (and, with normalCare, whose
+// normal lies in the same window of N_i at NORMAL_CARE_TOLERANCE and which an edge of the edge
+// list joins to i); of a cluster the last vertex survives. The faces are renumbered to the
+// survivors, faces whose corners are no longer three different vertices are dropped, and the
+// survivors are packed in order; vertexCount and faceCount are set. Unused vertices stay. With
+// no faces or no vertices nothing changes; when working memory fails, "Memory fail." is shown,
+// nothing changes and the result is false.
+bool RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, const Progress& progress = {});
+
+// ---- Inside-face removal ---------------------------------------------------------------------
+
+// The face-index pictures: 1000 x 1000 pixels, rotated coordinates mapped by 490 c + 500.
+constexpr int FACE_ID_SIDE = 1000;
+constexpr int INSIDE_FACE_VIEW_COUNT = 162;
+// The angle counters (x, y, z) of view k: angleZ in (0, 32), angleY and angleX in 0, 32 .. 256
+// (256 wraps to 0), angleX innermost.
+void InsideFaceViewAngles(int view, uint8_t angles[3]);
+// Keeps, in their order, the faces whose index shows in at least one of the face-index pictures
+// drawn with the given rotations (both windings, float depth, nearer wins); the vertices are not
+// touched. The views are spread over `workers` threads (at least one, at most one per view),
+// each with pictures of its own. With no faces nothing changes; when memory fails, "Memory
+// fail." is shown, nothing changes and the result is false.
+bool RemoveInsideFaces(SceneMesh& mesh, const float rotations[INSIDE_FACE_VIEW_COUNT][9], int workers,
+                       const Progress& progress = {});
+
+// ---- Triangulation and displacement ----------------------------------------------------------
+
+// Where the triangulation sees the mesh: the matrix that takes a vertex to view space and the
+// screen centre added to x and y.
+struct TriangulationView {
+    const float* viewMatrix;  // row-major 3x3
+    int32_t centreX, centreY;
+};
+// Appends the midpoint of every listed edge (vertex V + e for edge e) and splits into four every
+// face whose three edge midpoints lie inside the area on the screen (in front of the viewer too
+// when positiveOnly); the other faces stay as they are. The edge list must be current. Installs
+// new vertex and face arrays and freshly allocated derived arrays (edge count 0), so the caller
+// removes the unused midpoints and rebuilds. With no faces or no vertices nothing changes; when
+// memory fails, "Memory fail." is shown, nothing changes and the result is false.
+bool Triangulate(SceneMesh& mesh, const TriangulationView& view, const TriangulationArea& area, bool positiveOnly,
+                 const Progress& progress = {});
+
+// Moves every vertex along its normal by (R + G + B) / divisor of the texel its texture coordinate
+// picks in the 512x512 texture, except vertices whose texel's low 24 bits equal key and, when
+// positiveOnly, those whose view normal does not point toward the viewer (sign of z clear).
+void Displace(SceneMesh& mesh, const uint32_t* texture, uint32_t key, int32_t divisor, bool positiveOnly,
+              const Progress& progress = {});

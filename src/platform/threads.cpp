@@ -181,13 +181,6 @@ void PlatformRunThreads(const ThreadJob* jobs, int count)
     pthread_mutex_unlock(&pool.callLock);
 }
 
-int PlatformProcessorCount()
-{
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
-    return CPU_COUNT(&allowed);
-}
-
 void PlatformStopThreads()
 {
     pthread_mutex_lock(&pool.callLock);
@@ -201,4 +194,14 @@ void PlatformStopThreads()
     pool.stopping = false;
     pthread_mutex_unlock(&pool.lock);
     pthread_mutex_unlock(&pool.callLock);
+}
+
+int PlatformProcessorCount()
+{
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) > 0)
+        return CPU_COUNT(&processors);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
 }

@@ -5,6 +5,11 @@
 
 #include "raster/screen_point.h"
 
+// The far depths every depth entry starts from: the integer depth modes' and the float ones'.
+constexpr int32_t FIXED_DEPTH_FAR = 0x13880000;
+constexpr uint32_t FLOAT_DEPTH_FAR_BITS = 0x45BB80CD;  // 6000.1f
+inline const float FLOAT_DEPTH_FAR = 6000.1f;
+
 // Every triangle rasteriser draws pixel (x, y) at entry y * width + x of its colour and depth
 // targets; a pixel is written only when its depth is strictly nearer (smaller) than the entry.
 

@@ -305,9 +305,13 @@ void RenderFrame(const FrameSettings& settings)
     // 10. What the mode releases after its workers.
     if (mode.afterWorkers) mode.afterWorkers(frame);
 
-    // 11. The overlays over the picture: the normals first, then the Bezier control net.
+    // 11. The overlays over the picture: the normals first, then the Bezier control net, then the
+    //     triangulation area.
     const uint16_t w = screenLayout.viewWidth, h = screenLayout.viewHeight;
     DrawNormalsOverlay(mesh, settings.drawNormals, screenBuffers.frameBuffer, w, h);
     if (settings.controlNetShown)
         DrawBezierEditorOverlay(settings.controlNet, screenBuffers.frameBuffer, screenBuffers.pickMap, w, h);
+    if (settings.areaShown)
+        DrawAreaOverlay(screenBuffers.frameBuffer, w, h, screenBuffers.areaHandleMap, settings.area[0],
+                        settings.area[1], settings.area[2], settings.area[3]);
 }

@@ -3,13 +3,9 @@
 
 #include <cstdint>
 
-#include "raster/screen_point.h"
+#include "raster/raster.h"
 #include "render/view_effects.h"
 #include "scene/vector.h"
-
-constexpr int32_t FIXED_DEPTH_FAR = 0x13880000;
-constexpr uint32_t FLOAT_DEPTH_FAR_BITS = 0x45BB80CD;  // 6000.1f
-inline const float FLOAT_DEPTH_FAR = 6000.1f;
 
 // The window's layout as the frame draws into it: the screen size the shell measured and the
 // W x H view below the status strip.
@@ -97,6 +93,8 @@ struct FrameSettings {
     bool controlNetShown = false;        // and its control net and handles are drawn
     ControlNet controlNet = {};
     EditDrag editDrag = {};              // the mesh editor's selection and drag
+    bool areaShown = false;              // the triangulation area and its corner handles are drawn
+    float area[4] = {};                  // its corners A (x1, y1) and B (x2, y2) in view pixels
 };
 
 // Draws one picture of the scene mesh into the FrameBuffer (clears, transforms on two threads,
@@ -105,3 +103,15 @@ void RenderFrame(const FrameSettings& settings);
 // Gives back the room the frames keep for their per-vertex hand-over (the next frame takes it
 // anew).
 void ReleaseVertexHandOver();
+
+// The flags of the two TriangulationArea corners in the AreaHandleMap: for pixel i and
+// k = i mod 4, bit 2k + flag of the little-endian 32-bit word that starts at byte i / 4.
+constexpr int AREA_CORNER_B_FLAG = 1;
+constexpr int AREA_CORNER_A_FLAG = 2;
+// The TriangulationArea overlay over the finished picture: clears the AreaHandleMap (width *
+// height / 4 bytes; the block needs a few spare bytes past them), draws the green frame between
+// corner A (x1, y1) and corner B (x2, y2), rounded to nearest-even, then the yellow handle of
+// corner A and that of corner B, each flagging its pixels in the map. Pixels outside the view
+// are left out.
+void DrawAreaOverlay(uint32_t* frameBuffer, int width, int height, uint8_t* handleMap, float x1, float y1, float x2,
+                     float y2);
