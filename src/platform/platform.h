@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// Windows-style virtual-key codes, the codes the button table uses.
+// Virtual-key codes: the codes the button table and the key handling use.
 enum VirtualKey : uint16_t {
     VK_TAB_KEY = 0x09,
     VK_ESCAPE_KEY = 0x1B,

@@ -21,7 +21,7 @@ constexpr int SCREEN_W = 1920, SCREEN_H = 1080, VIEW_W = 1520, VIEW_H = 980;
 
 bool Same(const Vec3f& a, const Vec3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// The redundant-vertex weld as the design states it, kept here independent of the program's:
+// The redundant-vertex weld written out plainly, kept here independent of the program's:
 // vertex i takes over every earlier survivor within the window (p - t, p + t] on each axis, faces
 // that collapse are dropped, the survivors are numbered in order.
 void WeldByTheBook(std::vector<Vec3f>& vertices, std::vector<Face>& faces, float t)
