@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,20 @@ protected:
         keptFileImage = FileImage{};
         PlatformShutdown();
     }
-    // Runs a step and returns the message boxes it showed.
+    // Runs a step and returns the message boxes it showed (the reasons for refused files, on
+    // their own lines, are left out).
     template <typename Step>
     std::string Messages(Step step)
+    {
+        std::istringstream err(Stderr(step));
+        std::string boxes, line;
+        while (std::getline(err, line))
+            if (line.rfind("message: ", 0) == 0) boxes += line + "\n";
+        return boxes;
+    }
+    // Everything a step wrote to standard error.
+    template <typename Step>
+    std::string Stderr(Step step)
     {
         testing::internal::CaptureStderr();
         step();
