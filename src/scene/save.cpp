@@ -54,11 +54,12 @@ bool WriteFailed(const char* name, int error, std::string* reason)
 }
 
 // Writes one file's content under a temporary name; the content is released at once, so the
-// text and the binary file never take memory together.
-bool WriteOne(const char* name, std::vector<uint8_t> content, WriteFault fault, PendingFile* pending,
+// text and the binary file never take memory together. The fault is read only after the content
+// was built.
+bool WriteOne(const char* name, std::vector<uint8_t> content, const WriteFault* fault, PendingFile* pending,
               std::string* reason)
 {
-    if (content.empty()) return Refused(name, fault, reason);
+    if (content.empty()) return Refused(name, *fault, reason);
     int error = 0;
     if (!PlatformWritePending(name, content.data(), content.size(), pending, &error))
         return WriteFailed(name, error, reason);
@@ -70,11 +71,11 @@ bool Save(const SceneMesh& mesh, PendingFile pending[2], std::string* reason)
     if (mesh.viewVertices == nullptr || mesh.faces == nullptr)
         return Refused(ASC_NAME, WRITE_BAD_INDEX, reason);
     const uint32_t v = mesh.vertexCount, f = mesh.faceCount;
-    // The .asc file first, then the .3ds file.
+    // The .asc file first, then the .3ds file; each content is released once it is written.
     WriteFault fault = WRITE_DONE;
-    if (!WriteOne(ASC_NAME, BuildAsc(mesh.viewVertices, v, mesh.faces, f, &fault), fault, &pending[0], reason))
+    if (!WriteOne(ASC_NAME, BuildAsc(mesh.viewVertices, v, mesh.faces, f, &fault), &fault, &pending[0], reason))
         return false;
-    if (!WriteOne(BINARY_NAME, Build3ds(mesh.viewVertices, v, mesh.faces, f, &fault), fault, &pending[1],
+    if (!WriteOne(BINARY_NAME, Build3ds(mesh.viewVertices, v, mesh.faces, f, &fault), &fault, &pending[1],
                   reason)) {
         PlatformDiscardPending(pending, 2);
         return false;
