@@ -221,9 +221,12 @@ void ExpectSameAsTheDirectScan(const std::string& text, const std::string& what)
     ASSERT_EQ(linear.parsed, direct.parsed) << what;
     ASSERT_EQ(linear.vertexCount, direct.vertexCount) << what;
     ASSERT_EQ(linear.faceCount, direct.faceCount) << what;
+    if (!linear.parsed) return;
     ASSERT_EQ(std::memcmp(linear.vertices.data(), direct.vertices.data(), sizeof(Vec3f) * linear.vertexCount), 0)
         << what;
-    ASSERT_EQ(std::memcmp(linear.faces.data(), direct.faces.data(), sizeof(Face) * linear.faceCount), 0) << what;
+    if (linear.faceCount > 0)
+        ASSERT_EQ(std::memcmp(linear.faces.data(), direct.faces.data(), sizeof(Face) * linear.faceCount), 0)
+            << what;
 }
 
 // A listing whose entries stand on one line: every line end becomes a blank.
