@@ -176,11 +176,11 @@ int main()
     controlPanel.buttons[BUTTON_SPEED].currentOption = 1;  // "full"
     std::printf("screen %dx%d, view %ux%u\n", SCREEN_WIDTH, SCREEN_HEIGHT, screenLayout.viewWidth,
                 screenLayout.viewHeight);
+    RunAscLoads(200, 200);
+    RunAscLoads(250, 260);
     BuildMaps();
     for (const FrameTable& table : FRAME_TABLES) RunFrameTable(table);
     for (BenchMesh which : OPERATION_MESHES) RunOperations(which);
-    RunAscLoads(200, 200);
-    RunAscLoads(250, 260);
 
     ReleaseMeshArrays(sceneMesh, false);
     sceneMesh = SceneMesh{};

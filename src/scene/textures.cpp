@@ -38,7 +38,7 @@ bool LoadRawTexture()
     std::string reason;
     if (!PlatformReadFile(rawFileName.c_str(), &bytes, MAX_RAW_FILE_BYTES, &reason)) {
         // Why the file could not be read (a pipe, a device, past the size limit) goes to
-        // standard error; the message box says what the design says.
+        // standard error; the message box keeps its one fixed text.
         PlatformErrorLine(rawFileName + ": " + reason);
         PlatformMessageBox(RAW_FILE_MESSAGE, false);
         return false;
