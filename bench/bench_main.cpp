@@ -131,33 +131,6 @@ void RunOperations(BenchMesh which)
                 rebuild, withoutEdges, normals, edges, sceneMesh.edgeCount);
 }
 
-// .asc loads (count and parse) of the writer's own listing of a torus, with its line ends and
-// with every entry on one line.
-void RunAscLoads(uint32_t rings, uint32_t segments)
-{
-    SceneMesh torus;
-    if (!BuildTorusGrid(torus, rings, segments)) {
-        std::printf("load    torus %ux%u could not be built\n", rings, segments);
-        return;
-    }
-    std::vector<uint8_t> text = BuildAsc(torus.vertices, torus.vertexCount, torus.faces, torus.faceCount);
-    ReleaseMeshArrays(torus, false);
-    for (bool oneLine : {false, true}) {
-        if (oneLine)
-            for (uint8_t& c : text)
-                if (c == '\r' || c == '\n') c = ' ';
-        SceneMesh loaded;
-        bool read = true;
-        const double ms = TimeMs(3, [&] {
-            read = read && LoadObjectImage(text.data(), text.size(), loaded);
-            ReleaseMeshArrays(loaded, false);
-        });
-        std::printf("load    .asc %7u vertices, %7u faces, %-18s (%9zu bytes): %9.2f ms%s\n", rings * segments,
-                    2 * rings * segments, oneLine ? "on one line" : "one entry a line", text.size(), ms,
-                    read ? "" : " (refused)");
-    }
-}
-
 }  // namespace
 
 int main()
