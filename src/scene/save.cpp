@@ -69,14 +69,16 @@ bool WriteOne(const char* name, std::vector<uint8_t> content, const WriteFault* 
 bool Save(const SceneMesh& mesh, PendingFile pending[2], std::string* reason)
 {
     if (mesh.viewVertices == nullptr || mesh.faces == nullptr)
-        return Refused(ASC_NAME, WRITE_BAD_INDEX, reason);
+        return Refused(BINARY_NAME, WRITE_BAD_INDEX, reason);
     const uint32_t v = mesh.vertexCount, f = mesh.faceCount;
-    // The .asc file first, then the .3ds file; each content is released once it is written.
+    // The .3ds file is written first, so a fault of the folder or of the mesh is reported under
+    // its name, and the longer .asc text is built only once the binary file's memory is free.
+    // Both are then put in place in the order the save always had: object.asc, then object.3ds.
     WriteFault fault = WRITE_DONE;
-    if (!WriteOne(ASC_NAME, BuildAsc(mesh.viewVertices, v, mesh.faces, f, &fault), &fault, &pending[0], reason))
-        return false;
     if (!WriteOne(BINARY_NAME, Build3ds(mesh.viewVertices, v, mesh.faces, f, &fault), &fault, &pending[1],
-                  reason)) {
+                  reason))
+        return false;
+    if (!WriteOne(ASC_NAME, BuildAsc(mesh.viewVertices, v, mesh.faces, f, &fault), &fault, &pending[0], reason)) {
         PlatformDiscardPending(pending, 2);
         return false;
     }
@@ -101,7 +103,7 @@ bool SaveObjectFiles(const SceneMesh& mesh, std::string* reason)
         PlatformDiscardPending(pending, 2);
         PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
         try {
-            *reason = std::string(ASC_NAME) + ": " + std::strerror(ENOMEM);
+            *reason = std::string(BINARY_NAME) + ": " + std::strerror(ENOMEM);
         } catch (const std::bad_alloc&) {
         }
         return false;

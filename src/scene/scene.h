@@ -139,8 +139,8 @@ bool ReloadKeptImage();
 // "save obj. ": writes "object.asc" and "object.3ds" from the view-space positions, both or
 // neither: each goes to a temporary file first, and both are put in place only once both are
 // complete, so a full disk, a file-size limit or a folder in the way keeps both old files. On
-// failure *reason names the file and the cause, "object.asc: No space left on device", and a
-// failed allocation has shown "Memory fail.".
+// failure *reason names the file and the cause, "object.3ds: Permission denied" or
+// "object.asc: No space left on device", and a failed allocation has shown "Memory fail.".
 bool SaveObjectFiles(const SceneMesh& mesh, std::string* reason);
 
 extern const char* const OBJECT_FILE_MESSAGE;  // "Not an 3d object file or read error."

@@ -224,9 +224,10 @@ void ExpectSameAsTheDirectScan(const std::string& text, const std::string& what)
     if (!linear.parsed) return;
     ASSERT_EQ(std::memcmp(linear.vertices.data(), direct.vertices.data(), sizeof(Vec3f) * linear.vertexCount), 0)
         << what;
-    if (linear.faceCount > 0)
+    if (linear.faceCount > 0) {
         ASSERT_EQ(std::memcmp(linear.faces.data(), direct.faces.data(), sizeof(Face) * linear.faceCount), 0)
             << what;
+    }
 }
 
 // A listing whose entries stand on one line: every line end becomes a blank.

@@ -126,7 +126,7 @@ TEST_F(SaveTest, PositionsThatAreNotFiniteAreNeverWritten)
         mesh.viewVertices[40].y = bad;
         std::string reason;
         EXPECT_FALSE(SaveObjectFiles(mesh, &reason));
-        EXPECT_EQ(reason, "object.asc: the object's positions are not finite numbers");
+        EXPECT_EQ(reason, "object.3ds: the object's positions are not finite numbers");
         EXPECT_TRUE(BuildAsc(mesh.viewVertices, 76, mesh.faces, 112).empty());
         EXPECT_TRUE(Build3ds(mesh.viewVertices, 76, mesh.faces, 112).empty());
         mesh.viewVertices[40] = kept;
@@ -139,7 +139,7 @@ TEST_F(SaveTest, FailedMemoryShowsTheMessageAndKeepsBothOldFiles)
     const TempFolder folder("quorvane-save");
     const WorkingFolder inFolder(folder.path);
     WriteOldFiles();
-    // The .asc text (about 11 KB) fails first.
+    // The .3ds file (1849 bytes) is written, the .asc text (about 11 KB) fails.
     platformAllocationLimit = 4096;
     std::string reason;
     testing::internal::CaptureStderr();
