@@ -73,7 +73,7 @@ bool Save(const SceneMesh& mesh, PendingFile pending[2], std::string* reason)
     const uint32_t v = mesh.vertexCount, f = mesh.faceCount;
     // The .3ds file is written first, so a fault of the folder or of the mesh is reported under
     // its name, and the longer .asc text is built only once the binary file's memory is free.
-    // Both are then put in place in the order the save always had: object.asc, then object.3ds.
+    // Both are then put in place, object.asc first.
     WriteFault fault = WRITE_DONE;
     if (!WriteOne(BINARY_NAME, Build3ds(mesh.viewVertices, v, mesh.faces, f, &fault), &fault, &pending[1],
                   reason))
