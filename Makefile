@@ -3,12 +3,13 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 SAMPLE     ?= samples/city.3ds
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test test-main test-asan fuzz bench clean
+.PHONY: all deps build run test test-main test-asan test-tsan fuzz bench clean
 
 all: build
 
@@ -22,8 +23,8 @@ build: deps
 run: build
 	$(BUILD)/quorvane $(SAMPLE)
 
-# The sanitizer build and the fuzzers run first; the plain build's CTest summary is the closing line.
-test: deps test-asan fuzz test-main
+# The sanitizer builds and the fuzzers run first; the plain build's CTest summary is the closing line.
+test: deps test-asan test-tsan fuzz test-main
 
 test-main: build
 	tools/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -32,6 +33,15 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	tools/with-display.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The same tests under ThreadSanitizer (the fuzzers stay in their own build). Its runtime needs a
+# memory layout without the widest address randomisation, which setarch turns off where allowed.
+NO_ASLR = $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
+
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	tools/with-display.sh $(NO_ASLR) ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_FUZZ=ON
@@ -43,4 +53,4 @@ bench: build
 	$(BUILD)/quorvane_bench $(ONLY)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

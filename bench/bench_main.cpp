@@ -216,6 +216,8 @@ int main(int argc, char** argv)
     controlPanel.buttons[BUTTON_SPEED].currentOption = 1;  // "full"
     std::printf("screen %dx%d, view %ux%u\n", SCREEN_WIDTH, SCREEN_HEIGHT, screenLayout.viewWidth,
                 screenLayout.viewHeight);
+    RunAscLoads(200, 200);
+    RunAscLoads(250, 260);
     BuildMaps();
     for (const FrameTable& table : FRAME_TABLES)
         if (chosen(MESHES[table.mesh].name)) RunFrameTable(table);

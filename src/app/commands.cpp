@@ -1,5 +1,6 @@
 // The window procedure: keys, the mouse handed to the input owners, the commands the buttons post, and the rebuild step.
 #include <cstring>
+#include <string>
 
 #include "app/app.h"
 #include "app/driving.h"
@@ -135,10 +136,11 @@ void RunPendingCommand()
     case CommandOf(BUTTON_TEXTURE):
         GenerateTexture();
         break;
-    case CommandOf(BUTTON_SAVE_OBJECT):
-        WriteAsc(sceneMesh);
-        Write3ds(sceneMesh);
+    case CommandOf(BUTTON_SAVE_OBJECT): {
+        std::string reason;
+        SaveObjectFiles(sceneMesh, &reason);
         break;
+    }
     case CommandOf(BUTTON_CURRENT_OBJECT):
         ReloadCurrentObject(true);
         break;

@@ -1,4 +1,5 @@
 // The choice of back end and the window, message and dialog calls that go to it.
+#include <csignal>
 #include <cstdio>
 
 #include "platform/headless/headless.h"
@@ -14,6 +15,9 @@ struct PlatformState {
 static PlatformState platformState;
 
 bool PlatformInit(bool headless) {
+    // Past the file-size limit a write then fails with an error the save reports, instead of the
+    // signal ending the program with the user's work.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (platformState.initialized) {
         if (platformState.headless == headless) return true;
         PlatformShutdown();
@@ -84,6 +88,11 @@ void PlatformPostQuit(int) { platformState.quitPosted = true; }
 
 bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name) {
     return platformState.headless ? HeadlessOpenFileDialog(name) : SdlOpenFileDialog(filters, filterCount, name);
+}
+
+void PlatformErrorLine(const std::string& text) {
+    std::fprintf(stderr, "quorvane: %s\n", text.c_str());
+    std::fflush(stderr);
 }
 
 void PlatformMessageBox(const char* text, bool errorIcon) {

@@ -9,8 +9,9 @@
 size_t platformAllocationLimit = 0;
 
 // A request the machine cannot meet is answered with null, which callers turn into
-// "Memory fail."; the sanitizer build must not abort on it instead.
+// "Memory fail."; the sanitizer builds must not abort on it instead.
 extern "C" __attribute__((used)) const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" __attribute__((used)) const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
 // The block comes from the C heap rather than straight from the kernel so that the sanitizer
 // build guards its exact end: a read past the requested size is reported, not hidden by the

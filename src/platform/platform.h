@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,34 @@ void PlatformMessageBox(const char* text, bool errorIcon);
 
 // ---- Files -------------------------------------------------------------------------------
 
-bool PlatformReadFile(const char* path, std::vector<uint8_t>* bytes);
+// Reads a regular file whole. Anything else (a folder, a named pipe, a device) is refused
+// without waiting, and so is a file larger than maxBytes, before memory is taken for it. On
+// failure bytes is empty and *reason, when given, says why ("No such file or directory",
+// "a named pipe, not a regular file", "larger than 512 MiB", "Cannot allocate memory").
+bool PlatformReadFile(const char* path, std::vector<uint8_t>* bytes, size_t maxBytes = SIZE_MAX,
+                      std::string* reason = nullptr);
 // Creates or replaces path atomically: a temporary file in the same folder, then a rename.
 bool PlatformWriteFile(const char* path, const void* bytes, size_t size);
+
+// A file written whole under a temporary name beside its target, not yet in place.
+struct PendingFile {
+    std::string target;
+    std::string temporary;  // empty once put in place or discarded
+};
+// Writes the content to a new temporary file in path's folder and flushes it to the disk. On
+// failure nothing is left behind and *error, when given, holds the errno value.
+bool PlatformWritePending(const char* path, const void* bytes, size_t size, PendingFile* pending,
+                          int* error);
+// Puts every file of the set in place, or none of them: a target that is a folder fails the set
+// before anything moves, and a rename that fails part way brings the old files back. On failure
+// the temporaries are removed, *failed is the index of the file that failed and *error the errno.
+bool PlatformCommitPending(PendingFile* files, int count, int* failed, int* error);
+// Removes the temporaries of files not yet put in place.
+void PlatformDiscardPending(PendingFile* files, int count);
+
+// One line "quorvane: TEXT" on standard error: why an outside file was refused.
+void PlatformErrorLine(const std::string& text);
+
 // 8-bit RGB PNG of a 0x00RRGGBB picture.
 bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height);
 
@@ -96,6 +122,21 @@ bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int h
 void* PlatformAllocate(size_t bytes);
 void PlatformRelease(void* block);
 extern size_t platformAllocationLimit;
+
+// Room for count elements in a growing array, or false, with the array as it was, when memory
+// fails (or the test limit is below the request): a container never throws past its caller.
+template <typename T>
+bool PlatformReserve(std::vector<T>& array, size_t count)
+{
+    if (count > array.max_size()) return false;
+    if (platformAllocationLimit != 0 && count > platformAllocationLimit / sizeof(T)) return false;
+    try {
+        array.reserve(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
 
 // ---- Threads, time -----------------------------------------------------------------------
 

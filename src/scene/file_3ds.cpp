@@ -1,7 +1,9 @@
 // The .3ds object files: the chunk walk that counts and parses, and the writer.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/platform.h"
 #include "scene/object_walk.h"
@@ -188,12 +190,25 @@ struct ObjectPart {
     std::vector<uint16_t> indices;  // three per face
 };
 
-// Splits the mesh into objects of at most 65535 vertices and faces. Faces are taken in order;
-// a vertex shared by faces of two objects is copied into both, so every face keeps its
-// corners. Vertices no face uses are kept too, so the read-back bounding box is the same.
-static bool SplitIntoObjects(uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+// Splits the mesh into objects of at most 65535 vertices and faces. The faces are taken in the
+// order of their lowest corner (a stable counting sort), so each object takes a run of
+// neighbouring vertex numbers and only the vertices on the cut between two runs are copied into
+// both objects; every face keeps its corners. Vertices no face uses are kept too, so the
+// read-back bounding box is the same.
+static void SplitIntoObjects(uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                              std::vector<ObjectPart>& parts)
 {
+    auto lowest = [&](uint32_t j) {
+        return uint32_t(std::min(std::min(faces[j].a, faces[j].b), faces[j].c));
+    };
+    std::vector<uint32_t> order(faceCount);
+    {
+        std::vector<uint32_t> start(size_t(vertexCount) + 1, 0);
+        for (uint32_t j = 0; j < faceCount; ++j) ++start[lowest(j) + 1];
+        for (uint32_t i = 0; i < vertexCount; ++i) start[i + 1] += start[i];
+        for (uint32_t j = 0; j < faceCount; ++j) order[start[lowest(j)]++] = j;
+    }
+
     std::vector<int32_t> local(vertexCount, -1);
     std::vector<bool> written(vertexCount, false);
     ObjectPart part;
@@ -202,10 +217,8 @@ static bool SplitIntoObjects(uint32_t vertexCount, const Face* faces, uint32_t f
         parts.push_back(std::move(part));
         part = ObjectPart{};
     };
-    for (uint32_t j = 0; j < faceCount; ++j) {
+    for (uint32_t j : order) {
         const int32_t corners[3] = {faces[j].a, faces[j].b, faces[j].c};
-        for (int32_t corner : corners)
-            if (corner < 0 || uint32_t(corner) >= vertexCount) return false;
         auto newCorners = [&] {
             uint32_t n = 0;
             for (int k = 0; k < 3; ++k) {
@@ -233,7 +246,6 @@ static bool SplitIntoObjects(uint32_t vertexCount, const Face* faces, uint32_t f
         part.vertexIds.push_back(i);
     }
     if (parts.empty() || !part.vertexIds.empty()) closePart();
-    return true;
 }
 
 static void PutU16(std::vector<uint8_t>& out, uint32_t value)
@@ -261,8 +273,9 @@ static void PutHeader(std::vector<uint8_t>& out, uint16_t id, uint64_t length)
     PutU32(out, length);
 }
 
-std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                              uint32_t faceCount)
+// The file of the Data model, one object per part. Throws std::bad_alloc when memory fails.
+static std::vector<uint8_t> Build3dsParts(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                                          uint32_t faceCount, WriteFault* fault)
 {
     std::vector<ObjectPart> parts;
     if (vertexCount <= MAX_OBJECT_ELEMENTS && faceCount <= MAX_OBJECT_ELEMENTS) {
@@ -272,15 +285,13 @@ std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, cons
         for (uint32_t i = 0; i < vertexCount; ++i) part.vertexIds[i] = i;
         part.indices.reserve(size_t(faceCount) * 3);
         for (uint32_t j = 0; j < faceCount; ++j) {
-            const int32_t corners[3] = {faces[j].a, faces[j].b, faces[j].c};
-            for (int32_t corner : corners) {
-                if (corner < 0 || uint32_t(corner) >= vertexCount) return {};
-                part.indices.push_back(uint16_t(corner));
-            }
+            part.indices.push_back(uint16_t(faces[j].a));
+            part.indices.push_back(uint16_t(faces[j].b));
+            part.indices.push_back(uint16_t(faces[j].c));
         }
         parts.push_back(std::move(part));
-    } else if (!SplitIntoObjects(vertexCount, faces, faceCount, parts)) {
-        return {};
+    } else {
+        SplitIntoObjects(vertexCount, faces, faceCount, parts);
     }
 
     // Object = header, empty name, mesh header, vertex list (8 + 12n), face list (8 + 8m).
@@ -291,10 +302,16 @@ std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, cons
     };
     uint64_t total = 2 * CHUNK_HEADER_BYTES;
     for (const ObjectPart& part : parts) total += objectBytes(part);
-    if (total > std::numeric_limits<uint32_t>::max()) return {};
+    if (total > std::numeric_limits<uint32_t>::max()) {
+        *fault = WRITE_TOO_LARGE;
+        return {};
+    }
 
     std::vector<uint8_t> out;
-    out.reserve(size_t(total));
+    if (!PlatformReserve(out, size_t(total))) {
+        *fault = WRITE_NO_MEMORY;
+        return {};
+    }
     PutHeader(out, CHUNK_MAIN, total);
     PutHeader(out, CHUNK_EDITOR, total - CHUNK_HEADER_BYTES);
     for (const ObjectPart& part : parts) {
@@ -321,6 +338,21 @@ std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, cons
         }
     }
     return out;
+}
+
+std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                              uint32_t faceCount, WriteFault* fault)
+{
+    WriteFault unused;
+    if (fault == nullptr) fault = &unused;
+    *fault = CheckWritable(positions, vertexCount, faces, faceCount);
+    if (*fault != WRITE_DONE) return {};
+    try {
+        return Build3dsParts(positions, vertexCount, faces, faceCount, fault);
+    } catch (const std::bad_alloc&) {
+        *fault = WRITE_NO_MEMORY;
+        return {};
+    }
 }
 
 bool Write3ds(const SceneMesh& mesh)

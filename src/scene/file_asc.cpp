@@ -32,11 +32,25 @@ static size_t FindByte(const uint8_t* image, size_t from, size_t end, Match matc
     return NOT_FOUND;
 }
 
-static size_t LineEnd(const uint8_t* image, size_t from, size_t end)
-{
-    const size_t at = FindByte(image, from, end, [](uint8_t c) { return c == '\r' || c == '\n'; });
-    return at == NOT_FOUND ? end : at;
-}
+// The end of the line each entry starts on, for entries met in increasing order. A line end found
+// for one entry serves every later entry before it, so entries that share one long line (a
+// listing without line ends) cost one scan of it, not one scan each.
+struct LineEnds {
+    const uint8_t* image;
+    size_t regionEnd;
+    size_t scannedFrom = NOT_FOUND;  // [scannedFrom, end) holds no line end
+    size_t end = 0;                  // a CR or LF, or regionEnd
+
+    size_t Of(size_t entry)
+    {
+        if (entry >= scannedFrom && entry < end) return end;
+        const size_t at =
+            FindByte(image, entry, regionEnd, [](uint8_t c) { return c == '\r' || c == '\n'; });
+        scannedFrom = entry;
+        end = at == NOT_FOUND ? regionEnd : at;
+        return end;
+    }
+};
 
 // The digit run starting at pos; *next is the byte after it.
 static bool ReadUnsigned(const uint8_t* image, size_t pos, size_t end, uint32_t* value,
@@ -136,6 +150,7 @@ static bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd,
         return false;
     if (!ObjectFits(walk, vertexCount, faceCount)) return false;
 
+    LineEnds lineEnds{image, regionEnd};
     if (vertexCount > 0) {
         const size_t heading = FindWord(image, pos, regionEnd, "Vert");
         if (heading == NOT_FOUND) return false;
@@ -145,7 +160,7 @@ static bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd,
         const size_t entry = FindWord(image, pos, regionEnd, "Vert");
         if (entry == NOT_FOUND) return false;
         Vec3f vertex;
-        if (!ReadVertexEntry(image, entry + 4, LineEnd(image, entry, regionEnd), &vertex, &pos))
+        if (!ReadVertexEntry(image, entry + 4, lineEnds.Of(entry), &vertex, &pos))
             return false;
         if (walk.vertices != nullptr) walk.vertices[walk.vertexTotal + i] = vertex;
     }
@@ -160,7 +175,7 @@ static bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd,
         const size_t entry = FindWord(image, pos, regionEnd, "Face");
         if (entry == NOT_FOUND) return false;
         uint32_t indices[3];
-        if (!ReadFaceEntry(image, entry + 4, LineEnd(image, entry, regionEnd), indices, &pos))
+        if (!ReadFaceEntry(image, entry + 4, lineEnds.Of(entry), indices, &pos))
             return false;
         // Indices count within the object; one past its vertices would borrow another
         // object's vertex or none at all.
@@ -205,13 +220,31 @@ bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces)
 
 // ---- Writing ---------------------------------------------------------------------------
 
-static void Put(std::vector<uint8_t>& out, std::string_view text)
+namespace {
+
+// Where the writer's text goes: the byte array itself, or a measure that only counts the bytes,
+// so the array is taken at its exact size before the text is written into it.
+struct TextMeasure {
+    size_t size = 0;
+    uint8_t last = 0;
+    void push_back(uint8_t c)
+    {
+        ++size;
+        last = c;
+    }
+    bool empty() const { return size == 0; }
+    uint8_t& back() { return last; }
+};
+
+template <class Text>
+void Put(Text& out, std::string_view text)
 {
-    out.insert(out.end(), text.begin(), text.end());
+    for (char c : text) out.push_back(uint8_t(c));
 }
 
 // Digits of an integer of up to 128 bits, most significant first.
-static void PutDigits(unsigned __int128 value, std::vector<uint8_t>& out)
+template <class Text>
+void PutDigits(unsigned __int128 value, Text& out)
 {
     char digits[40];
     int n = 0;
@@ -222,9 +255,8 @@ static void PutDigits(unsigned __int128 value, std::vector<uint8_t>& out)
     while (n > 0) out.push_back(uint8_t(digits[--n]));
 }
 
-void FormatUnsigned(uint32_t value, std::vector<uint8_t>& out) { PutDigits(value, out); }
-
-void FormatCoordinate(float value, std::vector<uint8_t>& out)
+template <class Text>
+void PutCoordinate(float value, Text& out)
 {
     // The template always leaves a blank before the number for the sign to take.
     if (std::signbit(value)) {
@@ -233,7 +265,8 @@ void FormatCoordinate(float value, std::vector<uint8_t>& out)
         else
             out.push_back('-');
     }
-    // Infinities and NaN have no digits the reader could take back; they are written as zero.
+    // Infinities and NaN have no digits the reader could take back; they are written as zero
+    // (the object writer refuses them before it gets here).
     const long double magnitude = std::isfinite(value) ? std::fabs((long double)value) : 0.0L;
     // Truncated, not rounded. Every float's integer part fits in 128 bits exactly.
     const long double integerPart = std::trunc(magnitude);
@@ -249,43 +282,65 @@ void FormatCoordinate(float value, std::vector<uint8_t>& out)
     }
 }
 
-std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                              uint32_t faceCount)
+template <class Text>
+void PutAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+            Text& out)
 {
-    std::vector<uint8_t> out;
-    out.reserve(200 + size_t(vertexCount) * 64 + size_t(faceCount) * 90);
     Put(out, "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\r\n");
     Put(out, "Named Object: \"Object01\"\r\n");
     Put(out, "Tri-mesh, Vertices:  ");
-    FormatUnsigned(vertexCount, out);
+    PutDigits(vertexCount, out);
     Put(out, " Faces:  ");
-    FormatUnsigned(faceCount, out);
+    PutDigits(faceCount, out);
     Put(out, " \r\n");
     Put(out, "Vertex list: \r\n");
     for (uint32_t i = 0; i < vertexCount; ++i) {
         Put(out, "Vertex  ");
-        FormatUnsigned(i, out);
+        PutDigits(i, out);
         Put(out, ":  X:  ");
-        FormatCoordinate(positions[i].x, out);
+        PutCoordinate(positions[i].x, out);
         Put(out, " Y:  ");
-        FormatCoordinate(positions[i].y, out);
+        PutCoordinate(positions[i].y, out);
         Put(out, " Z:  ");
-        FormatCoordinate(positions[i].z, out);
+        PutCoordinate(positions[i].z, out);
         Put(out, "\r\n");
     }
     Put(out, "Face list: \r\n");
     for (uint32_t j = 0; j < faceCount; ++j) {
         Put(out, "Face ");
-        FormatUnsigned(j, out);
+        PutDigits(j, out);
         Put(out, ":    A: ");
-        FormatUnsigned(uint32_t(faces[j].a), out);
+        PutDigits(uint32_t(faces[j].a), out);
         Put(out, "  B:  ");
-        FormatUnsigned(uint32_t(faces[j].b), out);
+        PutDigits(uint32_t(faces[j].b), out);
         Put(out, " C: ");
-        FormatUnsigned(uint32_t(faces[j].c), out);
+        PutDigits(uint32_t(faces[j].c), out);
         Put(out, "  AB:1 BC:1 CA:1  \r\n");
         Put(out, "Material:\"r0g0b255a255\"\r\n");
     }
+}
+
+}  // namespace
+
+void FormatUnsigned(uint32_t value, std::vector<uint8_t>& out) { PutDigits(value, out); }
+
+void FormatCoordinate(float value, std::vector<uint8_t>& out) { PutCoordinate(value, out); }
+
+std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                              uint32_t faceCount, WriteFault* fault)
+{
+    WriteFault unused;
+    if (fault == nullptr) fault = &unused;
+    *fault = CheckWritable(positions, vertexCount, faces, faceCount);
+    if (*fault != WRITE_DONE) return {};
+    TextMeasure measure;
+    PutAsc(positions, vertexCount, faces, faceCount, measure);
+    std::vector<uint8_t> out;
+    if (!PlatformReserve(out, measure.size)) {
+        *fault = WRITE_NO_MEMORY;
+        return {};
+    }
+    PutAsc(positions, vertexCount, faces, faceCount, out);
     return out;
 }
 
@@ -294,5 +349,5 @@ bool WriteAsc(const SceneMesh& mesh)
     if (mesh.viewVertices == nullptr || mesh.faces == nullptr) return false;
     const std::vector<uint8_t> text =
         BuildAsc(mesh.viewVertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
-    return PlatformWriteFile("object.asc", text.data(), text.size());
+    return !text.empty() && PlatformWriteFile("object.asc", text.data(), text.size());
 }

@@ -1,5 +1,6 @@
 // The SceneMesh arrays: allocation as a set, release, installing a new object, the unit box.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -92,9 +93,17 @@ void InstallMesh(SceneMesh& target, SceneMesh& fresh)
 
 void ReplaceSceneMesh(SceneMesh& fresh) { InstallMesh(sceneMesh, fresh); }
 
-void NormalizeToUnitBox(Vec3f* points, uint32_t count)
+namespace {
+
+// The centre and the scale of the unit box, with the float arithmetic both the scaling and its
+// check use, so the check sees exactly the values the scaling would produce.
+struct UnitBoxScale {
+    Vec3f centre;
+    float r;
+};
+
+UnitBoxScale UnitBoxOf(const Vec3f* points, uint32_t count)
 {
-    if (count == 0) return;
     Vec3f low = points[0];
     Vec3f high = points[0];
     for (uint32_t i = 1; i < count; ++i) {
@@ -109,8 +118,31 @@ void NormalizeToUnitBox(Vec3f* points, uint32_t count)
     // With one point or all points equal there is no extent to scale by: centring alone keeps
     // the object finite.
     const float r = (count >= 2 && s > 0.0f) ? FastReciprocal(s) : 1.0f;
+    return {centre, r};
+}
+
+Vec3f Scaled(const Vec3f& point, const UnitBoxScale& box)
+{
+    const Vec3f d = VecSub(point, box.centre);
+    return {d.x * box.r, d.y * box.r, d.z * box.r};
+}
+
+}  // namespace
+
+void NormalizeToUnitBox(Vec3f* points, uint32_t count)
+{
+    if (count == 0) return;
+    const UnitBoxScale box = UnitBoxOf(points, count);
+    for (uint32_t i = 0; i < count; ++i) points[i] = Scaled(points[i], box);
+}
+
+bool UnitBoxIsFinite(const Vec3f* points, uint32_t count)
+{
+    if (count == 0) return true;
+    const UnitBoxScale box = UnitBoxOf(points, count);
     for (uint32_t i = 0; i < count; ++i) {
-        const Vec3f d = VecSub(points[i], centre);
-        points[i] = {d.x * r, d.y * r, d.z * r};
+        const Vec3f v = Scaled(points[i], box);
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
     }
+    return true;
 }

@@ -30,7 +30,18 @@ ObjectFileType DetectObjectFileType(const uint8_t* image, size_t size)
 
 static void ShowObjectFileError() { PlatformMessageBox(OBJECT_FILE_MESSAGE, false); }
 
-bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh)
+// Float arithmetic cannot bring such an object into the unit box: it would turn into infinities
+// and NaN, draw nothing and save files no reader takes back.
+static const char* const EXTENT_REASON =
+    "the coordinates lie too far apart or too close together to scale into the unit box";
+
+// The reason for a refused file on standard error, beside the message box.
+static void ReportRefusal(const std::string& path, const std::string& reason)
+{
+    if (!reason.empty()) PlatformErrorLine(path + ": " + reason);
+}
+
+bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh, std::string* reason)
 {
     ReleaseMeshArrays(fresh, false);
     fresh = SceneMesh{};
@@ -47,7 +58,9 @@ bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh)
     }
     const bool parsed = is3ds ? Parse3ds(image, size, fresh.vertices, fresh.faces)
                               : ParseAsc(image, size, fresh.vertices, fresh.faces);
-    if (!parsed) {
+    const bool scalable = parsed && UnitBoxIsFinite(fresh.vertices, fresh.vertexCount);
+    if (!scalable) {
+        if (parsed && reason != nullptr) *reason = EXTENT_REASON;
         ReleaseMeshArrays(fresh, false);
         fresh = SceneMesh{};
         return false;
@@ -55,13 +68,24 @@ bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh)
     return true;
 }
 
-// A file that cannot be read comes back as an empty image, which every reader refuses, so
-// the caller shows the one message for both faults.
+// A file that cannot be read (missing, a folder, a pipe or device, past the size limit, more
+// than memory holds) comes back as an empty image, which every reader refuses, with the reason
+// on standard error.
+static void ReadObjectBytes(const std::string& path, std::vector<uint8_t>* image)
+{
+    std::string reason;
+    if (!PlatformReadFile(path.c_str(), image, MAX_OBJECT_FILE_BYTES, &reason)) {
+        image->clear();
+        ReportRefusal(path, reason);
+    }
+}
+
+// A file that cannot be read comes back as an empty image, so the caller shows the one message
+// for every fault.
 bool OpenObjectFile(std::vector<uint8_t>* image)
 {
     if (!PlatformOpenFileDialog(OBJECT_FILE_FILTERS, 3, objectFileName)) return false;
-    image->clear();
-    if (!PlatformReadFile(objectFileName.c_str(), image)) image->clear();
+    ReadObjectBytes(objectFileName, image);
     return true;
 }
 
@@ -77,12 +101,14 @@ bool StartupLoad(const char* commandLinePath)
     std::vector<uint8_t> image;
     if (commandLinePath != nullptr && commandLinePath[0] != '\0') {
         objectFileName = commandLinePath;
-        if (!PlatformReadFile(commandLinePath, &image)) image.clear();
+        ReadObjectBytes(objectFileName, &image);
     } else if (!OpenObjectFile(&image)) {
         return false;
     }
     SceneMesh fresh;
-    if (!LoadObjectImage(image.data(), image.size(), fresh)) {
+    std::string reason;
+    if (!LoadObjectImage(image.data(), image.size(), fresh, &reason)) {
+        ReportRefusal(objectFileName, reason);
         ShowObjectFileError();
         return false;
     }
@@ -130,6 +156,12 @@ bool ReadObjectFile(ReadMode mode, uint32_t* added)
         ShowObjectFileError();
         return false;
     }
+    if (!UnitBoxIsFinite(fresh.vertices + oldVertices, n)) {
+        ReleaseMeshArrays(fresh, false);
+        ReportRefusal(objectFileName, EXTENT_REASON);
+        ShowObjectFileError();
+        return false;
+    }
     NormalizeToUnitBox(fresh.vertices + oldVertices, n);
     for (uint32_t j = oldFaces; j < oldFaces + m; ++j) {
         fresh.faces[j].a += int32_t(oldVertices);
@@ -148,7 +180,9 @@ bool ReloadKeptImage()
 {
     if (!keptFileImage.valid) return false;
     SceneMesh fresh;
-    if (!LoadObjectImage(keptFileImage.bytes.data(), keptFileImage.bytes.size(), fresh)) {
+    std::string reason;
+    if (!LoadObjectImage(keptFileImage.bytes.data(), keptFileImage.bytes.size(), fresh, &reason)) {
+        ReportRefusal(objectFileName, reason);
         ShowObjectFileError();
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "scene/vector.h"
@@ -54,6 +55,10 @@ void InstallMesh(SceneMesh& target, SceneMesh& fresh);
 // Centres count points on the origin and scales their largest half-extent to 1 (same factor on
 // every axis). Fewer than two points, or all points equal: centring only.
 void NormalizeToUnitBox(Vec3f* points, uint32_t count);
+// Whether NormalizeToUnitBox gives finite coordinates for every point. An extent past the float
+// range (x from -3e38 to 3e38), or one so small that its reciprocal is (all points within 1e-40
+// of each other, but not all equal), gives infinities and NaN.
+bool UnitBoxIsFinite(const Vec3f* points, uint32_t count);
 // Texture coordinates for every vertex by the "tex. mapp." option 0..3.
 void GenerateTexCoords(const Vec3f* vertices, uint32_t count, int mappingOption, TexCoord* out);
 
@@ -81,25 +86,43 @@ bool Count3ds(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t
 // Copies the vertices and faces (indices shifted by the vertices before each object) into
 // arrays sized by Count3ds; same checks, false on any fault.
 bool Parse3ds(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces);
-// The .3ds file of `count` positions and the faces, as the writer lays it out (objects of at
-// most 65535 vertices and faces each).
+// Why a writer gave no file.
+enum WriteFault {
+    WRITE_DONE,
+    WRITE_NOT_FINITE,  // a coordinate is an infinity or NaN, which the readers refuse
+    WRITE_BAD_INDEX,   // a face names a vertex the mesh does not have
+    WRITE_TOO_LARGE,   // past the format's 32-bit lengths
+    WRITE_NO_MEMORY,
+};
+// Whether the positions and faces can be written: every coordinate finite, every index in range.
+WriteFault CheckWritable(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                         uint32_t faceCount);
+
+// The .3ds file of the positions and the faces, as the writer lays it out: one object, or for
+// more than 65535 vertices or faces several, the faces taken by their lowest corner so that few
+// vertices are copied onto the cuts. Empty, with *fault saying why, when it cannot be made.
 std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                              uint32_t faceCount);
+                              uint32_t faceCount, WriteFault* fault = nullptr);
 // Writes "object.3ds" from the view-space positions; false when the file could not be written.
 bool Write3ds(const SceneMesh& mesh);
 
 bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount);
 bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces);
+// The "object.asc" text; empty, with *fault saying why, when it cannot be made.
 std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                              uint32_t faceCount);
+                              uint32_t faceCount, WriteFault* fault = nullptr);
 bool WriteAsc(const SceneMesh& mesh);
 // Number formats of the .asc writer.
 void FormatUnsigned(uint32_t value, std::vector<uint8_t>& out);
 void FormatCoordinate(float value, std::vector<uint8_t>& out);
 
 // Reads an object image of either type into a fresh, allocated mesh (counts, all arrays,
-// data). False, with fresh left empty, for a malformed image or failed memory.
-bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh);
+// data). False, with fresh left empty and *reason (when given) saying why, for a malformed
+// image, failed memory, or coordinates the unit box cannot scale to finite values.
+bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh, std::string* reason = nullptr);
+
+// The largest object file read; a larger one is refused before it is read.
+constexpr size_t MAX_OBJECT_FILE_BYTES = size_t(512) << 20;
 
 // The file-open dialog for object files; false on cancel. The chosen name is kept between uses.
 bool OpenObjectFile(std::vector<uint8_t>* image);
@@ -112,6 +135,13 @@ enum ReadMode { READ_REPLACE, READ_ADD };
 bool ReadObjectFile(ReadMode mode, uint32_t* added);
 // "cur object" = "file": re-reads the kept image into the scene mesh.
 bool ReloadKeptImage();
+
+// "save obj. ": writes "object.asc" and "object.3ds" from the view-space positions, both or
+// neither: each goes to a temporary file first, and both are put in place only once both are
+// complete, so a full disk, a file-size limit or a folder in the way keeps both old files. On
+// failure *reason names the file and the cause, "object.3ds: Permission denied" or
+// "object.asc: No space left on device", and a failed allocation has shown "Memory fail.".
+bool SaveObjectFiles(const SceneMesh& mesh, std::string* reason);
 
 extern const char* const OBJECT_FILE_MESSAGE;  // "Not an 3d object file or read error."
 extern const char* const MEMORY_FAIL_MESSAGE;  // "Memory fail."

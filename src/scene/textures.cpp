@@ -35,7 +35,15 @@ bool LoadRawTexture()
     if (!PlatformOpenFileDialog(filters, 2, rawFileName)) return false;
     // The read buffer lives only for this load, so a failed read releases it as well.
     std::vector<uint8_t> bytes;
-    if (!PlatformReadFile(rawFileName.c_str(), &bytes) || !ConvertRawTexture(bytes.data(), bytes.size())) {
+    std::string reason;
+    if (!PlatformReadFile(rawFileName.c_str(), &bytes, MAX_RAW_FILE_BYTES, &reason)) {
+        // Why the file could not be read (a pipe, a device, past the size limit) goes to
+        // standard error; the message box keeps its one fixed text.
+        PlatformErrorLine(rawFileName + ": " + reason);
+        PlatformMessageBox(RAW_FILE_MESSAGE, false);
+        return false;
+    }
+    if (!ConvertRawTexture(bytes.data(), bytes.size())) {
         PlatformMessageBox(RAW_FILE_MESSAGE, false);
         return false;
     }

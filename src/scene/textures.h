@@ -15,6 +15,9 @@ inline uint32_t WrappedTexelIndex(int32_t row, int32_t column)
     return (uint32_t(row) * uint32_t(TEXTURE_SIDE) + uint32_t(column)) & TEXEL_INDEX_MASK;
 }
 constexpr size_t RAW_TEXTURE_BYTES = 786432;  // 512 x 512 pixels of blue, green, red
+// The largest RAW file read (only its first RAW_TEXTURE_BYTES are used); a larger one is refused
+// before it is read.
+constexpr size_t MAX_RAW_FILE_BYTES = size_t(64) << 20;
 
 // 0x00RRGGBB texels, row-major: row r, column c at r*512 + c.
 alignas(16) extern uint32_t Texture[TEXTURE_TEXEL_COUNT];

@@ -91,10 +91,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs the program in the temporary folder; a null script runs it without --script.
-    ProgramRun Start(const std::string& arguments, const char* script)
+    // Runs the program in the temporary folder; a null script runs it without --script. The
+    // shell's limits, such as "ulimit -f 64", are set for the program alone.
+    ProgramRun Start(const std::string& arguments, const char* script, const std::string& limits = "")
     {
-        std::string command = "cd '" + dir.string() + "' && '" QUORVANE_BINARY "' --headless";
+        std::string command = "cd '" + dir.string() + "' && " + (limits.empty() ? "" : limits + " && ") +
+                              "'" QUORVANE_BINARY "' --headless";
         if (script) {
             std::ofstream(dir / "script.txt") << script;
             command += " --script script.txt";
@@ -218,6 +220,31 @@ TEST_F(ProgramTest, ExitCodesAndMessages)
         }
         EXPECT_EQ(fs::exists(dir / "object.3ds"), c.saved);
     }
+}
+
+TEST_F(ProgramTest, ShellLimitsOnFileSizeAndMemoryEndNothing)
+{
+    // Room for the city's object.3ds (19537 bytes) but not for its object.asc: the save fails
+    // whole, the old files stay, no temporary is left, and the program goes on.
+    std::ofstream(dir / "object.asc") << "old text";
+    std::ofstream(dir / "object.3ds") << "old binary";
+    ProgramRun limited = Start("'" + CITY + "'", "frames 1\nkey F8\nframes 2\nkey Space\nframes 2\n", "ulimit -f 64");
+    EXPECT_EQ(limited.exitCode, 0) << limited.err;
+    EXPECT_EQ(ReadText(dir / "object.asc"), "old text");
+    EXPECT_EQ(ReadText(dir / "object.3ds"), "old binary");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+#else
+    // A file within the size limit but past the memory the shell allows is refused, not fatal.
+    std::ofstream(dir / "big.asc").close();
+    fs::resize_file(dir / "big.asc", uintmax_t{500} << 20);
+    ProgramRun starved = Start("big.asc", nullptr, "ulimit -v 300000");
+    EXPECT_EQ(starved.exitCode, 1) << starved.err;
+    EXPECT_EQ(starved.err, "quorvane: big.asc: Cannot allocate memory\nmessage: Not an 3d object file or read error.\n");
+#endif
 }
 
 TEST_F(ProgramTest, StatisticsPanelShowsTheCountsOfTheCurrentObject)

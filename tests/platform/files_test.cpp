@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -106,6 +109,111 @@ TEST_F(FilesTest, ReadOfMissingFileOrFolderFails) {
     EXPECT_FALSE(PlatformReadFile((folder + "/none.3ds").c_str(), &bytes));
     EXPECT_TRUE(bytes.empty());
     EXPECT_FALSE(PlatformReadFile(folder.c_str(), &bytes));
+}
+
+// What must be refused without opening it or waiting on it, and what a read keeps to.
+TEST_F(FilesTest, ReadTakesRegularFilesOnlyAndUpToTheLimit) {
+    // A broken check would wait for a pipe's writer forever; the alarm ends the test instead.
+    alarm(60);
+    const std::string pipe = folder + "/pipe.3ds";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = folder + "/sparse.raw";
+    {
+        const int fd = open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t{64} << 30), 0);  // 64 GiB, no block written
+        close(fd);
+    }
+    const std::string exact = folder + "/exact.raw", over = folder + "/over.raw";
+    ASSERT_TRUE(PlatformWriteFile(exact.c_str(), std::string(1024, 'e').data(), 1024));
+    ASSERT_TRUE(PlatformWriteFile(over.c_str(), std::string(1025, 'o').data(), 1025));
+
+    struct Case {
+        std::string path;
+        size_t limit;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {pipe, SIZE_MAX, "a named pipe, not a regular file"},
+        {"/dev/zero", SIZE_MAX, "a device, not a regular file"},
+        {"/dev/null", SIZE_MAX, "a device, not a regular file"},
+        {folder, SIZE_MAX, "Is a directory"},
+        {folder + "/none", SIZE_MAX, "No such file or directory"},
+        {huge, size_t{512} << 20, "larger than 512 MiB"},
+        {over, 1024, "larger than 1024 bytes"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes{1, 2, 3};
+        std::string reason;
+        EXPECT_FALSE(PlatformReadFile(c.path.c_str(), &bytes, c.limit, &reason)) << c.path;
+        EXPECT_EQ(reason, c.reason) << c.path;
+        EXPECT_TRUE(bytes.empty()) << c.path;
+    }
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(PlatformReadFile(exact.c_str(), &bytes, 1024));
+    EXPECT_EQ(bytes.size(), 1024u);
+    alarm(0);
+}
+
+TEST_F(FilesTest, ASetOfFilesGoesInPlaceTogetherOrNotAtAll) {
+    const std::string first = folder + "/object.asc", second = folder + "/object.3ds";
+    auto pend = [](const std::string& path, const std::string& content, PendingFile* pending) {
+        int error = 0;
+        ASSERT_TRUE(PlatformWritePending(path.c_str(), content.data(), content.size(), pending, &error))
+            << path << " " << error;
+    };
+    // Both in place, nothing else left.
+    PendingFile set[2];
+    pend(first, "text 1", &set[0]);
+    pend(second, "binary 1", &set[1]);
+    int failed = -1, error = 0;
+    ASSERT_TRUE(PlatformCommitPending(set, 2, &failed, &error));
+    EXPECT_EQ(Read(first), "text 1");
+    EXPECT_EQ(Read(second), "binary 1");
+    EXPECT_EQ(Entries().size(), 2u);
+
+    // A folder in the way of the second file: nothing moves.
+    ASSERT_EQ(unlink(second.c_str()), 0);
+    ASSERT_EQ(mkdir(second.c_str(), 0755), 0);
+    pend(first, "text 2", &set[0]);
+    pend(second, "binary 2", &set[1]);
+    EXPECT_FALSE(PlatformCommitPending(set, 2, &failed, &error));
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_EQ(Read(first), "text 1");
+    EXPECT_EQ(Entries().size(), 2u);
+    ASSERT_EQ(rmdir(second.c_str()), 0);
+
+    // The second rename fails after the first was done (its temporary has gone): the first
+    // target gets its old content back, or is removed when it had none.
+    for (bool firstExisted : {true, false}) {
+        if (!firstExisted) ASSERT_EQ(unlink(first.c_str()), 0);
+        pend(first, "text 3", &set[0]);
+        pend(second, "binary 3", &set[1]);
+        ASSERT_EQ(unlink(set[1].temporary.c_str()), 0);
+        EXPECT_FALSE(PlatformCommitPending(set, 2, &failed, &error)) << firstExisted;
+        EXPECT_EQ(failed, 1);
+        EXPECT_EQ(error, ENOENT);
+        if (firstExisted)
+            EXPECT_EQ(Read(first), "text 1");
+        else
+            EXPECT_EQ(access(first.c_str(), F_OK), -1);
+        EXPECT_EQ(Entries().size(), firstExisted ? 1u : 0u);
+    }
+
+    // Written but not wanted: discarding leaves nothing behind.
+    pend(first, "text 4", &set[0]);
+    PlatformDiscardPending(set, 1);
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(FilesTest, ThePlatformIgnoresTheFileSizeSignal) {
+    // Past the limit a write must fail with an error, not end the process.
+    ASSERT_TRUE(PlatformInit(true));
+    struct sigaction action;
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_IGN);
+    PlatformShutdown();
 }
 
 TEST_F(FilesTest, ReadsALargeFileWhole) {

@@ -1,8 +1,11 @@
 // The .3ds reader on hand-made and real files, and the byte layout of the writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -205,41 +208,60 @@ TEST(Write3ds, WrittenFileReadsBackWithTheSameMesh)
     EXPECT_EQ(std::memcmp(p.faces.data(), TETRAHEDRON_FACES, sizeof TETRAHEDRON_FACES), 0);
 }
 
-TEST(Write3ds, MeshesPastTheSixteenBitLimitsBecomeSeveralObjects)
+// Each face as the bits of its three corner positions, in a sorted list, so two meshes compare
+// whatever the order of their faces and vertices.
+std::vector<std::array<uint32_t, 9>> CornerPositions(const Vec3f* vertices, const Face* faces, size_t count)
 {
-    // A grid of side n, plus three vertices no face uses far outside it.
-    for (uint32_t n : {190u, 260u}) {
-        std::vector<Vec3f> vertices;
-        for (uint32_t r = 0; r < n; ++r)
-            for (uint32_t c = 0; c < n; ++c) vertices.push_back({float(c), float(r), float((r * c) % 7)});
-        std::vector<Face> faces;
-        for (uint32_t r = 0; r + 1 < n; ++r)
-            for (uint32_t c = 0; c + 1 < n; ++c) {
-                const int32_t i = int32_t(r * n + c), w = int32_t(n);
-                faces.push_back({i, i + 1, i + w});
-                faces.push_back({i + 1, i + w + 1, i + w});
-            }
-        vertices.push_back({-500, 0, 0});
-        vertices.push_back({0, 900, 0});
-        vertices.push_back({0, 0, -40});
-        ASSERT_GT(faces.size(), 65535u);
+    std::vector<std::array<uint32_t, 9>> corners(count);
+    for (size_t j = 0; j < count; ++j) {
+        const int32_t index[3] = {faces[j].a, faces[j].b, faces[j].c};
+        for (int k = 0; k < 3; ++k) std::memcpy(&corners[j][3 * k], &vertices[index[k]], 12);
+    }
+    std::sort(corners.begin(), corners.end());
+    return corners;
+}
 
-        const Parsed p = Read(Build3ds(vertices.data(), uint32_t(vertices.size()), faces.data(),
-                                       uint32_t(faces.size())));
-        ASSERT_TRUE(p.parsed) << n;
-        ASSERT_EQ(p.faceCount, faces.size());
-        EXPECT_GE(p.vertexCount, vertices.size());
-        for (size_t j = 0; j < faces.size(); ++j) {
-            const int32_t was[3] = {faces[j].a, faces[j].b, faces[j].c};
-            const int32_t now[3] = {p.faces[j].a, p.faces[j].b, p.faces[j].c};
-            for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(std::memcmp(&vertices[was[k]], &p.vertices[now[k]], 12), 0)
-                    << "grid " << n << " face " << j << " corner " << k;
+TEST(Write3ds, MeshesPastTheSixteenBitLimitsBecomeSeveralObjectsWithFewCopies)
+{
+    // A grid of side n, plus three vertices no face uses far outside it; its faces in grid order
+    // and shuffled.
+    std::mt19937 random(7);
+    for (uint32_t n : {190u, 260u}) {
+        for (bool shuffled : {false, true}) {
+            std::vector<Vec3f> vertices;
+            for (uint32_t r = 0; r < n; ++r)
+                for (uint32_t c = 0; c < n; ++c) vertices.push_back({float(c), float(r), float((r * c) % 7)});
+            std::vector<Face> faces;
+            for (uint32_t r = 0; r + 1 < n; ++r)
+                for (uint32_t c = 0; c + 1 < n; ++c) {
+                    const int32_t i = int32_t(r * n + c), w = int32_t(n);
+                    faces.push_back({i, i + 1, i + w});
+                    faces.push_back({i + 1, i + w + 1, i + w});
+                }
+            if (shuffled) std::shuffle(faces.begin(), faces.end(), random);
+            vertices.push_back({-500, 0, 0});
+            vertices.push_back({0, 900, 0});
+            vertices.push_back({0, 0, -40});
+            ASSERT_GT(faces.size(), 65535u);
+            const std::string what = "grid " + std::to_string(n) + (shuffled ? " shuffled" : "");
+
+            const Parsed p = Read(Build3ds(vertices.data(), uint32_t(vertices.size()), faces.data(),
+                                           uint32_t(faces.size())));
+            ASSERT_TRUE(p.parsed) << what;
+            ASSERT_EQ(p.faceCount, faces.size()) << what;
+            // Every face keeps its corners.
+            EXPECT_EQ(CornerPositions(p.vertices.data(), p.faces.data(), p.faceCount),
+                      CornerPositions(vertices.data(), faces.data(), faces.size()))
+                << what;
+            // Only the vertices on a cut between two objects are copied: about one grid row per cut.
+            const size_t cuts = (faces.size() + 65534) / 65535 - 1;
+            EXPECT_GE(p.vertexCount, vertices.size()) << what;
+            EXPECT_LE(p.vertexCount - vertices.size(), cuts * 2 * (n + 1)) << what;
+            // The unused vertices come back too, so the object's box is the same.
+            int found = 0;
+            for (const Vec3f& v : p.vertices) found += (v.x == -500) + (v.y == 900) + (v.z == -40);
+            EXPECT_EQ(found, 3) << what;
         }
-        // The unused vertices come back too, so the object's box is the same.
-        int found = 0;
-        for (const Vec3f& v : p.vertices) found += (v.x == -500) + (v.y == 900) + (v.z == -40);
-        EXPECT_EQ(found, 3) << n;
     }
 }
 

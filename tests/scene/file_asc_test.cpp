@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "direct_asc_scan.h"
 #include "read_objects.h"
 #include "scene/scene.h"
 
@@ -205,6 +209,100 @@ TEST(ReadAsc, RealFilesGiveTheirTotalsAndCutsInsideAnObjectAreRefused)
         uint32_t v, f;
         EXPECT_FALSE(CountAsc(reinterpret_cast<const uint8_t*>(text.data()), cut, &v, &f)) << cut;
     }
+}
+
+// Both forms of the scanner on one text: the same verdicts, counts, bits and indices.
+void ExpectSameAsTheDirectScan(const std::string& text, const std::string& what)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const Parsed linear = ReadWith(CountAsc, ParseAsc, bytes, text.size());
+    const Parsed direct = ReadWith(direct_asc::CountAsc, direct_asc::ParseAsc, bytes, text.size());
+    ASSERT_EQ(linear.counted, direct.counted) << what;
+    ASSERT_EQ(linear.parsed, direct.parsed) << what;
+    ASSERT_EQ(linear.vertexCount, direct.vertexCount) << what;
+    ASSERT_EQ(linear.faceCount, direct.faceCount) << what;
+    if (!linear.parsed) return;
+    ASSERT_EQ(std::memcmp(linear.vertices.data(), direct.vertices.data(), sizeof(Vec3f) * linear.vertexCount), 0)
+        << what;
+    if (linear.faceCount > 0) {
+        ASSERT_EQ(std::memcmp(linear.faces.data(), direct.faces.data(), sizeof(Face) * linear.faceCount), 0)
+            << what;
+    }
+}
+
+// A listing whose entries stand on one line: every line end becomes a blank.
+std::string OnOneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+std::string OneLineListing(int vertices, int faces)
+{
+    std::string text = "Named Object: \"Line\" Tri-mesh, Vertices: " + std::to_string(vertices) +
+                       " Faces: " + std::to_string(faces) + " Vertex list: ";
+    for (int i = 0; i < vertices; ++i)
+        text += "Vertex " + std::to_string(i) + ": X: " + std::to_string(i % 100) + ".5 Y: " +
+                std::to_string(i / 100) + " Z: -0.25 ";
+    text += "Face list: ";
+    for (int j = 0; j < faces; ++j)
+        text += "Face " + std::to_string(j) + ": A:" + std::to_string(j) + " B:" + std::to_string(j + 1) +
+                " C:" + std::to_string(j + 2) + " AB:1 BC:1 CA:1 ";
+    return text;
+}
+
+TEST(ReadAsc, LineEndsFoundOnceGiveTheDirectScansResults)
+{
+    std::vector<std::string> texts;
+    for (const char* file : {"secondreality_3DS_UUSALKU.ASC", "secondreality_3DS_CITY.ASC",
+                             "secondreality_VISU_C_TESTI.ASC", "extent_wide.asc"})
+        texts.push_back(ReadFixture(file));
+    for (const auto& entry : std::filesystem::directory_iterator(QUORVANE_CORPUS "/asc")) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(PlatformReadFile(entry.path().c_str(), &bytes)) << entry.path();
+        texts.emplace_back(bytes.begin(), bytes.end());
+    }
+    texts.push_back(OneLineListing(600, 500));
+    const size_t bases = texts.size();
+    for (size_t i = 0; i < bases; ++i) texts.push_back(OnOneLine(texts[i]));
+
+    // Damaged forms of each: the byte kinds the scanner looks for dropped in at random, runs
+    // cut out, the end cut off. The direct scan of a long line takes a time that grows with the
+    // square of its entries, so long one-line texts get few.
+    std::mt19937 random(1234);
+    const std::string kinds = "\r\n 0123456789.-XYZVertFace";
+    const size_t whole = texts.size();
+    for (size_t i = 0; i < whole; ++i) {
+        const std::string base = texts[i];
+        if (base.empty()) continue;
+        const int rounds = i >= bases && base.size() > 20000 ? 3 : 60;
+        for (int round = 0; round < rounds; ++round) {
+            std::string text = base;
+            for (int edits = 1 + int(random() % 4); edits > 0 && !text.empty(); --edits) {
+                const size_t at = random() % text.size();
+                switch (random() % 3) {
+                case 0: text[at] = kinds[random() % kinds.size()]; break;
+                case 1: text.erase(at, 1 + random() % 40); break;
+                default: text.resize(at); break;
+                }
+            }
+            texts.push_back(text);
+        }
+    }
+    for (size_t i = 0; i < texts.size(); ++i) ExpectSameAsTheDirectScan(texts[i], "text " + std::to_string(i));
+}
+
+TEST(ReadAsc, ALongListingOnOneLineReadsWhole)
+{
+    // 40000 entries without a line end: one scan of the line, not one per entry.
+    const Parsed p = Read(OneLineListing(40000, 30000));
+    ASSERT_TRUE(p.parsed);
+    EXPECT_EQ(p.vertexCount, 40000u);
+    EXPECT_EQ(p.faceCount, 30000u);
+    EXPECT_EQ(p.vertices[39999].x, 99.5f);
+    EXPECT_EQ(p.vertices[39999].y, 399.0f);
+    EXPECT_EQ(p.faces[29999].c, 30001);
 }
 
 std::string Format(float value)

@@ -1,9 +1,12 @@
 // The SceneMesh arrays, the unit box, texture coordinates and the built-in objects.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -144,6 +147,39 @@ TEST(NormalizeToUnitBox, CentresAndScalesByTheLargestHalfExtent)
             EXPECT_NEAR(points[i].z, c.expected[i].z, 5e-4f) << c.name << " " << i;
         }
     }
+}
+
+// Whether the unit box comes out finite decides whether a file is taken; where it does, the
+// scaling itself must agree.
+TEST(NormalizeToUnitBox, FiniteOnlyWhereTheFloatArithmeticStaysFinite)
+{
+    const float tiny = 1e-40f;  // a subnormal: the reciprocal of such a half-extent overflows
+    const float step = std::nextafter(1.0f, 2.0f);
+    struct Case {
+        const char* name;
+        std::vector<Vec3f> points;
+        bool finite;
+    };
+    const Case cases[] = {
+        {"ordinary", {{0, 0, 0}, {10, 4, 2}}, true},
+        {"x from -3e38 to 3e38", {{-3e38f, 0, 0}, {3e38f, 1, 1}}, false},
+        {"z from the lowest to the highest float", {{0, 0, -FLT_MAX}, {0, 0, FLT_MAX}}, false},
+        {"x from -1.7e38 to 1.7e38", {{-1.7e38f, 0, 0}, {1.7e38f, 0, 0}}, true},
+        {"all within 1e-40", {{0, 0, 0}, {tiny, 0, 0}, {0, tiny / 2, 0}}, false},
+        {"all equal", {{tiny, tiny, tiny}, {tiny, tiny, tiny}}, true},
+        {"one point", {{3e38f, -3e38f, 0}}, true},
+        {"one float step wide", {{1, 1, 1}, {step, 1, 1}}, true},
+        {"smallest normal extent", {{0, 0, 0}, {FLT_MIN, 0, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UnitBoxIsFinite(c.points.data(), uint32_t(c.points.size())), c.finite) << c.name;
+        std::vector<Vec3f> points = c.points;
+        NormalizeToUnitBox(points.data(), uint32_t(points.size()));
+        bool allFinite = true;
+        for (const Vec3f& v : points) allFinite &= std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+        EXPECT_EQ(allFinite, c.finite) << c.name;
+    }
+    EXPECT_TRUE(UnitBoxIsFinite(nullptr, 0));
 }
 
 TEST(GenerateTexCoords, EveryMappingAtKnownPoints)

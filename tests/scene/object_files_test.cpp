@@ -1,10 +1,13 @@
 // Loading objects through the dialog and the command line, keys N and M, the re-read of the
 // kept image, and saving both files into the current directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,9 +37,20 @@ protected:
         keptFileImage = FileImage{};
         PlatformShutdown();
     }
-    // Runs a step and returns the message boxes it showed.
+    // Runs a step and returns the message boxes it showed (the reasons for refused files, on
+    // their own lines, are left out).
     template <typename Step>
     std::string Messages(Step step)
+    {
+        std::istringstream err(Stderr(step));
+        std::string boxes, line;
+        while (std::getline(err, line))
+            if (line.rfind("message: ", 0) == 0) boxes += line + "\n";
+        return boxes;
+    }
+    // Everything a step wrote to standard error.
+    template <typename Step>
+    std::string Stderr(Step step)
     {
         testing::internal::CaptureStderr();
         step();
@@ -160,6 +174,52 @@ TEST_F(ObjectFilesTest, FailedReadsLeaveTheObjectAndTheKeptImageAlone)
     EXPECT_EQ(sceneMesh.faceCount, 12u);
     EXPECT_EQ(added, 77u);
     EXPECT_EQ(keptFileImage.bytes, kept);
+}
+
+// Files no load may take, each with the reason it gives on standard error: coordinates the unit
+// box cannot scale to finite values, a named pipe (which must not freeze the load), a sparse
+// file far past the size limit.
+TEST_F(ObjectFilesTest, ExtremeExtentsPipesAndHugeFilesAreRefusedAndTheObjectStays)
+{
+    const TempFolder folder("quorvane-refused");
+    const std::string pipe = folder.File("pipe.3ds"), huge = folder.File("huge.asc");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(PlatformWriteFile(huge.c_str(), "", 0));
+    std::filesystem::resize_file(huge, uintmax_t{64} << 30);  // sparse: no block written
+    const std::string extent = "the coordinates lie too far apart or too close together to scale into the unit box";
+    struct Case {
+        std::string path;
+        std::string reason;
+        bool keysTakeIt;  // N and M take .3ds files only
+    };
+    const Case cases[] = {
+        {Fixture("extent_wide.3ds"), extent, true},
+        {Fixture("extent_tiny.3ds"), extent, true},
+        {Fixture("extent_wide.asc"), extent, false},
+        {pipe, "a named pipe, not a regular file", true},
+        {huge, "larger than 512 MiB", true},
+    };
+    alarm(60);  // a load waiting on the pipe would hang the test
+    ASSERT_TRUE(StartupLoad(Fixture("playerom_cube.3ds").c_str()));
+    const Vec3f* vertices = sceneMesh.vertices;
+    const std::vector<uint8_t> kept = keptFileImage.bytes;
+    for (const Case& c : cases) {
+        const std::string expected = "quorvane: " + c.path + ": " + c.reason + "\n" + OBJECT_MESSAGE;
+        EXPECT_EQ(Stderr([&] { EXPECT_FALSE(StartupLoad(c.path.c_str())); }), expected) << c.path;
+        HeadlessQueueDialogAnswer(c.path);
+        EXPECT_EQ(Stderr([] { EXPECT_FALSE(StartupLoad(nullptr)); }), expected) << c.path;
+        if (c.keysTakeIt) {
+            for (ReadMode mode : {READ_REPLACE, READ_ADD}) {
+                uint32_t added = 0;
+                HeadlessQueueDialogAnswer(c.path);
+                EXPECT_EQ(Stderr([&] { EXPECT_FALSE(ReadObjectFile(mode, &added)); }), expected) << c.path;
+            }
+        }
+        EXPECT_EQ(sceneMesh.vertices, vertices) << c.path;
+        EXPECT_EQ(sceneMesh.vertexCount, 8u) << c.path;
+        EXPECT_EQ(keptFileImage.bytes, kept) << c.path;
+    }
+    alarm(0);
 }
 
 TEST_F(ObjectFilesTest, SaveWritesBothFilesFromTheViewPositions)

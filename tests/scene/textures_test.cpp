@@ -7,8 +7,10 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -171,6 +173,31 @@ TEST_F(RawFileLoad, LoadsAWholeImageAndRejectsShortOrMissingFiles)
     HeadlessQueueDialogAnswer(Write("big.raw", RawBytes(1 << 20)));
     EXPECT_TRUE(LoadRawTexture());
     EXPECT_EQ(Texture[0], 0x001E140Au);
+}
+
+// A named pipe must not freeze the load, and a file far past the limit is refused before a byte
+// of it is read; each says why on standard error.
+TEST_F(RawFileLoad, PipesAndFilesPastTheLimitAreRefusedWithTheirReason)
+{
+    const std::string pipe = (folder / "pipe.raw").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = Write("huge.raw", {});
+    std::filesystem::resize_file(huge, uintmax_t{64} << 30);  // sparse
+    const std::string over = Write("over.raw", {});
+    std::filesystem::resize_file(over, MAX_RAW_FILE_BYTES + 1);
+    std::fill(std::begin(Texture), std::end(Texture), 0x00ABCDEFu);
+    alarm(60);
+    for (const auto& [path, reason] : {std::pair{pipe, std::string("a named pipe, not a regular file")},
+                                       std::pair{huge, std::string("larger than 64 MiB")},
+                                       std::pair{over, std::string("larger than 64 MiB")}}) {
+        HeadlessQueueDialogAnswer(path);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadRawTexture()) << path;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "quorvane: " + path + ": " + reason + "\nmessage: Not an RAW 512X512 file or read error.\n");
+    }
+    alarm(0);
+    EXPECT_EQ(Texture[0], 0x00ABCDEFu);
 }
 
 // What a slide leaves at a row or column: the texel from d further on, or its own texel where

@@ -1,0 +1,160 @@
+// Saving both object files together: everything or nothing, and why not.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "scene/scene.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PlatformInit(true));
+        platformAllocationLimit = 0;
+        ASSERT_TRUE(BuildHeart(mesh));
+        // Positions as a frame leaves them: screen pixels and depth.
+        for (uint32_t i = 0; i < mesh.vertexCount; ++i)
+            mesh.viewVertices[i] = {mesh.vertices[i].x + 400, 300 - mesh.vertices[i].y, 0.25f};
+    }
+    void TearDown() override
+    {
+        platformAllocationLimit = 0;
+        ReleaseMeshArrays(mesh, false);
+        PlatformShutdown();
+    }
+    // The names in the working folder.
+    static std::vector<std::string> Entries()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string Content(const char* name)
+    {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(PlatformReadFile(name, &bytes)) << name;
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // Old files both of which a failed save must keep.
+    static void WriteOldFiles()
+    {
+        ASSERT_TRUE(PlatformWriteFile("object.asc", "old text", 8));
+        ASSERT_TRUE(PlatformWriteFile("object.3ds", "old binary", 10));
+    }
+    static void ExpectOldFilesOnly()
+    {
+        EXPECT_EQ(Content("object.asc"), "old text");
+        EXPECT_EQ(Content("object.3ds"), "old binary");
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"object.3ds", "object.asc"}));
+    }
+    SceneMesh mesh;
+};
+
+TEST_F(SaveTest, BothFilesFromTheViewPositions)
+{
+    const TempFolder folder("quorvane-save");
+    const WorkingFolder inFolder(folder.path);
+    WriteOldFiles();
+    std::string reason = "stale";
+    ASSERT_TRUE(SaveObjectFiles(mesh, &reason));
+    EXPECT_EQ(reason, "");
+    const std::vector<uint8_t> text = BuildAsc(mesh.viewVertices, 76, mesh.faces, 112);
+    const std::vector<uint8_t> binary = Build3ds(mesh.viewVertices, 76, mesh.faces, 112);
+    EXPECT_EQ(Content("object.asc"), std::string(text.begin(), text.end()));
+    EXPECT_EQ(Content("object.3ds"), std::string(binary.begin(), binary.end()));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"object.3ds", "object.asc"}));
+}
+
+TEST_F(SaveTest, AFolderInTheWayKeepsBothOldFiles)
+{
+    for (const char* blocked : {"object.asc", "object.3ds"}) {
+        const TempFolder folder("quorvane-save");
+        const WorkingFolder inFolder(folder.path);
+        WriteOldFiles();
+        ASSERT_TRUE(fs::remove(blocked));
+        ASSERT_TRUE(fs::create_directory(blocked));
+        std::string reason;
+        EXPECT_FALSE(SaveObjectFiles(mesh, &reason));
+        EXPECT_EQ(reason, std::string(blocked) + ": Is a directory");
+        EXPECT_TRUE(fs::is_directory(blocked));
+        const char* other = std::string(blocked) == "object.asc" ? "object.3ds" : "object.asc";
+        EXPECT_EQ(Content(other), other == std::string("object.asc") ? "old text" : "old binary");
+        EXPECT_EQ(Entries().size(), 2u) << blocked;
+    }
+}
+
+TEST_F(SaveTest, AFileSizeLimitKeepsBothOldFiles)
+{
+    // Room for the .3ds file (41 + 12V + 8F = 1849 bytes) but not for the longer .asc text.
+    const TempFolder folder("quorvane-save");
+    const WorkingFolder inFolder(folder.path);
+    WriteOldFiles();
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string reason;
+    const bool saved_ok = SaveObjectFiles(mesh, &reason);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(reason, "object.asc: File too large");
+    ExpectOldFilesOnly();
+}
+
+TEST_F(SaveTest, PositionsThatAreNotFiniteAreNeverWritten)
+{
+    const TempFolder folder("quorvane-save");
+    const WorkingFolder inFolder(folder.path);
+    WriteOldFiles();
+    for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN()}) {
+        const Vec3f kept = mesh.viewVertices[40];
+        mesh.viewVertices[40].y = bad;
+        std::string reason;
+        EXPECT_FALSE(SaveObjectFiles(mesh, &reason));
+        EXPECT_EQ(reason, "object.3ds: the object's positions are not finite numbers");
+        EXPECT_TRUE(BuildAsc(mesh.viewVertices, 76, mesh.faces, 112).empty());
+        EXPECT_TRUE(Build3ds(mesh.viewVertices, 76, mesh.faces, 112).empty());
+        mesh.viewVertices[40] = kept;
+        ExpectOldFilesOnly();
+    }
+}
+
+TEST_F(SaveTest, FailedMemoryShowsTheMessageAndKeepsBothOldFiles)
+{
+    const TempFolder folder("quorvane-save");
+    const WorkingFolder inFolder(folder.path);
+    WriteOldFiles();
+    // The .3ds file (1849 bytes) is written, the .asc text (about 11 KB) fails.
+    platformAllocationLimit = 4096;
+    std::string reason;
+    testing::internal::CaptureStderr();
+    const bool saved = SaveObjectFiles(mesh, &reason);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(messages, "message: Memory fail.\n");
+    EXPECT_EQ(reason, "object.asc: Cannot allocate memory");
+    ExpectOldFilesOnly();
+    // The .3ds file (1849 bytes) fails the same way.
+    platformAllocationLimit = 1000;
+    WriteFault fault = WRITE_DONE;
+    EXPECT_TRUE(Build3ds(mesh.viewVertices, 76, mesh.faces, 112, &fault).empty());
+    EXPECT_EQ(fault, WRITE_NO_MEMORY);
+    platformAllocationLimit = 0;
+}
+
+}  // namespace
