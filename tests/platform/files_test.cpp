@@ -187,7 +187,9 @@ TEST_F(FilesTest, ASetOfFilesGoesInPlaceTogetherOrNotAtAll) {
     // The second rename fails after the first was done (its temporary has gone): the first
     // target gets its old content back, or is removed when it had none.
     for (bool firstExisted : {true, false}) {
-        if (!firstExisted) ASSERT_EQ(unlink(first.c_str()), 0);
+        if (!firstExisted) {
+            ASSERT_EQ(unlink(first.c_str()), 0);
+        }
         pend(first, "text 3", &set[0]);
         pend(second, "binary 3", &set[1]);
         ASSERT_EQ(unlink(set[1].temporary.c_str()), 0);
