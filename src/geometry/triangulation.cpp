@@ -54,7 +54,8 @@ void MidpointsThread(void* argument)
         const Vec3f& hi = job.vertices[job.edges[e].high];
         Vec3f& mid = midpoints[e];
         mid = {hi.x + (lo.x - hi.x) * 0.5f, hi.y + (lo.y - hi.y) * 0.5f, hi.z + (lo.z - hi.z) * 0.5f};
-        const lanes::Vec4 v = lanes::Transform(m, lanes::Load(mid));
+        // Built from the three fields: the word after this record is another worker's.
+        const lanes::Vec4 v = lanes::Transform(m, lanes::FromVec3(mid));
         const float sx = lanes::Lane(v, 0) + cx, sy = lanes::Lane(v, 1) + cy;
         const bool counts = (a.x1 < sx) != (a.x2 < sx) && (a.y1 < sy) != (a.y2 < sy) &&
                             (!job.positiveOnly || lanes::Lane(v, 2) < 0.0f);

@@ -145,13 +145,15 @@ void FormHandOver(const HandOverJob& job)
     const lanes::Vec4 centre = lanes::Set(float(cx), float(cy), 0.0f, 0.0f);
     const lanes::Vec4 shifted = lanes::Set(float(cx + 2 * (o[0] - 200)), float(cy + 2 * (o[1] - 200)),
                                            float(2 * (o[2] - 200)), 0.0f);
+    // The word after the range's last record is the next worker's, so that record is read from
+    // its three fields instead of as four lanes.
+    Vec3f* p = mesh.viewVertices;
+    auto load = [&](uint32_t i) { return i + 1 < job.end ? lanes::Load(p[i]) : lanes::FromVec3(p[i]); };
     const uint32_t split = std::clamp(own, job.begin, job.end);
-    for (uint32_t i = job.begin; i < split; ++i)
-        lanes::Store3(mesh.viewVertices[i], lanes::Add(lanes::Load(mesh.viewVertices[i]), centre));
-    for (uint32_t i = split; i < job.end; ++i)
-        lanes::Store3(mesh.viewVertices[i], lanes::Add(lanes::Load(mesh.viewVertices[i]), shifted));
+    for (uint32_t i = job.begin; i < split; ++i) lanes::Store3(p[i], lanes::Add(load(i), centre));
+    for (uint32_t i = split; i < job.end; ++i) lanes::Store3(p[i], lanes::Add(load(i), shifted));
     if (job.value == POSITIONS_ONLY) return;
-    for (uint32_t i = job.begin; i < job.end; ++i) vertexHandOver.corners[i] = FormCorner(mesh.viewVertices[i]);
+    for (uint32_t i = job.begin; i < job.end; ++i) vertexHandOver.corners[i] = FormCorner(load(i));
     const Vec3f* normals = mesh.viewVertexNormals;
     switch (job.value) {
     case VERTEX_SHADE:

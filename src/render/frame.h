@@ -20,12 +20,13 @@ struct FaceHandOver {
     CornerHandOver a, b, c;
 };
 
-// viewVertex must be an element of a mesh array: it is read as four lanes.
-inline CornerHandOver FormCorner(const Vec3f& viewVertex)
+// The corner of a screen position held in four lanes.
+inline CornerHandOver FormCorner(lanes::Vec4 v)
 {
-    lanes::Vec4 v = lanes::Load(viewVertex);
-    return {lanes::PackRoundedXY(v), int16_t(uint32_t(lanes::RoundLaneZ(v)) & 0xFFFF), viewVertex.z};
+    return {lanes::PackRoundedXY(v), int16_t(uint32_t(lanes::RoundLaneZ(v)) & 0xFFFF), lanes::Lane(v, 2)};
 }
+// viewVertex must be an element of a mesh array: it is read as four lanes.
+inline CornerHandOver FormCorner(const Vec3f& viewVertex) { return FormCorner(lanes::Load(viewVertex)); }
 inline FaceHandOver FormFace(const Vec3f* viewVertices, const Face& face)
 {
     return {FormCorner(viewVertices[face.a]), FormCorner(viewVertices[face.b]), FormCorner(viewVertices[face.c])};

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "render/modes.h"
+#include "scene/lights.h"
 #include "test_mesh.h"
 
 namespace {
@@ -323,6 +324,38 @@ TEST_F(RenderFrameTest, FailedHandOverRoomShowsTheMessageOnceAndRecovers)
     RenderFrame(CurrentFrameSettings());
     EXPECT_EQ(Pixel(W / 2, H / 2), NODE_COLOUR);
     PlatformShutdown();
+}
+
+// A mesh large enough for the per-vertex hand-over to run on four workers: every vertex, the
+// last of each worker's range too, gets the corner and the shade it would get on one thread.
+TEST_F(RenderFrameTest, HandOverOnFourWorkersMatchesEveryVertexAlone)
+{
+    std::vector<Vec3f> points;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 40001; ++i) {
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f;
+        };
+        points.push_back({next(), next(), next()});
+    }
+    TestMesh t(points, {});
+    t.mesh.addedVertexCount = 7;
+    sceneMesh = t.mesh;
+    viewTransform.angleX = 30;
+    viewTransform.addedObjectOffset[0] = 230;
+    SetOption(BUTTON_DRAW_MODEL, MODE_GOURAUD);
+    RenderFrame(CurrentFrameSettings());
+
+    for (uint32_t i = 0; i < points.size(); ++i) {
+        const Vec3f& v = sceneMesh.viewVertices[i];
+        const CornerHandOver expected = FormCorner(lanes::FromVec3(v));
+        const CornerHandOver& got = vertexHandOver.corners[i];
+        ASSERT_EQ(got.point, expected.point) << i;
+        ASSERT_EQ(got.depth, expected.depth) << i;
+        ASSERT_EQ(got.floatDepth, v.z) << i;
+        ASSERT_EQ(vertexHandOver.values[i], VertexShade(sceneMesh.viewVertexNormals[i], ShadingMap)) << i;
+    }
 }
 
 }  // namespace
