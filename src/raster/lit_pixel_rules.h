@@ -22,6 +22,7 @@
 constexpr int LIT_BLOCK = 8;
 
 // The lanes of one block: lane k of pixel j.
+template <class L>
 struct LitBlockLanes {
 #if defined(__SSE2__)
     __m128 half[LIT_LANE_COUNT][2];  // pixels 0 .. 3 and 4 .. 7
@@ -39,7 +40,7 @@ struct LitBlockLanes {
 
 // Lane k of the pack that starts at pixel j of the block.
 template <class L>
-LIT_INLINE typename L::F BlockLane(const LitBlockLanes& b, int k, int j)
+LIT_INLINE typename L::F BlockLane(const LitBlockLanes<L>& b, int k, int j)
 {
     if constexpr (L::WIDTH == 1) return b.At(k, j);
 #if defined(__SSE2__)
@@ -51,11 +52,12 @@ LIT_INLINE typename L::F BlockLane(const LitBlockLanes& b, int k, int j)
 // The span's lanes: the values start at `at` and advance by `step` after every pixel, lane by
 // lane by single-precision addition. Lanes 0 .. 3 advance as one four-lane vector, lanes 4 and 5
 // as a second one; the columns past n of a short block repeat its last pixel and are not drawn.
+template <class L>
 struct LitLaneChain {
 #if defined(__SSE2__)
     __m128 value[2], step[2];
 
-    LitLaneChain(const float* at, const float* by)
+    LIT_INLINE LitLaneChain(const float* at, const float* by)
     {
         value[0] = _mm_loadu_ps(at);
         step[0] = _mm_loadu_ps(by);
@@ -63,7 +65,7 @@ struct LitLaneChain {
         step[1] = _mm_setr_ps(by[4], by[5], 0.0f, 0.0f);
     }
     template <int LANES>
-    LIT_INLINE void Block(int n, LitBlockLanes& out)
+    LIT_INLINE void Block(int n, LitBlockLanes<L>& out)
     {
         constexpr int vectors = LANES > 4 ? 2 : 1;
         for (int h = 0; h < vectors; ++h) {
@@ -82,7 +84,7 @@ struct LitLaneChain {
 #else
     float value[LIT_LANE_COUNT], step[LIT_LANE_COUNT];
 
-    LitLaneChain(const float* at, const float* by)
+    LIT_INLINE LitLaneChain(const float* at, const float* by)
     {
         for (int k = 0; k < LIT_LANE_COUNT; ++k) {
             value[k] = at[k];
@@ -90,7 +92,7 @@ struct LitLaneChain {
         }
     }
     template <int LANES>
-    LIT_INLINE void Block(int n, LitBlockLanes& out)
+    LIT_INLINE void Block(int n, LitBlockLanes<L>& out)
     {
         for (int j = 0; j < LIT_BLOCK; ++j) {
             for (int k = 0; k < LANES; ++k) {
@@ -184,7 +186,7 @@ inline void LitPackOf(const LitPack<L>& p, const LitSpanLanes<L>& span)
 // The packs of one block of n pixels starting at pixel `first` of the span.
 template <class L, LitRule RULE>
 LIT_INLINE void LitBlock(const LitPixelSpan& span, const LitSpanLanes<L>& lanesOfSpan, int32_t first, int n,
-                         const LitBlockLanes& lanes)
+                         const LitBlockLanes<L>& lanes)
 {
     constexpr int count = LitLaneCount(RULE);
     auto shade = [&](uint32_t* pixels, float* depths, const float* second) {
@@ -225,11 +227,11 @@ inline void LitSpanOf(const LitPixelSpan& span)
     lanesOfSpan.lights = SplatLights<L>(span.lights);
     for (int k = 0; k < 3; ++k) lanesOfSpan.base[k] = L::Splat(span.base[k]);
     lanesOfSpan.texture = span.texture;
-    LitLaneChain chain(span.at, span.step);
+    LitLaneChain<L> chain(span.at, span.step);
     for (int32_t first = 0; first < span.count; first += LIT_BLOCK) {
         const int n = span.count - first < LIT_BLOCK ? int(span.count - first) : LIT_BLOCK;
-        LitBlockLanes lanes;
-        chain.Block<LitLaneCount(RULE)>(n, lanes);
+        LitBlockLanes<L> lanes;
+        chain.template Block<LitLaneCount(RULE)>(n, lanes);
         LitBlock<L, RULE>(span, lanesOfSpan, first, n, lanes);
     }
 }
