@@ -51,7 +51,8 @@ LIT_INLINE typename L::F BlockLane(const LitBlockLanes<L>& b, int k, int j)
 
 // The span's lanes: the values start at `at` and advance by `step` after every pixel, lane by
 // lane by single-precision addition. Lanes 0 .. 3 advance as one four-lane vector, lanes 4 and 5
-// as a second one; the columns past n of a short block repeat its last pixel and are not drawn.
+// as a second one. The columns past n of a short (last) block hold the values after its last
+// pixel and are never drawn.
 template <class L>
 struct LitLaneChain {
 #if defined(__SSE2__)
