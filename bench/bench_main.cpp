@@ -46,9 +46,9 @@ struct FrameTable {
     std::vector<int> modes;
 };
 const FrameTable FRAME_TABLES[] = {
-    {MESH_HEART, {1, 10, 13, 14}},
-    {MESH_TORUS_4K, {1, 10, 13, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}},
-    {MESH_TORUS_1M, {1, 10, 13, 14, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}},
+    {MESH_HEART, {1, 10, 13, 14, 15, 16, 17, 18}},
+    {MESH_TORUS_4K, {1, 10, 13, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18}},
+    {MESH_TORUS_1M, {1, 10, 13, 14, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18}},
 };
 
 // Mesh operations: timed on the meshes below.

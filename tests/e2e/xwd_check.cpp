@@ -1,9 +1,10 @@
 // Checks window screenshots (X window dumps) of the end-to-end window test.
 //
 //   xwd_check ready SHOT.xwd           the first frame is on screen (title of mode 18, panel)
-//   xwd_check first SHOT.xwd           ... and its view is black
+//   xwd_check first SHOT.xwd           ... and its view shows the drawn object
 //   xwd_check start FIRST.xwd SECOND.xwd
-//                                      the start-up picture and the one after Space (mode 19)
+//                                      the start-up picture and the one after Space (mode 19,
+//                                      whose view is black)
 //   xwd_check nodes SHOT.xwd OUT.png   mode 14: white nodes in the view; saved as PNG
 //   xwd_check png SHOT.xwd OUT.png     no check: the shot saved as PNG (for the README picture)
 //
@@ -150,6 +151,24 @@ void CheckPanel(const Picture& picture, const Layout& layout, Checks* checks) {
                                       " green pixels)");
 }
 
+// The glass picture of the sample: a good part of the view lit, in many colours.
+void CheckViewDrawn(const Picture& picture, const Layout& layout, Checks* checks, const char* which) {
+    const int area = layout.view.width * layout.view.height;
+    const int lit = area - Count(picture, layout.view, 0x00000000);
+    std::vector<uint32_t> colours;
+    for (int y = layout.view.y; y < layout.view.y + layout.view.height && colours.size() < 50; ++y) {
+        for (int x = layout.view.x; x < layout.view.x + layout.view.width && colours.size() < 50; ++x) {
+            const uint32_t p = picture.At(x, y);
+            bool seen = false;
+            for (uint32_t c : colours) seen = seen || c == p;
+            if (!seen) colours.push_back(p);
+        }
+    }
+    checks->Expect(lit >= area / 100 && colours.size() >= 50, std::string("the view of the ") + which +
+                                                                   " shot shows no drawn object (" +
+                                                                   std::to_string(lit) + " pixels not black)");
+}
+
 void CheckViewBlack(const Picture& picture, const Layout& layout, Checks* checks, const char* which) {
     const int black = Count(picture, layout.view, 0x00000000);
     checks->Expect(black == layout.view.width * layout.view.height,
@@ -186,7 +205,7 @@ int CheckFirst(const char* path, bool withView) {
     if (!LaidOut(picture, &layout, &checks)) return 1;
     CheckTitle(picture, layout, START_MODE, &checks);
     CheckPanel(picture, layout, &checks);
-    if (withView) CheckViewBlack(picture, layout, &checks, "first");
+    if (withView) CheckViewDrawn(picture, layout, &checks, "first");
     return checks.failures == 0 ? 0 : 1;
 }
 
@@ -201,7 +220,7 @@ int CheckStart(const char* firstPath, const char* secondPath) {
     CheckTitle(second, layout, START_MODE + 1, &checks);
     CheckPanel(first, layout, &checks);
     CheckPanel(second, layout, &checks);
-    CheckViewBlack(first, layout, &checks, "first");
+    CheckViewDrawn(first, layout, &checks, "first");
     CheckViewBlack(second, layout, &checks, "second");
     int changed = 0;
     for (int y = layout.title.y; y < layout.title.y + layout.title.height; ++y) {
