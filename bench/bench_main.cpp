@@ -1,5 +1,6 @@
 // Benchmarks: frame rates and mesh-operation times on a headless 1920x1080 screen (make bench).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 
 namespace {
 
-constexpr double FRAME_SECONDS = 2.0;  // each frame rate is measured over at least this long
+// Each frame rate is measured over at least this long (QUORVANE_BENCH_SECONDS sets another time,
+// for many short runs taken in turn with another program's).
+const double FRAME_SECONDS = std::getenv("QUORVANE_BENCH_SECONDS") ? std::atof(std::getenv("QUORVANE_BENCH_SECONDS")) : 2.0;
 constexpr int MIN_FRAMES = 30;
 
 // The meshes the cases draw. Each is built into the scene mesh and rebuilt as after loading.
@@ -111,6 +114,7 @@ SplitMs FrameSplitMs(int mode)
     for (int i = 0; i < 3; ++i) RenderFrame(CurrentFrameSettings());
     FrameStepTimes steps;
     frameStepTimes = &steps;
+
     SplitMs sum = {};
     int frames = 0;
     double elapsed = 0;

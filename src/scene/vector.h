@@ -79,5 +79,9 @@ void VecNormalizeFast(Vec3f& v);
 // m is row-major; sums in extended precision, each element rounded once to float.
 // A zero determinant gives the zero matrix instead of a division by zero.
 void Mat3Inverse(const float m[9], float out[9]);
-// Stores value into n consecutive words; dest is 16-byte aligned.
+// Stores value into n consecutive words; dest is 16-byte aligned. From FILL_STRING_WORDS words on,
+// x86-64 stores them with one string store; FillWordsPortable is the plain loop, with the same
+// result.
+constexpr uint32_t FILL_STRING_WORDS = 1024;
 void FillWords(uint32_t* dest, uint32_t n, uint32_t value);
+void FillWordsPortable(uint32_t* dest, uint32_t n, uint32_t value);
