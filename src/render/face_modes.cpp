@@ -1,5 +1,7 @@
 // The face loops of the triangle modes 1 to 8 and 10: every face, in array order, handed to
 // the mode's rasteriser with the corner attributes the mode reads.
+#include <algorithm>
+
 #include "raster/raster.h"
 #include "render/modes.h"
 #include "scene/lights.h"
@@ -26,6 +28,7 @@ struct FaceCorners {
     const Vec3f& na;
     const Vec3f& nb;
     const Vec3f& nc;
+    uint32_t index;  // the face's place in the face list
 };
 
 // The early skip of every band rasteriser, taken before anything of the face is formed: every
@@ -38,10 +41,18 @@ bool OutsideBandRows(const FaceHandOver& h, RasterBand band)
            (ya >= band.yMax && yb >= band.yMax && yc >= band.yMax);
 }
 
+// The bin of a band, or -1 when the band is not one the faces were binned to.
+int BinOf(const FaceBins& bins, RasterBand band)
+{
+    for (int b = 0; b < 2; ++b)
+        if (bins.bands[b].yMin == band.yMin && bins.bands[b].yMax == band.yMax) return b;
+    return -1;
+}
+
 // Every face in array order with its hand-over corners and its three view normals, gathered
-// from the frame's per-vertex hand-over. Only faces wholly outside the band's rows are passed
-// over (whole-view draws take every face); back faces, faces outside the view and degenerate
-// faces are the rasterisers'.
+// from the frame's per-vertex hand-over. Only faces that draw no row of the band are passed
+// over (whole-view draws take every face), by the faces' bins where the frame binned them;
+// back faces, faces outside the view and degenerate faces are the rasterisers'.
 enum FaceBandTest { EVERY_FACE, FACES_IN_BAND_ROWS };
 template <FaceBandTest Test, class Draw>
 void ForEachFace(const FrameContext& frame, RasterBand band, Draw draw)
@@ -49,11 +60,28 @@ void ForEachFace(const FrameContext& frame, RasterBand band, Draw draw)
     const SceneMesh& mesh = frame.mesh;
     const CornerHandOver* corners = frame.handOver.corners;
     const Vec3f* normals = mesh.viewVertexNormals;
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+    auto gather = [&](uint32_t f) {
         const Face& face = mesh.faces[f];
-        const FaceHandOver h{corners[face.a], corners[face.b], corners[face.c]};
+        return FaceHandOver{corners[face.a], corners[face.b], corners[face.c]};
+    };
+    auto visit = [&](uint32_t f, const FaceHandOver& h) {
+        const Face& face = mesh.faces[f];
+        draw(face, FaceCorners{h, normals[face.a], normals[face.b], normals[face.c], f});
+    };
+    if (Test == FACES_IN_BAND_ROWS && frame.bins != nullptr) {
+        const FaceBins& bins = *frame.bins;
+        if (const int b = BinOf(bins, band); b >= 0) {
+            for (int k = 0; k < FACE_BIN_CHUNKS; ++k) {
+                const uint32_t* run = bins.faces[b] + bins.chunkBegin[k];
+                for (uint32_t j = 0; j < bins.count[b][k]; ++j) visit(run[j], gather(run[j]));
+            }
+            return;
+        }
+    }
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const FaceHandOver h = gather(f);
         if (Test == FACES_IN_BAND_ROWS && OutsideBandRows(h, band)) continue;
-        draw(face, FaceCorners{h, normals[face.a], normals[face.b], normals[face.c]});
+        visit(f, h);
     }
 }
 
@@ -96,13 +124,48 @@ uint32_t VertexShade(const Vec3f& n, const uint32_t* shadingMap)
 
 TexCoord EnvironmentCoord(const Vec3f& n) { return {int16_t(MapCoord(n.x)), int16_t(MapCoord(n.y))}; }
 
+void BinFaces(const FrameContext& frame, FaceBins& bins, int chunk)
+{
+    const SceneMesh& mesh = frame.mesh;
+    const CornerHandOver* corners = frame.handOver.corners;
+    const Vec3f* normals = mesh.viewVertexNormals;
+    const uint32_t begin = bins.chunkBegin[chunk], end = bins.chunkBegin[chunk + 1];
+    uint32_t* top = bins.faces[0] + begin;
+    uint32_t* bottom = bins.faces[1] + begin;
+    const int32_t topMin = bins.bands[0].yMin, topMax = bins.bands[0].yMax;
+    const int32_t bottomMin = bins.bands[1].yMin, bottomMax = bins.bands[1].yMax;
+    uint32_t inTop = 0, inBottom = 0;
+    for (uint32_t f = begin; f < end; ++f) {
+        const Face& face = mesh.faces[f];
+        const int32_t ya = ScreenY(corners[face.a].point), yb = ScreenY(corners[face.b].point),
+                      yc = ScreenY(corners[face.c].point);
+        const int32_t lo = std::min(std::min(ya, yb), yc), hi = std::max(std::max(ya, yb), yc);
+        // Rows lo .. hi - 1 are drawn: none when the corners share one row.
+        const bool drawsTop = lo < topMax && hi > topMin;
+        const bool drawsBottom = lo < bottomMax && hi > bottomMin;
+        // Written always, kept when counted: the run never reaches past the chunk's own faces.
+        top[inTop] = f;
+        inTop += drawsTop;
+        bottom[inBottom] = f;
+        inBottom += drawsBottom;
+        if (bins.flatColours && (drawsTop || drawsBottom))
+            bins.colours[f] = FlatFaceColour(normals[face.a], normals[face.b], normals[face.c], ShadingMap);
+    }
+    bins.count[0][chunk] = inTop;
+    bins.count[1][chunk] = inBottom;
+}
+
 void DrawFlatFaces(const FrameContext& frame, RasterBand band)
 {
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    // The binned faces carry the colour the binning formed.
+    const bool binned = frame.bins && frame.bins->flatColours && BinOf(*frame.bins, band) >= 0;
+    const uint32_t* colours = binned ? frame.bins->colours : nullptr;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face&, const FaceCorners& f) {
-        FlatTriangle(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.depth, f.h.b.depth, f.h.c.depth,
-                     FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), band, view.frameBuffer, depth, view.width);
+        const uint32_t colour = colours ? colours[f.index] : FlatFaceColour(f.na, f.nb, f.nc, ShadingMap);
+        FlatTriangle(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.depth, f.h.b.depth, f.h.c.depth, colour, band,
+                     view.frameBuffer, depth, view.width);
     });
 }
 
