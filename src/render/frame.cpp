@@ -183,8 +183,8 @@ void FormHandOver(const HandOverJob& job)
 
 void FormHandOverThread(void* argument) { FormHandOver(*static_cast<HandOverJob*>(argument)); }
 
-// From this many faces on, the faces are binned to the bands on four workers before the band
-// workers start: each band's worker then walks only its own faces.
+// From this many faces on, the faces are binned to the bands on FACE_BIN_CHUNKS workers before
+// the band workers start: each band's worker then walks only its own faces.
 constexpr uint32_t PARALLEL_FACE_COUNT = 65536;
 
 // Room to bin count faces. Without it the workers walk the whole face list, as for a small mesh.
@@ -223,7 +223,7 @@ void BinFacesThread(void* argument)
     BinFaces(*job->frame, faceBins, job->chunk);
 }
 
-// The faces of a large mesh binned to the two bands of the workers, on four workers; false when
+// The faces of a large mesh binned to the two bands of the workers, a chunk per worker; false when
 // they are not (a small mesh, another layout, or no room), and the workers walk every face.
 bool BinFacesToBands(const FrameContext& frame, const RenderModeInfo& mode)
 {
@@ -375,7 +375,7 @@ void RenderFrame(const FrameSettings& settings)
     lap(times.transform);
 
     // 9. The faces, on the workers of the mode or on this thread; a large mesh's faces binned to
-    //    the bands first.
+    //    the bands first, on more workers than the bands.
     if (BinFacesToBands(frame, mode)) frame.bins = &faceBins;
     if (const int count = WorkerCount(mode.workers); count > 0) {
         WorkerJob jobs[4];

@@ -28,7 +28,7 @@ extern VertexHandOver vertexHandOver;
 // side: run k holds faces [chunkBegin[k], chunkBegin[k + 1]), and its faces of band b are
 // faces[b][chunkBegin[k] .. chunkBegin[k] + count[b][k]), in array order. A face is binned to a
 // band when it draws a row of it: rows min y .. max y - 1 of its corners meet the band's rows.
-constexpr int FACE_BIN_CHUNKS = 4;
+constexpr int FACE_BIN_CHUNKS = 8;
 enum FaceBinning : uint8_t {
     NO_FACE_BINS,            // every worker walks the whole face list
     BIN_FACES,               // the two-band modes' face loops
