@@ -65,6 +65,12 @@ void HandleKey(uint16_t key)
     case KEY_RAW_TEXTURE:
         LoadRawTexture();
         break;
+    case VK_HOME_KEY:
+        ResetView();
+        break;
+    case VK_SNAPSHOT_KEY:
+        SaveWindowPicture();
+        break;
     case VK_ESCAPE_KEY:
         PlatformPostQuit(0);
         break;
@@ -265,8 +271,7 @@ void RunPendingCommand()
         GenerateTexture();
         break;
     case CommandOf(BUTTON_SAVE_OBJECT):
-        WriteAsc(sceneMesh);
-        Write3ds(sceneMesh);
+        SaveObjectFilesCommand();
         break;
     case CommandOf(BUTTON_CURRENT_OBJECT):
         ChangeCurrentObject();
@@ -302,6 +307,8 @@ void WindowProcedure(const PlatformMessage& message)
     case MESSAGE_LEFT_UP: LeftRelease(message.x, message.y); break;
     case MESSAGE_RIGHT_DOWN: RightPress(message.x, message.y); break;
     case MESSAGE_RIGHT_UP: RightRelease(); break;
+    case MESSAGE_WHEEL: WheelZoom(message.y); break;
+    case MESSAGE_FILES_DROPPED: OpenDroppedFiles(); break;
     case MESSAGE_DESTROYED: PlatformPostQuit(0); break;
     case MESSAGE_QUIT: break;
     }

@@ -12,7 +12,9 @@ enum VirtualKey : uint16_t {
     VK_TAB_KEY = 0x09,
     VK_ESCAPE_KEY = 0x1B,
     VK_SPACE_KEY = 0x20,
+    VK_HOME_KEY = 0x24,
     VK_UP_KEY = 0x26,
+    VK_SNAPSHOT_KEY = 0x2C,  // Print Screen
     VK_ADD_KEY = 0x6B,       // keypad +
     VK_SUBTRACT_KEY = 0x6D,  // keypad -
     VK_F1_KEY = 0x70,        // F1..F12 are 0x70..0x7B
@@ -29,6 +31,8 @@ enum MessageKind {
     MESSAGE_MOUSE_MOVE,
     MESSAGE_DESTROYED,  // the user closed the window
     MESSAGE_QUIT,       // delivered after PlatformPostQuit
+    MESSAGE_WHEEL,      // y: wheel steps, positive away from the user
+    MESSAGE_FILES_DROPPED,  // one drop of files on the window: PlatformTakeDroppedFiles
 };
 
 // One window message; x, y in window client coordinates.
@@ -72,6 +76,15 @@ const uint32_t* PlatformWindowPicture(int* width, int* height);
 bool PlatformPeekMessage(PlatformMessage* message);
 // Makes the next peek deliver MESSAGE_QUIT.
 void PlatformPostQuit(int exitCode);
+// The paths of the oldest drop whose MESSAGE_FILES_DROPPED was delivered, in the order dropped;
+// false when no drop waits.
+bool PlatformTakeDroppedFiles(std::vector<std::string>* paths);
+// The back ends hand a drop's paths over here as they deliver its message.
+void PlatformDeliverDrop(std::vector<std::string> paths);
+
+// The window's title bar text (UTF-8). The headless back end only keeps it.
+void PlatformSetWindowTitle(const char* title);
+const std::string& PlatformWindowTitle();
 
 // ---- Dialogs -----------------------------------------------------------------------------
 
@@ -83,9 +96,15 @@ void PlatformMessageBox(const char* text, bool errorIcon);
 
 // ---- Files -------------------------------------------------------------------------------
 
-bool PlatformReadFile(const char* path, std::vector<uint8_t>* bytes);
-// Creates or replaces path atomically: a temporary file in the same folder, then a rename.
-bool PlatformWriteFile(const char* path, const void* bytes, size_t size);
+// On failure *reason (when given) says why: "missing", "a directory", "not a regular file" or
+// the system's text for the error ("Permission denied").
+bool PlatformReadFile(const char* path, std::vector<uint8_t>* bytes, std::string* reason = nullptr);
+// Creates or replaces path atomically: a temporary file in the same folder, then a rename. On
+// failure *reason (when given) is the system's text for the error.
+bool PlatformWriteFile(const char* path, const void* bytes, size_t size, std::string* reason = nullptr);
+bool PlatformFileExists(const char* path);
+// One line on standard error, for whoever runs the program from a terminal or a script.
+void PlatformReportError(const std::string& line);
 // 8-bit RGB PNG of a 0x00RRGGBB picture.
 bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height);
 
@@ -111,12 +130,18 @@ void PlatformRunThreads(const ThreadJob* jobs, int count);
 
 void PlatformSleep(int milliseconds);
 uint64_t PlatformTimeStamp();
-// Monotonic seconds, for the benchmarks.
+// Monotonic seconds, for the benchmarks and the frame rate.
 double PlatformSeconds();
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+LocalTime PlatformLocalTime();
 
 // ---- Headless back end: the scripted side --------------------------------------------------
 
 void HeadlessQueueMessage(const PlatformMessage& message);
 // The answer of the next file dialog (FIFO); an empty path means cancel.
 void HeadlessQueueDialogAnswer(const std::string& path);
+// Queues MESSAGE_FILES_DROPPED for one drop of these files.
+void HeadlessQueueDrop(const std::vector<std::string>& paths);
 size_t HeadlessPendingMessages();

@@ -13,8 +13,11 @@ struct SdlVideo {
 static SdlVideo sdlVideo;
 
 // The session-bus library SDL opens for the desktop keeps a buffer to the end of the process by
-// design; the leak checker of the sanitizer build is told so, and nothing else is excused.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// design, and the mesh-format library loses small blocks on some files it refuses; the leak
+// checker of the sanitizer build is told so, and nothing else is excused.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libassimp.so\n";
+}
 
 // Where the window system cannot report its decorations, a typical title bar is assumed.
 constexpr int ESTIMATED_TITLE_BAR = 32;
@@ -39,6 +42,10 @@ void SdlShutdown() {
 }
 
 SDL_Window* SdlMainWindow() { return sdlVideo.window; }
+
+void SdlSetWindowTitle(const char* title) {
+    if (sdlVideo.window != nullptr) SDL_SetWindowTitle(sdlVideo.window, title);
+}
 
 // Shows a small decorated window for a moment and reads its frame from the window system.
 static void MeasureBorders(int* left, int* top, int* right, int* bottom) {

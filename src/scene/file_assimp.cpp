@@ -1,0 +1,232 @@
+// The common mesh formats (OBJ, PLY, STL, OFF, glTF) read and written through the mesh-format
+// library: positions and triangles only, every count checked against the file's size.
+#include <assimp/Exporter.hpp>
+#include <assimp/ai_assert.h>
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string_view>
+
+#include "scene/scene.h"
+
+// The library ends the whole process when one of its inner checks fails, which some damaged
+// files make happen (a face corner past the vertices of a PLY). This definition takes the
+// library's place, so the check throws instead and the import that met it fails like any file
+// the library refuses.
+namespace Assimp {
+void aiAssertViolation(const char* failedExpression, const char* file, int line)
+{
+    throw std::runtime_error(std::string("mesh library check failed: ") + (failedExpression ? failedExpression : "") +
+                             " (" + (file ? file : "") + ":" + std::to_string(line) + ")");
+}
+}  // namespace Assimp
+
+namespace {
+
+// Every vertex and every face of a file needs at least a byte of it, however the format packs
+// them, so a larger count is the library's mistake or a lie of the file, and it is refused
+// before anything is allocated for it.
+bool CountFits(uint64_t count, size_t size) { return count <= uint64_t(size); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number at text[*pos] after blanks, comments ('#' to the line's end) and line
+// ends; false when none stands there.
+bool NextCount(std::string_view text, size_t* pos, uint64_t* value)
+{
+    size_t i = *pos;
+    while (i < text.size()) {
+        if (text[i] == '#') {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n') {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (i >= text.size() || !IsDigit(text[i])) return false;
+    uint64_t v = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        if (v > (UINT64_MAX - 9) / 10) return false;
+        v = v * 10 + uint64_t(text[i] - '0');
+    }
+    *value = v;
+    *pos = i;
+    return true;
+}
+
+// The PLY and OFF headers announce their counts, and the library allocates for them before it
+// reads a single element; an announced count the file's size cannot hold is refused here.
+bool DeclaredCountsFit(const uint8_t* image, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(image), size);
+    if (text.substr(0, 3) == "ply") {
+        const size_t headerEnd = std::min(text.find("end_header"), text.size());
+        uint64_t total = 0;
+        for (size_t at = text.find("element", 0); at < headerEnd; at = text.find("element", at + 7)) {
+            size_t pos = at + 7;
+            while (pos < headerEnd && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+            while (pos < headerEnd && text[pos] != ' ' && text[pos] != '\t' && text[pos] != '\n') ++pos;
+            uint64_t count = 0;
+            if (NextCount(text.substr(0, headerEnd), &pos, &count)) {
+                if (!CountFits(count, size) || !CountFits(total + count, size)) return false;
+                total += count;
+            }
+        }
+        return true;
+    }
+    // OFF and its variants (COFF, NOFF, 4OFF, ...): a keyword, then the vertex, face and edge counts.
+    const size_t keyword = text.substr(0, 16).find("OFF");
+    if (keyword == std::string_view::npos) return true;
+    size_t pos = keyword + 3;
+    uint64_t vertices = 0, faces = 0;
+    if (!NextCount(text, &pos, &vertices) || !NextCount(text, &pos, &faces)) return true;
+    return CountFits(vertices, size) && CountFits(faces, size) && CountFits(vertices + faces, size);
+}
+
+bool Refuse(std::string* reason, const std::string& text)
+{
+    if (reason != nullptr) *reason = text;
+    return false;
+}
+
+// Copies the triangles of every mesh; points and lines of a mesh are left out.
+bool TakeMeshes(const aiScene& scene, size_t size, std::vector<Vec3f>* vertices, std::vector<Face>* faces,
+                std::string* reason)
+{
+    uint64_t vertexTotal = 0, faceTotal = 0;
+    for (unsigned k = 0; k < scene.mNumMeshes; ++k) {
+        const aiMesh* mesh = scene.mMeshes != nullptr ? scene.mMeshes[k] : nullptr;
+        if (mesh == nullptr) continue;
+        vertexTotal += mesh->mNumVertices;
+        faceTotal += mesh->mNumFaces;
+        if (!CountFits(vertexTotal, size) || !CountFits(faceTotal, size))
+            return Refuse(reason, "damaged: more vertices or faces than its size can hold");
+    }
+    vertices->reserve(size_t(vertexTotal));
+    faces->reserve(size_t(faceTotal));
+    for (unsigned k = 0; k < scene.mNumMeshes; ++k) {
+        const aiMesh* mesh = scene.mMeshes != nullptr ? scene.mMeshes[k] : nullptr;
+        if (mesh == nullptr || mesh->mNumVertices == 0) continue;
+        if (mesh->mVertices == nullptr) return Refuse(reason, "damaged: a mesh without positions");
+        const int32_t base = int32_t(vertices->size());
+        for (unsigned i = 0; i < mesh->mNumVertices; ++i) {
+            const aiVector3D& p = mesh->mVertices[i];
+            const Vec3f v{float(p.x), float(p.y), float(p.z)};
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+                return Refuse(reason, "damaged: a coordinate that is not a finite number");
+            vertices->push_back(v);
+        }
+        if (mesh->mNumFaces > 0 && mesh->mFaces == nullptr) return Refuse(reason, "damaged: a mesh without faces");
+        for (unsigned j = 0; j < mesh->mNumFaces; ++j) {
+            const aiFace& face = mesh->mFaces[j];
+            if (face.mNumIndices != 3) continue;
+            if (face.mIndices == nullptr) return Refuse(reason, "damaged: a face without corners");
+            for (unsigned c = 0; c < 3; ++c)
+                if (face.mIndices[c] >= mesh->mNumVertices)
+                    return Refuse(reason, "damaged: a face corner past the vertices");
+            faces->push_back({base + int32_t(face.mIndices[0]), base + int32_t(face.mIndices[1]),
+                              base + int32_t(face.mIndices[2])});
+        }
+    }
+    if (vertices->empty()) return Refuse(reason, "not a mesh file");
+    return true;
+}
+
+}  // namespace
+
+bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& extension, std::vector<Vec3f>* vertices,
+                     std::vector<Face>* faces, std::string* reason)
+{
+    vertices->clear();
+    faces->clear();
+    if (image == nullptr || size == 0) return Refuse(reason, "empty");
+    if (!DeclaredCountsFit(image, size)) return Refuse(reason, "damaged: its header announces more than it holds");
+    // The library throws on files it cannot read and on memory it cannot get; none of that may
+    // reach the program, which refuses the file instead.
+    try {
+        Assimp::Importer importer;
+        // Only positions and faces are taken: everything else is dropped before the vertices
+        // are welded, so the corners of neighbouring faces become shared vertices by position
+        // alone, as in the program's own formats.
+        importer.SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS,
+                                    aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS | aiComponent_COLORS |
+                                        aiComponent_TEXCOORDS | aiComponent_BONEWEIGHTS | aiComponent_ANIMATIONS |
+                                        aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS |
+                                        aiComponent_MATERIALS);
+        const unsigned steps = aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_RemoveComponent |
+                               aiProcess_JoinIdenticalVertices;
+        const aiScene* scene = importer.ReadFileFromMemory(image, size, steps, extension.c_str());
+        if (scene == nullptr) {
+            const char* error = importer.GetErrorString();
+            return Refuse(reason, std::string("not read by the mesh library") +
+                                      (error != nullptr && *error != '\0' ? std::string(": ") + error : ""));
+        }
+        if (TakeMeshes(*scene, size, vertices, faces, reason)) return true;
+    } catch (const std::bad_alloc&) {
+        Refuse(reason, "out of memory");
+    } catch (...) {
+        Refuse(reason, "the mesh library failed on it");
+    }
+    vertices->clear();
+    faces->clear();
+    return false;
+}
+
+bool BuildLibraryFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      const std::string& extension, std::vector<uint8_t>* file, std::string* reason)
+{
+    file->clear();
+    // PLY and STL go out binary: smaller, and every float comes back bit for bit.
+    const char* format = extension == "obj" ? "objnomtl" : extension == "ply" ? "plyb" : extension == "stl" ? "stlb" : nullptr;
+    if (format == nullptr) return Refuse(reason, "the mesh library writes .obj, .ply and .stl");
+    for (uint32_t j = 0; j < faceCount; ++j) {
+        const int32_t corners[3] = {faces[j].a, faces[j].b, faces[j].c};
+        for (int32_t c : corners)
+            if (c < 0 || uint32_t(c) >= vertexCount) return Refuse(reason, "a face refers to a missing vertex");
+    }
+    try {
+        // The scene owns everything given to it and releases it with itself.
+        aiScene scene;
+        scene.mRootNode = new aiNode();
+        scene.mRootNode->mNumMeshes = 1;
+        scene.mRootNode->mMeshes = new unsigned[1]{0};
+        scene.mNumMaterials = 1;
+        scene.mMaterials = new aiMaterial*[1]{new aiMaterial()};
+        scene.mNumMeshes = 1;
+        scene.mMeshes = new aiMesh*[1]{new aiMesh()};
+        aiMesh& mesh = *scene.mMeshes[0];
+        mesh.mMaterialIndex = 0;
+        mesh.mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+        mesh.mVertices = new aiVector3D[vertexCount];
+        mesh.mNumVertices = vertexCount;
+        for (uint32_t i = 0; i < vertexCount; ++i)
+            mesh.mVertices[i] = aiVector3D(positions[i].x, positions[i].y, positions[i].z);
+        mesh.mFaces = new aiFace[faceCount];
+        mesh.mNumFaces = faceCount;
+        for (uint32_t j = 0; j < faceCount; ++j) {
+            aiFace& face = mesh.mFaces[j];
+            face.mNumIndices = 3;
+            face.mIndices = new unsigned[3]{unsigned(faces[j].a), unsigned(faces[j].b), unsigned(faces[j].c)};
+        }
+        Assimp::Exporter exporter;
+        const aiExportDataBlob* blob = exporter.ExportToBlob(&scene, format, 0);
+        if (blob == nullptr || blob->data == nullptr) {
+            const char* error = exporter.GetErrorString();
+            return Refuse(reason, std::string("the mesh library could not write it") +
+                                      (error != nullptr && *error != '\0' ? std::string(": ") + error : ""));
+        }
+        const uint8_t* bytes = static_cast<const uint8_t*>(blob->data);
+        file->assign(bytes, bytes + blob->size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return Refuse(reason, "out of memory");
+    } catch (...) {
+        return Refuse(reason, "the mesh library failed on it");
+    }
+}
