@@ -50,30 +50,61 @@ bool NextCount(std::string_view text, size_t* pos, uint64_t* value)
         }
     }
     if (i >= text.size() || !IsDigit(text[i])) return false;
+    // A count too long for 64 bits stays at the largest value, which no file's size holds.
     uint64_t v = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-        if (v > (UINT64_MAX - 9) / 10) return false;
-        v = v * 10 + uint64_t(text[i] - '0');
-    }
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        v = v > (UINT64_MAX - 9) / 10 ? UINT64_MAX : v * 10 + uint64_t(text[i] - '0');
     *value = v;
     *pos = i;
     return true;
 }
 
+// A PLY header is a run of lines, each a keyword and its words, up to the line "end_header".
+// The library's header parser never stops on a line it does not know or on a header that does
+// not end, so anything else is refused here. *headerEnd is where the elements begin.
+bool PlyHeaderIsWellFormed(std::string_view text, size_t* headerEnd)
+{
+    static const std::string_view KEYWORDS[] = {"ply", "format", "comment", "obj_info", "element", "property"};
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t lineEnd = text.find('\n', pos);
+        if (lineEnd == std::string_view::npos) return false;
+        std::string_view line = text.substr(pos, lineEnd - pos);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        if (line == "end_header") {
+            *headerEnd = lineEnd + 1;
+            return true;
+        }
+        bool known = false;
+        for (std::string_view keyword : KEYWORDS)
+            known |= line.substr(0, keyword.size()) == keyword &&
+                     (line.size() == keyword.size() || line[keyword.size()] == ' ' || line[keyword.size()] == '\t');
+        if (!known) return false;
+        for (char c : line)
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return false;
+        pos = lineEnd + 1;
+    }
+    return false;
+}
+
 // The PLY and OFF headers announce their counts, and the library allocates for them before it
-// reads a single element; an announced count the file's size cannot hold is refused here.
-bool DeclaredCountsFit(const uint8_t* image, size_t size)
+// reads a single element; an announced count the file's size cannot hold is refused here, and so
+// is a PLY header the library would never finish.
+bool HeaderFits(const uint8_t* image, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(image), size);
     if (text.substr(0, 3) == "ply") {
-        const size_t headerEnd = std::min(text.find("end_header"), text.size());
+        size_t headerEnd = 0;
+        if (!PlyHeaderIsWellFormed(text, &headerEnd)) return false;
+        const std::string_view header = text.substr(0, headerEnd);
         uint64_t total = 0;
-        for (size_t at = text.find("element", 0); at < headerEnd; at = text.find("element", at + 7)) {
-            size_t pos = at + 7;
-            while (pos < headerEnd && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-            while (pos < headerEnd && text[pos] != ' ' && text[pos] != '\t' && text[pos] != '\n') ++pos;
+        for (size_t at = header.find("\nelement"); at != std::string_view::npos; at = header.find("\nelement", at + 8)) {
+            size_t pos = at + 8;
+            while (pos < header.size() && (header[pos] == ' ' || header[pos] == '\t')) ++pos;
+            while (pos < header.size() && header[pos] != ' ' && header[pos] != '\t' && header[pos] != '\n') ++pos;
             uint64_t count = 0;
-            if (NextCount(text.substr(0, headerEnd), &pos, &count)) {
+            if (NextCount(header, &pos, &count)) {
                 if (!CountFits(count, size) || !CountFits(total + count, size)) return false;
                 total += count;
             }
@@ -146,7 +177,7 @@ bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& exten
     vertices->clear();
     faces->clear();
     if (image == nullptr || size == 0) return Refuse(reason, "empty");
-    if (!DeclaredCountsFit(image, size)) return Refuse(reason, "damaged: its header announces more than it holds");
+    if (!HeaderFits(image, size)) return Refuse(reason, "damaged: its header is cut short or announces more than the file holds");
     // The library throws on files it cannot read and on memory it cannot get; none of that may
     // reach the program, which refuses the file instead.
     try {

@@ -96,7 +96,9 @@ TEST(ReadLibraryMesh, DamagedAndLyingFilesAreRefusedWithAReason)
         {"ply announcing more than its size", plyWith("500"), "ply"},
         {"ply announcing more than memory", plyWith("99999999999999"), "ply"},
         {"off announcing more than its size", Bytes("OFF\n1000000000 1 0\n0 0 0\n"), "off"},
+        {"off announcing more than 64 bits", Bytes("OFF\n444444444444444444444444 4 0\n0 0 0\n"), "off"},
         {"text", Bytes("hello, world\n"), "ply"},
+        {"ply header without its end", Bytes("ply\nformat ascii 1.0\ncomment x\n"), "ply"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

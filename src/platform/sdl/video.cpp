@@ -1,5 +1,6 @@
 // SDL2 video: the screen measurement, the one window and the showing of the window picture.
 #include <algorithm>
+#include <clocale>
 
 #include "platform/sdl/sdl_backend.h"
 
@@ -25,6 +26,10 @@ constexpr int ESTIMATED_TITLE_BAR = 32;
 constexpr int BORDER_WAIT_MS = 150;
 
 bool SdlInit() {
+    // Window titles are UTF-8 ("Quorvane SSE3 — city.3ds — 240 fps"), and the window system's
+    // library converts them by the character type of the C locale, which is plain ASCII until a
+    // program says otherwise. Only the character type is set: numbers keep their C form.
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
     // The first click into an inactive window counts as a click, as on the desktop the program
     // comes from.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
