@@ -74,10 +74,16 @@ while [ -z "$window" ]; do
     xwininfo -root -tree >&2 2>/dev/null || true
     fail "no window of process $program"
   fi
-  # By process too: tests running alongside may open windows of the same kind. By class, for the
-  # title soon names the file and the frame rate in UTF-8, which xdotool's name search cannot read;
-  # the title is checked below.
-  window=$(xdotool search --all --pid "$program" --classname '^quorvane$' 2>/dev/null | head -n 1 || true)
+  # By process too: tests running alongside may open windows of the same title. The title soon
+  # names the file and the frame rate in UTF-8, which xdotool's name search cannot read, so the
+  # program's windows are found by class and the one titled "Quorvane SSE3" is taken (not the
+  # untitled probe that measures the window frame).
+  for candidate in $(xdotool search --all --pid "$program" --classname '^quorvane$' 2>/dev/null || true); do
+    if xprop -id "$candidate" _NET_WM_NAME 2>/dev/null | grep -q '= "Quorvane SSE3'; then
+      window=$candidate
+      break
+    fi
+  done
   [ -n "$window" ] || sleep 0.2
 done
 
