@@ -1,16 +1,14 @@
 // libFuzzer entry point for the common mesh formats read through the mesh library. The first
-// byte picks the format the file is offered as; the library's own faults are not ours, but
-// nothing it does may crash the program or hand it a mesh that breaks the reader's promises.
+// byte picks the format the file is offered as. The library reads in a child process, so its
+// own faults (crashes, endless loops, gigabyte requests) end as refused files; what is checked
+// here is that nothing of them reaches the program and that every mesh it takes keeps the
+// reader's promises.
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "scene/scene.h"
-
-// The library loses small blocks on some of the files it refuses; that is its fault, not a
-// leak of the program's (the program's own blocks are still checked).
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,8 @@ for target in fuzz_3ds fuzz_asc fuzz_assimp; do
   corpus=$(mktemp -d)
   cp fuzz/corpus/"${target#fuzz_}"/* "$corpus"/ 2>/dev/null || true
   echo "fuzzing $target for ${seconds}s"
-  "$build/$target" -max_total_time="$seconds" -max_len=65536 -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1 \
-    || { tail -50 "$corpus.log"; exit 1; }
+  # An input that takes seconds is a hang.
+  "$build/$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -print_final_stats=0 "$corpus" \
+    >"$corpus.log" 2>&1 || { tail -50 "$corpus.log"; exit 1; }
   rm -rf "$corpus" "$corpus.log"
 done

@@ -137,6 +137,24 @@ struct LocalTime {
 };
 LocalTime PlatformLocalTime();
 
+// ---- Child processes ------------------------------------------------------------------
+
+// Work that must not be able to take the program down with it (a library reading a damaged
+// file): body runs in a child process, a copy of the program, and writes its result to
+// outputFd; nothing else comes back.
+struct ChildJob {
+    void (*body)(void* argument, int outputFd);
+    void* argument;
+    size_t memoryBytes;     // address space the child may take beyond the program's; 0: no limit
+    double seconds;         // the child is killed when it has not finished by then
+    size_t maxOutputBytes;  // a longer result counts as a failure
+};
+// True with the bytes the body wrote when the child ran to its end; otherwise false with the
+// reason ("took too long", "failed").
+bool PlatformRunChild(const ChildJob& job, std::vector<uint8_t>* output, std::string* reason);
+// Writes all bytes to a pipe or file descriptor; false on any error.
+bool PlatformWriteAll(int fd, const void* bytes, size_t size);
+
 // ---- Headless back end: the scripted side --------------------------------------------------
 
 void HeadlessQueueMessage(const PlatformMessage& message);

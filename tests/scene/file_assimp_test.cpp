@@ -98,6 +98,7 @@ TEST(ReadLibraryMesh, DamagedAndLyingFilesAreRefusedWithAReason)
         {"off announcing more than its size", Bytes("OFF\n1000000000 1 0\n0 0 0\n"), "off"},
         {"off announcing more than 64 bits", Bytes("OFF\n444444444444444444444444 4 0\n0 0 0\n"), "off"},
         {"text", Bytes("hello, world\n"), "ply"},
+        {"glb longer than the file", Bytes(std::string("glTF\x02\0\0\0\xb3\xfd\xff\xff\xfb\xfd\xff\xffJSON{}", 22)), "glb"},
         {"ply header without its end", Bytes("ply\nformat ascii 1.0\ncomment x\n"), "ply"},
     };
     for (const auto& c : cases) {
