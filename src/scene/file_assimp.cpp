@@ -298,7 +298,10 @@ bool TakeResult(const std::vector<uint8_t>& result, size_t size, std::vector<Vec
         return Refuse(reason, "out of memory");
     }
     std::memcpy(vertices->data(), result.data() + RESULT_HEAD_BYTES, size_t(v) * sizeof(Vec3f));
-    std::memcpy(faces->data(), result.data() + RESULT_HEAD_BYTES + size_t(v) * sizeof(Vec3f), size_t(f) * sizeof(Face));
+    // A mesh of points alone has no faces to copy.
+    if (f > 0)
+        std::memcpy(faces->data(), result.data() + RESULT_HEAD_BYTES + size_t(v) * sizeof(Vec3f),
+                    size_t(f) * sizeof(Face));
     bool sound = true;
     for (const Vec3f& p : *vertices) sound &= std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
     for (const Face& face : *faces)
