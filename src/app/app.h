@@ -134,6 +134,29 @@ void RunPendingCommand();
 // The step that ends every change of the mesh: unit box, normals, texture coordinates, edges.
 void RebuildMesh(bool withEdges);
 
+// ---- Conveniences of a desktop mesh viewer -------------------------------------------------
+
+// The files of a drop on the window: the first that loads replaces the object as N would, the
+// others join it as M would.
+void OpenDroppedFiles();
+// Wheel steps (positive away from the user) zoom as F3 (in) and F4 (out) would.
+void WheelZoom(int steps);
+// Home: the start-up zoom and angles.
+void ResetView();
+// Print Screen: the window picture as quorvane-YYYYMMDD-HHMMSS.png in the current folder.
+void SaveWindowPicture();
+std::string WindowPictureName(const LocalTime& time, int attempt);
+// F8: both object files, a note when they are written, a message naming the file and the
+// reason when not.
+void SaveObjectFilesCommand();
+// The headless script's save: the object in the pose of a frame drawn now; false (reason on
+// stderr) when the file could not be written.
+bool SaveObjectAs(const std::string& path);
+// The MainLoop's frame count; about twice a second the title shows the file and the frame rate.
+void UpdateWindowTitle();
+void ResetWindowTitle();
+std::string WindowTitleText(const std::string& fileName, int framesPerSecond);
+
 // The triangulation rectangle the user drags in the view (corner handles in the AreaHandleMap).
 extern TriangulationArea triangulationArea;
 
@@ -164,6 +187,11 @@ float WeldTolerance(int option);
 void ShowStatusText(const char* text);
 // Paints the strip above the view black.
 void ClearStatusStrip();
+// A short note in the strip, over the mode title, until the next status text or for seconds.
+void ShowTimedStatusText(const char* text, double seconds);
+// The MainLoop's turn of the note: true while it covers the title (drawn again); once its time
+// is up the strip is cleared and the result is false.
+bool PresentTimedStatusText();
 // The status strip as the mesh tools' progress report.
 inline Progress StatusProgress() { return {ShowStatusText, ClearStatusStrip}; }
 

@@ -43,6 +43,12 @@ void HandleKey(uint16_t key)
     case KEY_RAW_TEXTURE:
         LoadRawTexture();
         break;
+    case VK_HOME_KEY:
+        ResetView();
+        break;
+    case VK_SNAPSHOT_KEY:
+        SaveWindowPicture();
+        break;
     case VK_ESCAPE_KEY:
         PlatformPostQuit(0);
         break;
@@ -136,11 +142,9 @@ void RunPendingCommand()
     case CommandOf(BUTTON_TEXTURE):
         GenerateTexture();
         break;
-    case CommandOf(BUTTON_SAVE_OBJECT): {
-        std::string reason;
-        SaveObjectFiles(sceneMesh, &reason);
+    case CommandOf(BUTTON_SAVE_OBJECT):
+        SaveObjectFilesCommand();
         break;
-    }
     case CommandOf(BUTTON_CURRENT_OBJECT):
         ReloadCurrentObject(true);
         break;
@@ -195,6 +199,8 @@ void WindowProcedure(const PlatformMessage& message)
     case MESSAGE_LEFT_UP: ReleaseInput(INPUT_LEFT, message.x, message.y); break;
     case MESSAGE_RIGHT_DOWN: PressInput(INPUT_RIGHT, message.x, message.y); break;
     case MESSAGE_RIGHT_UP: ReleaseInput(INPUT_RIGHT, message.x, message.y); break;
+    case MESSAGE_WHEEL: WheelZoom(message.y); break;
+    case MESSAGE_FILES_DROPPED: OpenDroppedFiles(); break;
     case MESSAGE_DESTROYED: PlatformPostQuit(0); break;
     case MESSAGE_QUIT: break;
     }

@@ -50,19 +50,23 @@ enum ScriptVerb {
     SCRIPT_SHOT,
     SCRIPT_VIEW,
     SCRIPT_BENCH,
+    SCRIPT_DROP,
+    SCRIPT_WHEEL,
+    SCRIPT_SAVE,
 };
 
 struct ScriptCommand {
     ScriptVerb verb = SCRIPT_FRAMES;
     int line = 0;
     uint16_t key = 0;
-    int16_t x = 0, y = 0;
-    uint32_t count = 0;  // frames, bench
-    std::string path;    // dialog (empty: cancel), shot, view
+    int16_t x = 0, y = 0;  // also the wheel's steps in y
+    uint32_t count = 0;    // frames, bench
+    std::string path;      // dialog (empty: cancel), shot, view, save
+    std::vector<std::string> paths;  // drop
 };
 
-// The virtual-key code of a script key name (Space, Tab, Escape, Up, F1..F12, A..Z, 0..9,
-// KP+, KP-); false for any other name.
+// The virtual-key code of a script key name (Space, Tab, Escape, Up, Home, PrintScreen,
+// F1..F12, A..Z, 0..9, KP+, KP-); false for any other name.
 bool ParseKeyName(const std::string& name, uint16_t* key);
 // Every command of the script text; false with a one-line reason (naming the line) on the
 // first malformed line, and then nothing of the script should run.

@@ -83,7 +83,9 @@ bool MainLoopTurn()
                        STATUS_STRIP_HEIGHT);
     PlatformCopyPixels(controlPanel.panelBitmap, PANEL_WIDTH, PANEL_HEIGHT, screenLayout.screenWidth - PANEL_WIDTH,
                        0);
-    PresentModeTitle();
+    // A short note in the strip covers the title while it lasts.
+    if (!PresentTimedStatusText()) PresentModeTitle();
+    UpdateWindowTitle();
 
     if (ButtonOption(BUTTON_EDIT_MESH) == EDIT_MESH_OFF && ButtonOption(BUTTON_SPEED) != SPEED_FULL)
         PlatformSleep(3);

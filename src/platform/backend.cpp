@@ -1,6 +1,7 @@
 // The choice of back end and the window, message and dialog calls that go to it.
 #include <csignal>
 #include <cstdio>
+#include <deque>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -11,6 +12,8 @@ struct PlatformState {
     bool initialized = false;
     bool headless = true;  // until a display is opened nothing can be shown
     bool quitPosted = false;
+    std::deque<std::vector<std::string>> drops;  // delivered, not yet taken
+    std::string title;
 };
 static PlatformState platformState;
 
@@ -53,8 +56,10 @@ bool PlatformCreateWindow(int clientWidth, int clientHeight, const char* title) 
     if (clientWidth <= 0 || clientHeight <= 0) return false;
     if (platformState.headless) {
         ResetWindowPicture(clientWidth, clientHeight);
+        platformState.title = title != nullptr ? title : "";
         return true;
     }
+    platformState.title = title != nullptr ? title : "";
     return SdlCreateWindow(clientWidth, clientHeight, title);
 }
 
@@ -85,6 +90,22 @@ bool PlatformPeekMessage(PlatformMessage* message) {
 
 // The message carries no code: the program only ever quits with 0.
 void PlatformPostQuit(int) { platformState.quitPosted = true; }
+
+void PlatformDeliverDrop(std::vector<std::string> paths) { platformState.drops.push_back(std::move(paths)); }
+
+bool PlatformTakeDroppedFiles(std::vector<std::string>* paths) {
+    if (platformState.drops.empty()) return false;
+    *paths = std::move(platformState.drops.front());
+    platformState.drops.pop_front();
+    return true;
+}
+
+void PlatformSetWindowTitle(const char* title) {
+    platformState.title = title != nullptr ? title : "";
+    if (!platformState.headless) SdlSetWindowTitle(platformState.title.c_str());
+}
+
+const std::string& PlatformWindowTitle() { return platformState.title; }
 
 bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name) {
     return platformState.headless ? HeadlessOpenFileDialog(name) : SdlOpenFileDialog(filters, filterCount, name);

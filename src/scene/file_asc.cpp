@@ -144,43 +144,44 @@ static bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd,
     uint32_t vertexCount, faceCount;
     size_t pos;
     if (!ScanUnsigned(image, header + std::strlen("Vertices"), regionEnd, &vertexCount, &pos))
-        return false;
+        return FaultAt(walk, header);
     const size_t faceWord = FindWord(image, pos, regionEnd, "Face");
     if (faceWord == NOT_FOUND || !ScanUnsigned(image, faceWord + 4, regionEnd, &faceCount, &pos))
-        return false;
-    if (!ObjectFits(walk, vertexCount, faceCount)) return false;
+        return FaultAt(walk, header);
+    if (!ObjectFits(walk, vertexCount, faceCount)) return FaultAt(walk, header);
 
+    // A missing entry is reported where the last good one ended.
     LineEnds lineEnds{image, regionEnd};
     if (vertexCount > 0) {
         const size_t heading = FindWord(image, pos, regionEnd, "Vert");
-        if (heading == NOT_FOUND) return false;
+        if (heading == NOT_FOUND) return FaultAt(walk, pos);
         pos = heading + 4;
     }
     for (uint32_t i = 0; i < vertexCount; ++i) {
         const size_t entry = FindWord(image, pos, regionEnd, "Vert");
-        if (entry == NOT_FOUND) return false;
+        if (entry == NOT_FOUND) return FaultAt(walk, pos);
         Vec3f vertex;
         if (!ReadVertexEntry(image, entry + 4, lineEnds.Of(entry), &vertex, &pos))
-            return false;
+            return FaultAt(walk, entry);
         if (walk.vertices != nullptr) walk.vertices[walk.vertexTotal + i] = vertex;
     }
 
     if (faceCount > 0) {
         const size_t heading = FindWord(image, pos, regionEnd, "Face");
-        if (heading == NOT_FOUND) return false;
+        if (heading == NOT_FOUND) return FaultAt(walk, pos);
         pos = heading + 4;
     }
     const int32_t base = int32_t(walk.vertexTotal);
     for (uint32_t j = 0; j < faceCount; ++j) {
         const size_t entry = FindWord(image, pos, regionEnd, "Face");
-        if (entry == NOT_FOUND) return false;
+        if (entry == NOT_FOUND) return FaultAt(walk, pos);
         uint32_t indices[3];
         if (!ReadFaceEntry(image, entry + 4, lineEnds.Of(entry), indices, &pos))
-            return false;
+            return FaultAt(walk, entry);
         // Indices count within the object; one past its vertices would borrow another
         // object's vertex or none at all.
         for (uint32_t index : indices)
-            if (index >= vertexCount) return false;
+            if (index >= vertexCount) return FaultAt(walk, entry);
         if (walk.faces != nullptr)
             walk.faces[walk.faceTotal + j] = {base + int32_t(indices[0]),
                                               base + int32_t(indices[1]),
@@ -205,12 +206,17 @@ static bool WalkAsc(const uint8_t* image, size_t size, ObjectWalk& walk)
         const size_t regionEnd = following == NOT_FOUND ? size : following;
         if (!WalkAscObject(image, header, regionEnd, walk, &pos)) return false;
     }
-    return walk.vertexTotal > 0;
+    return walk.vertexTotal > 0 || FaultAt(walk, NO_MESH_IN_FILE);
+}
+
+bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount, size_t* faultAt)
+{
+    return CountObjects(WalkAsc, image, size, vertexCount, faceCount, faultAt);
 }
 
 bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount)
 {
-    return CountObjects(WalkAsc, image, size, vertexCount, faceCount);
+    return CountObjects(WalkAsc, image, size, vertexCount, faceCount, nullptr);
 }
 
 bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces)

@@ -39,7 +39,7 @@ bool LoadRawTexture()
     if (!PlatformReadFile(rawFileName.c_str(), &bytes, MAX_RAW_FILE_BYTES, &reason)) {
         // Why the file could not be read (a pipe, a device, past the size limit) goes to
         // standard error; the message box keeps its one fixed text.
-        PlatformErrorLine(rawFileName + ": " + reason);
+        PlatformErrorLine("could not load " + rawFileName + ": " + reason);
         PlatformMessageBox(RAW_FILE_MESSAGE, false);
         return false;
     }

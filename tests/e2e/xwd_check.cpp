@@ -7,6 +7,9 @@
 //                                      whose view is black)
 //   xwd_check nodes SHOT.xwd OUT.png   mode 14: white nodes in the view; saved as PNG
 //   xwd_check png SHOT.xwd OUT.png     no check: the shot saved as PNG (for the README picture)
+//   xwd_check same A.xwd B.xwd         the two views are the same picture
+//   xwd_check differ A.xwd B.xwd       the two views are not
+//   xwd_check stats SHOT.xwd F V       the statistics panel shows F faces and V vertices
 //
 // Exit code 0 when every check holds; otherwise the failed checks go to standard error.
 #include <cstdio>
@@ -249,6 +252,43 @@ int CheckNodes(const char* path, const char* pngPath) {
     return SavePng(picture, pngPath);
 }
 
+// Whether the views of the two shots are the same picture, pixel for pixel.
+int CheckViews(const char* firstPath, const char* secondPath, bool same) {
+    Picture first, second;
+    if (!Load(firstPath, &first) || !Load(secondPath, &second)) return 2;
+    Layout layout;
+    Checks checks;
+    checks.Expect(first.width == second.width && first.height == second.height, "the window changed its size");
+    if (!LaidOut(first, &layout, &checks)) return 1;
+    const Rect& view = layout.view;
+    int differing = 0;
+    for (int y = view.y; y < view.y + view.height; ++y) {
+        for (int x = view.x; x < view.x + view.width; ++x) differing += first.At(x, y) != second.At(x, y);
+    }
+    checks.Expect(same ? differing == 0 : differing > 0,
+                  same ? std::to_string(differing) + " pixels of the views differ" : "the views are the same");
+    return checks.failures == 0 ? 0 : 1;
+}
+
+// The face and vertex lines of the statistics panel under the control panel.
+int CheckStats(const char* path, const char* faces, const char* vertices) {
+    Picture picture;
+    if (!Load(path, &picture)) return 2;
+    Layout layout;
+    Checks checks;
+    if (!LaidOut(picture, &layout, &checks)) return 1;
+    std::vector<uint32_t> expected(400 * 110, 0);
+    const char* lines[] = {"Faces:", faces, "Vertices:", vertices};
+    for (int i = 0; i < 4; ++i) DrawText(expected.data(), 400, 110, 5, 2 + 17 * (i + 2), lines[i]);
+    int wrong = 0;
+    for (int y = 2 + 17 * 2; y < 110; ++y) {
+        for (int x = 0; x < 400; ++x) wrong += picture.At(layout.view.width + x, 250 + y) != expected[y * 400 + x];
+    }
+    checks.Expect(wrong == 0, std::string("the statistics do not show ") + faces + " faces and " + vertices +
+                                  " vertices (" + std::to_string(wrong) + " pixels differ)");
+    return checks.failures == 0 ? 0 : 1;
+}
+
 int SaveAsPng(const char* path, const char* pngPath) {
     Picture picture;
     if (!Load(path, &picture)) return 2;
@@ -263,6 +303,10 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "start") == 0) return CheckStart(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "nodes") == 0) return CheckNodes(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "png") == 0) return SaveAsPng(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: xwd_check ready SHOT | first SHOT | start FIRST SECOND | nodes SHOT OUT.png | png SHOT OUT.png\n");
+    if (argc == 4 && std::strcmp(argv[1], "same") == 0) return CheckViews(argv[2], argv[3], true);
+    if (argc == 4 && std::strcmp(argv[1], "differ") == 0) return CheckViews(argv[2], argv[3], false);
+    if (argc == 5 && std::strcmp(argv[1], "stats") == 0) return CheckStats(argv[2], argv[3], argv[4]);
+    std::fprintf(stderr, "usage: xwd_check ready SHOT | first SHOT | start FIRST SECOND | nodes SHOT OUT.png | png SHOT OUT.png |\n"
+                         "                 same A B | differ A B | stats SHOT FACES VERTICES\n");
     return 2;
 }

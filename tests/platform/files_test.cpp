@@ -137,8 +137,8 @@ TEST_F(FilesTest, ReadTakesRegularFilesOnlyAndUpToTheLimit) {
         {pipe, SIZE_MAX, "a named pipe, not a regular file"},
         {"/dev/zero", SIZE_MAX, "a device, not a regular file"},
         {"/dev/null", SIZE_MAX, "a device, not a regular file"},
-        {folder, SIZE_MAX, "Is a directory"},
-        {folder + "/none", SIZE_MAX, "No such file or directory"},
+        {folder, SIZE_MAX, "a directory"},
+        {folder + "/none", SIZE_MAX, "missing"},
         {huge, size_t{512} << 20, "larger than 512 MiB"},
         {over, 1024, "larger than 1024 bytes"},
     };

@@ -199,7 +199,7 @@ inline bool WalkAsc(const uint8_t* image, size_t size, ObjectWalk& walk)
 
 inline bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount)
 {
-    return CountObjects(WalkAsc, image, size, vertexCount, faceCount);
+    return CountObjects(WalkAsc, image, size, vertexCount, faceCount, nullptr);
 }
 
 inline bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces)

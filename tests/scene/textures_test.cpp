@@ -194,7 +194,7 @@ TEST_F(RawFileLoad, PipesAndFilesPastTheLimitAreRefusedWithTheirReason)
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(LoadRawTexture()) << path;
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "quorvane: " + path + ": " + reason + "\nmessage: Not an RAW 512X512 file or read error.\n");
+                  "quorvane: could not load " + path + ": " + reason + "\nmessage: Not an RAW 512X512 file or read error.\n");
     }
     alarm(0);
     EXPECT_EQ(Texture[0], 0x00ABCDEFu);

@@ -7,6 +7,7 @@
 struct HeadlessQueues {
     std::deque<PlatformMessage> messages;
     std::deque<std::string> dialogAnswers;
+    std::deque<std::vector<std::string>> drops;  // one per queued MESSAGE_FILES_DROPPED
 };
 static HeadlessQueues headlessQueues;
 
@@ -14,12 +15,21 @@ void HeadlessQueueMessage(const PlatformMessage& message) { headlessQueues.messa
 
 void HeadlessQueueDialogAnswer(const std::string& path) { headlessQueues.dialogAnswers.push_back(path); }
 
+void HeadlessQueueDrop(const std::vector<std::string>& paths) {
+    headlessQueues.drops.push_back(paths);
+    headlessQueues.messages.push_back(PlatformMessage{MESSAGE_FILES_DROPPED, 0, 0, 0});
+}
+
 size_t HeadlessPendingMessages() { return headlessQueues.messages.size(); }
 
 bool HeadlessPeekMessage(PlatformMessage* message) {
     if (headlessQueues.messages.empty()) return false;
     *message = headlessQueues.messages.front();
     headlessQueues.messages.pop_front();
+    if (message->kind == MESSAGE_FILES_DROPPED && !headlessQueues.drops.empty()) {
+        PlatformDeliverDrop(std::move(headlessQueues.drops.front()));
+        headlessQueues.drops.pop_front();
+    }
     return true;
 }
 
@@ -42,4 +52,5 @@ void HeadlessMessageBox(const char* text) {
 void HeadlessReset() {
     headlessQueues.messages.clear();
     headlessQueues.dialogAnswers.clear();
+    headlessQueues.drops.clear();
 }

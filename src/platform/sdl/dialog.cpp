@@ -15,11 +15,24 @@
 extern char** environ;
 
 // Filter patterns are written as on the desktop the program comes from, "*.3ds;*.asc"; both
-// dialog programs want them separated by blanks.
+// dialog programs want them separated by blanks. That desktop matches names without regard to
+// case, so that "*.3ds" lists CITY.3DS too, and the users of these files expect it; both dialog
+// programs match case, so every letter becomes a bracket of its two cases, "*.3[dD][sS]".
 static std::string BlankSeparatedPatterns(const char* pattern) {
-    std::string patterns = pattern != nullptr ? pattern : "";
-    for (char& c : patterns) {
-        if (c == ';') c = ' ';
+    std::string patterns;
+    for (const char* p = pattern != nullptr ? pattern : ""; *p != '\0'; ++p) {
+        const char c = *p;
+        if (c == ';') {
+            patterns += ' ';
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            const char lower = static_cast<char>(c | 0x20);
+            patterns += '[';
+            patterns += lower;
+            patterns += static_cast<char>(lower - 0x20);
+            patterns += ']';
+        } else {
+            patterns += c;
+        }
     }
     return patterns;
 }

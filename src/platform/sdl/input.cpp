@@ -1,5 +1,7 @@
 // SDL2 input: events translated into the program's window messages.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_backend.h"
 
@@ -14,6 +16,8 @@ uint16_t SdlKeyToVirtualKey(SDL_Keycode key) {
         case SDLK_KP_PLUS: return VK_ADD_KEY;
         case SDLK_KP_MINUS: return VK_SUBTRACT_KEY;
         case SDLK_UP: return VK_UP_KEY;
+        case SDLK_HOME: return VK_HOME_KEY;
+        case SDLK_PRINTSCREEN: return VK_SNAPSHOT_KEY;
         default: return 0;
     }
 }
@@ -26,9 +30,49 @@ static PlatformMessage MouseMessage(MessageKind kind, Sint32 x, Sint32 y) {
     return PlatformMessage{kind, 0, ClientCoordinate(x), ClientCoordinate(y)};
 }
 
+// The files of the drop under way: SDL brackets a drop of several files by a begin and a
+// complete event, and the program takes the whole drop as one message.
+struct SdlDrop {
+    bool open = false;
+    std::vector<std::string> paths;
+};
+static SdlDrop sdlDrop;
+
+static bool DeliverDrop(PlatformMessage* message) {
+    if (sdlDrop.paths.empty()) return false;
+    PlatformDeliverDrop(std::move(sdlDrop.paths));
+    sdlDrop.paths.clear();
+    *message = PlatformMessage{MESSAGE_FILES_DROPPED, 0, 0, 0};
+    return true;
+}
+
 // True when the event is one of the program's messages; window events are served here.
 static bool TranslateEvent(const SDL_Event& event, PlatformMessage* message) {
     switch (event.type) {
+        case SDL_MOUSEWHEEL: {
+            int steps = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+            if (steps == 0) return false;
+            *message = PlatformMessage{MESSAGE_WHEEL, 0, 0, static_cast<int16_t>(std::clamp(steps, -100, 100))};
+            return true;
+        }
+        case SDL_DROPBEGIN:
+            sdlDrop.open = true;
+            sdlDrop.paths.clear();
+            return false;
+        case SDL_DROPFILE:
+            if (event.drop.file != nullptr) {
+                sdlDrop.paths.push_back(event.drop.file);
+                SDL_free(event.drop.file);
+            }
+            // Without a begin event each file is a drop of its own.
+            return !sdlDrop.open && DeliverDrop(message);
+        case SDL_DROPTEXT:
+            SDL_free(event.drop.file);
+            return false;
+        case SDL_DROPCOMPLETE:
+            sdlDrop.open = false;
+            return DeliverDrop(message);
         case SDL_KEYDOWN: {
             // A held key repeats as further key-down messages.
             const uint16_t key = SdlKeyToVirtualKey(event.key.keysym.sym);

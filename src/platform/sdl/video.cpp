@@ -1,5 +1,6 @@
 // SDL2 video: the screen measurement, the one window and the showing of the window picture.
 #include <algorithm>
+#include <clocale>
 
 #include "platform/sdl/sdl_backend.h"
 
@@ -13,8 +14,11 @@ struct SdlVideo {
 static SdlVideo sdlVideo;
 
 // The session-bus library SDL opens for the desktop keeps a buffer to the end of the process by
-// design; the leak checker of the sanitizer build is told so, and nothing else is excused.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// design, and the mesh-format library loses small blocks on some files it refuses; the leak
+// checker of the sanitizer build is told so, and nothing else is excused.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libassimp.so\n";
+}
 
 // Where the window system cannot report its decorations, a typical title bar is assumed.
 constexpr int ESTIMATED_TITLE_BAR = 32;
@@ -22,6 +26,10 @@ constexpr int ESTIMATED_TITLE_BAR = 32;
 constexpr int BORDER_WAIT_MS = 150;
 
 bool SdlInit() {
+    // Window titles are UTF-8 ("Quorvane SSE3 — city.3ds — 240 fps"), and the window system's
+    // library converts them by the character type of the C locale, which is plain ASCII until a
+    // program says otherwise. Only the character type is set: numbers keep their C form.
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
     // The first click into an inactive window counts as a click, as on the desktop the program
     // comes from.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -39,6 +47,10 @@ void SdlShutdown() {
 }
 
 SDL_Window* SdlMainWindow() { return sdlVideo.window; }
+
+void SdlSetWindowTitle(const char* title) {
+    if (sdlVideo.window != nullptr) SDL_SetWindowTitle(sdlVideo.window, title);
+}
 
 // Shows a small decorated window for a moment and reads its frame from the window system.
 static void MeasureBorders(int* left, int* top, int* right, int* bottom) {
