@@ -484,8 +484,10 @@ TEST_F(ProgramTest, WindowTitleShowsTheFileAndTheFrameRate)
     options.file = CITY;
     ASSERT_TRUE(StartUp(options));
     EXPECT_EQ(PlatformWindowTitle(), "Quorvane SSE3");
+    // The title changes about twice a second; a slow build (the sanitizers) may need many more
+    // turns for it, so the loop waits for the change itself.
     const double start = PlatformSeconds();
-    while (PlatformSeconds() - start < 0.7) MainLoopTurn();
+    while (PlatformWindowTitle() == "Quorvane SSE3" && PlatformSeconds() - start < 120) MainLoopTurn();
     const std::string title = PlatformWindowTitle();
     ShutDown();
     const std::string prefix = "Quorvane SSE3 \u2014 city.3ds \u2014 ";
