@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "render/render.h"
 #include "scene/vector.h"
+#include "scene/fill.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "scene/lights.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
+#include "scene/random.h"
 
 namespace {
 

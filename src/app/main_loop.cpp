@@ -5,6 +5,7 @@
 #include "geometry/geometry.h"
 #include "render/render.h"
 #include "scene/scene.h"
+#include "scene/fill.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // notes ("Saved object.3ds and object.asc") that stay there for a moment.
 #include "app/app.h"
 #include "scene/vector.h"
+#include "scene/fill.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "scene/lanes.h"
+#include "scene/fill.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "modelling/curves.h"
 #include "modelling/modelling.h"
 #include "raster/handle.h"
+#include "scene/numbers.h"
 
 BezierSurfaces bezierSurfaces;
 

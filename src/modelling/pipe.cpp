@@ -9,6 +9,7 @@
 #include "modelling/modelling.h"
 #include "raster/handle.h"
 #include "scene/trig.h"
+#include "scene/fill.h"
 
 LongPipe longPipe;
 

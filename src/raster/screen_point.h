@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scene/vector.h"
+#include "scene/numbers.h"
 
 // A vertex's screen position: x in the high 16 bits, y in the low 16 bits.
 using ScreenPoint = uint32_t;

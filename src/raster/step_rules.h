@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scene/vector.h"
+#include "scene/numbers.h"
 
 // ---- Per-row steps of the fixed-point formats. 64-bit products, so no 16-bit difference
 // overflows; dy > 0. ----

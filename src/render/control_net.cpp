@@ -5,6 +5,7 @@
 #include "raster/handle.h"
 #include "render/view_effects.h"
 #include "scene/lanes.h"
+#include "scene/fill.h"
 
 namespace {
 

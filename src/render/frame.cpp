@@ -8,6 +8,7 @@
 #include "render/view_effects.h"
 #include "scene/lights.h"
 #include "scene/trig.h"
+#include "scene/fill.h"
 
 ViewTransform viewTransform;
 VertexHandOver vertexHandOver;

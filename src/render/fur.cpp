@@ -1,6 +1,7 @@
 // The fur mode's strand layers: nine 512x512 byte layers filled from the random generator.
 #include "render/render.h"
 #include "scene/vector.h"
+#include "scene/random.h"
 
 void FillFurLayers(uint8_t* layers)
 {

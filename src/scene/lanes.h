@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "scene/vector.h"
+#include "scene/numbers.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "scene/lanes.h"
+#include "scene/random.h"
 
 SceneLights InitialLights()
 {

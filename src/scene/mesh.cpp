@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "scene/scene.h"
+#include "scene/numbers.h"
 
 SceneMesh sceneMesh;
 

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "scene/vector.h"
+#include "scene/random.h"
 
 alignas(16) uint32_t Texture[TEXTURE_TEXEL_COUNT];
 alignas(16) uint8_t BumpMap[TEXTURE_TEXEL_COUNT];

@@ -1,18 +1,7 @@
-// The vector helpers and the program's one pseudo-random generator.
+// The vector helpers.
 #include "scene/vector.h"
 
-uint16_t randomState = 0;
-
-int16_t NextRandom(int16_t lo, int16_t hi)
-{
-    // All of it is 16-bit modular arithmetic: the fur layers pass hi < lo on purpose and rely
-    // on the wrapped span.
-    const uint16_t advanced = uint16_t(randomState + 0x9248u);
-    randomState = uint16_t((advanced >> 3) | (advanced << 13));
-    const uint32_t span = uint16_t(uint16_t(hi) - uint16_t(lo));
-    const uint16_t value = uint16_t(uint16_t(lo) + ((span * randomState) >> 16));
-    return int16_t(value);
-}
+#include "scene/numbers.h"
 
 Vec3f VecSub(Vec3f a, Vec3f b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
@@ -44,9 +33,4 @@ void Mat3Inverse(const float m[9], float out[9])
                              m5 * m6 - m3 * m8, m0 * m8 - m2 * m6, m2 * m3 - m0 * m5,
                              m3 * m7 - m4 * m6, m1 * m6 - m0 * m7, m0 * m4 - m1 * m3};
     for (int i = 0; i < 9; ++i) out[i] = float(numerators[i] / X(det));
-}
-
-void FillWords(uint32_t* dest, uint32_t n, uint32_t value)
-{
-    for (uint32_t i = 0; i < n; ++i) dest[i] = value;
 }

@@ -16,6 +16,7 @@
 #include "scene/scene.h"
 #include "scene/textures.h"
 #include "temp_folder.h"
+#include "scene/random.h"
 
 namespace {
 

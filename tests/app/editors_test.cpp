@@ -14,6 +14,7 @@
 #include "render/render.h"
 #include "render/test_mesh.h"
 #include "scene/scene.h"
+#include "scene/fill.h"
 
 namespace {
 

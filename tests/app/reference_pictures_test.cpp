@@ -18,6 +18,7 @@
 #include "app/driving.h"
 #include "render/render.h"
 #include "scene/scene.h"
+#include "scene/random.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "../render/test_mesh.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
+#include "scene/numbers.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "scene/lights.h"
 #include "scene/textures.h"
 #include "test_mesh.h"
+#include "scene/random.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "render/fade_lanes.h"
 #include "render/view_effects.h"
 #include "test_mesh.h"
+#include "scene/fill.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene/lights.h"
+#include "scene/random.h"
 
 namespace {
 

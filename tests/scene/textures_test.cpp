@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "scene/textures.h"
 #include "scene/vector.h"
+#include "scene/random.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "scene/vector.h"
+#include "scene/random.h"
+#include "scene/numbers.h"
 
 namespace {
 
