@@ -216,6 +216,8 @@ struct StartOptions {
 bool ParseCommandLine(int argc, char** argv, StartOptions* options);
 // Everything before the first MainLoop turn; false means the program ends now.
 bool StartUp(const StartOptions& options);
+// The rotation step of one MainLoop turn, from the current options and the drag vector.
+void AdvanceRotation();
 // One turn of the loop; false once the quit message was taken.
 bool MainLoopTurn();
 void ShutDown();

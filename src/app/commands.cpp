@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
 #include "app/editors.h"
 #include "geometry/geometry.h"
 #include "render/render.h"

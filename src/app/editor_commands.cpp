@@ -1,7 +1,7 @@
 // The generators' and editors' commands, the Long-pipe editor view and the mesh-editor handles of the main loop.
 #include <algorithm>
 
-#include "app/driving.h"
+#include "app/options.h"
 #include "app/editors.h"
 #include "geometry/geometry.h"
 #include "render/render.h"

@@ -1,5 +1,5 @@
 // The mouse steps of the Bezier control-point drag and of the mesh editor (which drags the Long pipe's points too).
-#include "app/driving.h"
+#include "app/options.h"
 #include "app/editors.h"
 #include "render/render.h"
 #include "scene/scene.h"

@@ -1,6 +1,6 @@
 // The input owners: the ordered table that the mouse's presses, moves and releases walk.
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
 #include "app/editors.h"
 #include "render/render.h"
 #include "scene/textures.h"

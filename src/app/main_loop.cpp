@@ -1,6 +1,6 @@
 // One turn of the MainLoop: draw, turn, present with the mode title, pause, and one window message.
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
 #include "app/editors.h"
 #include "geometry/geometry.h"
 #include "render/render.h"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
+#include "app/startup.h"
+#include "app/script.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
+#include "app/startup.h"
 #include "app/editors.h"
 #include "render/render.h"
 #include "scene/lights.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
 #include "app/editors.h"
 #include "raster/handle.h"
 #include "render/render.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
 #include "render/render.h"
 #include "scene/scene.h"
 #include "scene/random.h"

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/driving.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "platform/platform.h"
 
 namespace {
 

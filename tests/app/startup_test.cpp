@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
+#include "app/startup.h"
 #include "scene/lights.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
