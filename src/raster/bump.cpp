@@ -1,5 +1,7 @@
 // The bump-mapped triangle: the height map's slope shifts each pixel's environment lookup.
-#include "raster/map_walk.h"
+#include <cstdint>
+
+#include "raster/map_rules.h"
 
 uint32_t BumpLookup(int32_t s, int32_t t, int32_t u, int32_t v, const uint8_t* bumpMap,
                     const uint32_t* environmentMap)
@@ -18,23 +20,29 @@ uint32_t BumpLookup(int32_t s, int32_t t, int32_t u, int32_t v, const uint8_t* b
     return environmentMap[uint32_t(row) * 512 + uint32_t(column)];
 }
 
-void BumpSpan(uint32_t* pixels, int32_t* depths, int32_t count, MapSpanValues at, MapSpanValues step,
-              const uint8_t* bumpMap, const uint32_t* environmentMap)
-{
-    for (int32_t i = 0; i < count; ++i) {
-        if (at.z < depths[i]) {
-            depths[i] = at.z;
-            pixels[i] = BumpLookup(at.s, at.t, at.u, at.v, bumpMap, environmentMap);
-        }
-        AdvanceValues(at, step);
+namespace {
+
+// The shifted environment texel, black included.
+struct BumpTexel {
+    const uint8_t* bumpMap;
+    const uint32_t* environmentMap;
+    uint32_t operator()(const MapValues& at) const
+    {
+        return BumpLookup(at.lane[MAP_S], at.lane[MAP_T], at.lane[MAP_U], at.lane[MAP_V], bumpMap, environmentMap);
     }
+};
+
+}  // namespace
+
+void BumpSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, const MapValues& left,
+              const MapValues& right, const uint8_t* bumpMap, const uint32_t* environmentMap)
+{
+    WalkSpan<MapAttributes>(frameRow, depthRow, range, left, right, DepthTested<BumpTexel>{{bumpMap, environmentMap}});
 }
 
 void BumpTriangle(MapCorner a, MapCorner b, MapCorner c, RasterBand band, const uint8_t* bumpMap,
                   const uint32_t* environmentMap, uint32_t* frameBuffer, int32_t* depthBuffer, int width)
 {
-    map_walk::Triangle(a, b, c, band, frameBuffer, depthBuffer, width,
-                       [=](uint32_t* pixels, int32_t* depths, int32_t count, MapSpanValues at, MapSpanValues step) {
-                           BumpSpan(pixels, depths, count, at, step, bumpMap, environmentMap);
-                       });
+    WalkInBand<MapAttributes>(MapVertex(a), MapVertex(b), MapVertex(c), band, EarlySkip::ROWS, frameBuffer,
+                              depthBuffer, width, DepthTested<BumpTexel>{{bumpMap, environmentMap}});
 }

@@ -1,7 +1,7 @@
 // The depth-tested line of texels of the textured-line modes.
 #include <cstdlib>
 
-#include "raster/map_walk.h"
+#include "raster/map_rules.h"
 #include "raster/raster.h"
 
 static bool InsideView(const TexturedLineEnd& p, int width, int height)

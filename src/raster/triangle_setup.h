@@ -1,13 +1,12 @@
-// The setup every triangle rasteriser shares: sort, early skip, edge walk, span clip, depth groups.
+// The walk every triangle rasteriser shares: sort, early skip, the edge walk over an attribute list, the span walker, the band clip.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "raster/screen_point.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "raster/step_rules.h"
 
 // The rows and columns a rasteriser may write: rows [rowMin, rowMax), columns [columnMin, columnMax).
 struct RasterLimits {
@@ -52,66 +51,101 @@ struct SpanRange {
     int32_t skipped;
 };
 
-// Per-row steps of the fixed-point formats, with 64-bit products so no 16-bit difference
-// overflows. dy > 0.
-// (floor(numerator / dy) * delta) >> shift, the arithmetic shift rounding down.
-inline int32_t ReciprocalStep(int32_t delta, int32_t dy, int32_t numerator, int shift)
+// A rasteriser's interpolated quantities: the edge position by Column (a ColumnRule) and the
+// attributes by Rules, one rule per lane (FixedAttribute or FloatAttribute, all of one value
+// type). The lists are compile-time types, so every loop over the lanes is unrolled.
+template <class Column, class... Rules>
+struct AttributeList {
+    using ColumnRules = Column;
+    using Value = std::common_type_t<typename Rules::Value...>;
+    static_assert((std::is_same_v<Value, typename Rules::Value> && ...), "one value type per list");
+    static constexpr int COUNT = int(sizeof...(Rules));
+
+    // The lanes of one vertex (whole units, or floats), of an edge cursor or span end, or of a pixel.
+    struct Values {
+        Value lane[COUNT];
+    };
+    struct Vertex {
+        int32_t x, y;  // pixels
+        Values values;
+    };
+    struct Cursor {
+        int32_t x;  // fixed point, Column::SHIFT fraction bits
+        Values values;
+    };
+
+    static Cursor Start(const Vertex& v)
+    {
+        Cursor c;
+        c.x = Column::Start(v.x);
+        int i = 0;
+        ((c.values.lane[i] = Rules::Start(v.values.lane[i]), ++i), ...);
+        return c;
+    }
+    // The per-row steps of the edge from `from` to `to`, dy > 0 rows apart.
+    static Cursor EdgeStep(const Vertex& from, const Vertex& to, int32_t dy)
+    {
+        Cursor s;
+        s.x = Column::EdgeStep(from.x, to.x, dy);
+        int i = 0;
+        ((s.values.lane[i] = Rules::EdgeStep(from.values.lane[i], to.values.lane[i], dy), ++i), ...);
+        return s;
+    }
+    // The per-pixel steps over a span of n pixels from its ends.
+    static Values SpanSteps(const Values& left, const Values& right, int32_t n)
+    {
+        Values s;
+        int i = 0;
+        ((s.lane[i] = Rules::SpanStep(left.lane[i], right.lane[i], n), ++i), ...);
+        return s;
+    }
+    // The values at the first drawn pixel, k pixels right of the left end.
+    static Values SpanStarts(const Values& left, const Values& step, int32_t k)
+    {
+        Values s;
+        int i = 0;
+        ((s.lane[i] = Rules::SpanStart(left.lane[i], step.lane[i], k), ++i), ...);
+        return s;
+    }
+};
+
+// Every lane advanced by its step: the one addition per lane of the edges and the spans.
+template <class Values>
+inline void Advance(Values& values, const Values& step)
 {
-    return int32_t((int64_t(numerator / dy) * delta) >> shift);
-}
-// trunc(delta * scale / dy).
-inline int32_t TruncatedStep(int32_t delta, int32_t scale, int32_t dy)
-{
-    return int32_t(int64_t(delta) * scale / dy);
+    constexpr int count = int(sizeof values.lane / sizeof values.lane[0]);
+    for (int i = 0; i < count; ++i) values.lane[i] += step.lane[i];
 }
 
-// Per-pixel steps over a span of n pixels (SpanRange::length, before clipping), in 64 bits so no
-// difference of two fixed-point ends overflows.
-inline int32_t TruncatedSpanStep(int32_t left, int32_t right, int32_t n)
+// The two-half edge walk of vertices a, b, c sorted by row. For each row inside the limits whose
+// two edge columns differ and overlap the columns, span(y, range, left, right) gets the clipped
+// range and the values at the span's unclipped ends. Rows are top-inclusive and bottom-exclusive
+// and spans left-inclusive and right-exclusive, so two triangles sharing an edge never both draw
+// a pixel of it.
+template <class List, class Span>
+inline void EdgeWalk(const typename List::Vertex& a, const typename List::Vertex& b, const typename List::Vertex& c,
+                     const RasterLimits& limits, Span&& span)
 {
-    return int32_t((int64_t(right) - left) / n);
-}
-inline int32_t RoundedSpanStep(int32_t left, int32_t right, int32_t n)
-{
-    return RoundToInt32(float(int64_t(right) - left) / float(n));
-}
-// A quantity advanced past the k pixels the left clip cut off.
-inline int32_t SkipPixels(int32_t value, int32_t step, int32_t k) { return int32_t(value + int64_t(step) * k); }
-
-// The two-half edge walk. Rules, the rasteriser's own part, provides:
-//   Vertex (with int32_t x, y in pixels) and Cursor (with int32_t x in fixed point);
-//   COLUMN_SHIFT, the fraction bits of Cursor::x;
-//   Cursor Start(const Vertex&) and Cursor Step(const Vertex& from, const Vertex& to, int32_t dy),
-//     the per-row step, only ever asked for dy > 0 (an edge of no rows is never walked);
-//   void Advance(Cursor&, const Cursor& step);
-//   void Span(int32_t y, const SpanRange&, const Cursor& left, const Cursor& right).
-// a, b, c are sorted by row. Rows are top-inclusive and bottom-exclusive and spans left-inclusive
-// and right-exclusive, so two triangles sharing an edge never both draw a pixel of it.
-template <class Rules>
-inline void EdgeWalk(const typename Rules::Vertex& a, const typename Rules::Vertex& b,
-                     const typename Rules::Vertex& c, const RasterLimits& limits, Rules& rules)
-{
-    using Cursor = typename Rules::Cursor;
+    using Cursor = typename List::Cursor;
+    constexpr int shift = List::ColumnRules::SHIFT;
     if (a.y == c.y) return;
-    Cursor longEdge = rules.Start(a);
-    Cursor longStep = rules.Step(a, c, c.y - a.y);
+    Cursor longEdge = List::Start(a);
+    const Cursor longStep = List::EdgeStep(a, c, c.y - a.y);
 
     auto drawRow = [&](int32_t y, const Cursor& shortEdge) {
-        int32_t xLong = longEdge.x >> Rules::COLUMN_SHIFT;
-        int32_t xShort = shortEdge.x >> Rules::COLUMN_SHIFT;
+        const int32_t xLong = longEdge.x >> shift;
+        const int32_t xShort = shortEdge.x >> shift;
         if (xLong == xShort) return;
-        bool longLeft = xLong < xShort;
-        const Cursor& left = longLeft ? longEdge : shortEdge;
-        const Cursor& right = longLeft ? shortEdge : longEdge;
-        int32_t xl = longLeft ? xLong : xShort;
-        int32_t xr = longLeft ? xShort : xLong;
+        const bool longLeft = xLong < xShort;
+        const int32_t xl = longLeft ? xLong : xShort;
+        const int32_t xr = longLeft ? xShort : xLong;
         if (xl >= limits.columnMax || xr <= limits.columnMin) return;
         SpanRange range;
         range.x1 = xl < limits.columnMin ? limits.columnMin : xl;
         range.x2 = xr > limits.columnMax ? limits.columnMax : xr;
         range.length = xr - xl;
         range.skipped = range.x1 - xl;
-        rules.Span(y, range, left, right);
+        span(y, range, longLeft ? longEdge.values : shortEdge.values, longLeft ? shortEdge.values : longEdge.values);
     };
 
     // Rows above the limits still advance the cursors; the walk ends at the last allowed row.
@@ -119,126 +153,82 @@ inline void EdgeWalk(const typename Rules::Vertex& a, const typename Rules::Vert
         for (int32_t y = yFrom; y < yTo; ++y) {
             if (y >= limits.rowMax) return false;
             if (y >= limits.rowMin) drawRow(y, shortEdge);
-            rules.Advance(longEdge, longStep);
-            rules.Advance(shortEdge, shortStep);
+            longEdge.x += longStep.x;
+            Advance(longEdge.values, longStep.values);
+            shortEdge.x += shortStep.x;
+            Advance(shortEdge.values, shortStep.values);
         }
         return true;
     };
 
-    if (b.y > a.y && !walkHalf(a.y, b.y, rules.Start(a), rules.Step(a, b, b.y - a.y))) return;
-    // The short edge restarts exactly at b; the long edge carries on.
-    if (c.y > b.y) walkHalf(b.y, c.y, rules.Start(b), rules.Step(b, c, c.y - b.y));
+    if (b.y > a.y && !walkHalf(a.y, b.y, List::Start(a), List::EdgeStep(a, b, b.y - a.y))) return;
+    // The short edge restarts exactly at b's values; the long edge carries on.
+    if (c.y > b.y) walkHalf(b.y, c.y, List::Start(b), List::EdgeStep(b, c, c.y - b.y));
 }
 
-// The whole walk of a band rasteriser: the vertices sorted by row, the early skip of a triangle
-// wholly above or below the band, then the edge walk over the band's rows and columns
-// 0 .. width - 1.
-template <class Rules>
-inline void WalkInBand(typename Rules::Vertex a, typename Rules::Vertex b, typename Rules::Vertex c, RasterBand band,
-                       int width, Rules& rules)
+// The span walker: the per-pixel steps from the span's unclipped ends, the values at its first
+// drawn pixel, then the pixel rule over pixels [range.x1, range.x2) of the row (frameRow and
+// depthRow point at the row's column 0). A pixel rule is called as
+//   rule(uint32_t* pixels, Depth* depths, int32_t count, Values at, const Values& step)
+// and visits the count pixels from left to right, advancing the values by step after each.
+template <class List, class Depth, class Rule>
+inline void WalkSpan(uint32_t* frameRow, Depth* depthRow, const SpanRange& range, const typename List::Values& left,
+                     const typename List::Values& right, const Rule& rule)
+{
+    const typename List::Values step = List::SpanSteps(left, right, range.length);
+    rule(frameRow + range.x1, depthRow + range.x1, range.x2 - range.x1, List::SpanStarts(left, step, range.skipped),
+         step);
+}
+
+// The edge walk of vertices a, b, c sorted by row over targets of `width` entries a row, each span
+// drawn by the pixel rule.
+template <class List, class Depth, class Rule>
+inline void WalkInLimits(const typename List::Vertex& a, const typename List::Vertex& b,
+                         const typename List::Vertex& c, const RasterLimits& limits, uint32_t* frameBuffer,
+                         Depth* depthBuffer, int32_t width, const Rule& rule)
+{
+    EdgeWalk<List>(a, b, c, limits,
+                   [&](int32_t y, const SpanRange& range, const typename List::Values& left,
+                       const typename List::Values& right) {
+                       const size_t row = size_t(y) * size_t(width);
+                       WalkSpan<List>(frameBuffer + row, depthBuffer + row, range, left, right, rule);
+                   });
+}
+
+// Whether a band rasteriser skips a triangle by its columns as well as its rows.
+enum class EarlySkip { ROWS, ROWS_AND_COLUMNS };
+
+// The whole walk of a band rasteriser over width-wide targets: the vertices sorted by row, the
+// early skip of a triangle wholly outside the band, then the edge walk over the band's rows and
+// the columns it shares with [0, width).
+template <class List, class Depth, class Rule>
+inline void WalkInBand(typename List::Vertex a, typename List::Vertex b, typename List::Vertex c, RasterBand band,
+                       EarlySkip skip, uint32_t* frameBuffer, Depth* depthBuffer, int width, const Rule& rule)
 {
     SortByRow(a, b, c);
     if (OutsideRows(a.y, b.y, c.y, band.yMin, band.yMax)) return;
-    EdgeWalk(a, b, c, RasterLimits{band.yMin, band.yMax, 0, width}, rules);
+    if (skip == EarlySkip::ROWS_AND_COLUMNS && OutsideColumns(a.x, b.x, c.x, band.xMin, band.xMax)) return;
+    const RasterLimits limits = {band.yMin, band.yMax, band.xMin > 0 ? band.xMin : 0,
+                                 band.xMax < width ? band.xMax : width};
+    if (limits.columnMin >= limits.columnMax) return;
+    WalkInLimits<List>(a, b, c, limits, frameBuffer, depthBuffer, width, rule);
 }
 
-// Four neighbouring pixels of one row, tested lane by lane against the depth entries (strictly
-// nearer passes); a passing lane gets its depth and the colour, the others are not written.
-// The SSE forms and their portable twins do the same operations in the same order.
-namespace raster_portable {
-
-struct Depth4i {
-    int32_t lane[4];
-};
-struct Depth4f {
-    float lane[4];
-};
-
-inline Depth4i Ramp4(int32_t z, int32_t dz) { return {{z, z + dz, z + 2 * dz, z + 3 * dz}}; }
-inline Depth4i Add4(Depth4i v, int32_t d) { return {{v.lane[0] + d, v.lane[1] + d, v.lane[2] + d, v.lane[3] + d}}; }
-// z + dz * (0, 1, 2, 3), each product rounded before the sum.
-inline Depth4f Ramp4(float z, float dz) { return {{z + dz * 0.0f, z + dz * 1.0f, z + dz * 2.0f, z + dz * 3.0f}}; }
-inline Depth4f Add4(Depth4f v, float d) { return {{v.lane[0] + d, v.lane[1] + d, v.lane[2] + d, v.lane[3] + d}}; }
-inline int32_t Lane(Depth4i v, int i) { return v.lane[i]; }
-inline float Lane(Depth4f v, int i) { return v.lane[i]; }
-
-template <class Depth4, class Entry>
-inline void DepthGroup4(uint32_t* pixels, Entry* depths, Depth4 z, uint32_t colour)
-{
-    for (int i = 0; i < 4; ++i) {
-        if (z.lane[i] < depths[i]) {
-            depths[i] = z.lane[i];
-            pixels[i] = colour;
+// The pixel rule of the depth-tested rasterisers: lane 0 is the depth entry, and a strictly
+// nearer pixel takes the depth and the colour Shade gives for the pixel's values; a hidden pixel
+// is left alone, and the values advance either way.
+template <class Shade>
+struct DepthTested {
+    Shade shade;
+    template <class Depth, class Values>
+    void operator()(uint32_t* pixels, Depth* depths, int32_t count, Values at, const Values& step) const
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            if (at.lane[0] < depths[i]) {
+                depths[i] = at.lane[0];
+                pixels[i] = shade(at);
+            }
+            Advance(at, step);
         }
     }
-}
-
-}  // namespace raster_portable
-
-#if defined(__SSE2__)
-namespace raster_sse {
-
-struct Depth4i {
-    __m128i v;
 };
-struct Depth4f {
-    __m128 v;
-};
-
-inline Depth4i Ramp4(int32_t z, int32_t dz) { return {_mm_setr_epi32(z, z + dz, z + 2 * dz, z + 3 * dz)}; }
-inline Depth4i Add4(Depth4i v, int32_t d) { return {_mm_add_epi32(v.v, _mm_set1_epi32(d))}; }
-inline Depth4f Ramp4(float z, float dz)
-{
-    return {_mm_add_ps(_mm_set1_ps(z), _mm_mul_ps(_mm_set1_ps(dz), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f)))};
-}
-inline Depth4f Add4(Depth4f v, float d) { return {_mm_add_ps(v.v, _mm_set1_ps(d))}; }
-inline int32_t Lane(Depth4i v, int i)
-{
-    alignas(16) int32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v.v);
-    return lanes[i];
-}
-inline float Lane(Depth4f v, int i)
-{
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, v.v);
-    return lanes[i];
-}
-
-inline void StoreDepths(int32_t* depths, Depth4i z) { _mm_storeu_si128(reinterpret_cast<__m128i*>(depths), z.v); }
-inline void StoreDepths(float* depths, Depth4f z) { _mm_storeu_ps(depths, z.v); }
-
-// Writes the lanes of mask: all four at once in the common case, else one by one.
-template <class Entry, class Depth4>
-inline void WriteLanes(uint32_t* pixels, Entry* depths, Depth4 z, uint32_t colour, int mask)
-{
-    if (mask == 0xF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_set1_epi32(int32_t(colour)));
-        StoreDepths(depths, z);
-        return;
-    }
-    for (int i = 0; i < 4; ++i) {
-        if (mask & (1 << i)) {
-            depths[i] = Lane(z, i);
-            pixels[i] = colour;
-        }
-    }
-}
-
-inline void DepthGroup4(uint32_t* pixels, int32_t* depths, Depth4i z, uint32_t colour)
-{
-    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depths));
-    int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(z.v, old)));
-    if (mask) WriteLanes(pixels, depths, z, colour, mask);
-}
-inline void DepthGroup4(uint32_t* pixels, float* depths, Depth4f z, uint32_t colour)
-{
-    int mask = _mm_movemask_ps(_mm_cmplt_ps(z.v, _mm_loadu_ps(depths)));
-    if (mask) WriteLanes(pixels, depths, z, colour, mask);
-}
-
-}  // namespace raster_sse
-namespace raster_lanes = raster_sse;
-#else
-namespace raster_lanes = raster_portable;
-#endif

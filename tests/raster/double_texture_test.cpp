@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster/raster.h"
+#include "raster/spans.h"
 #include "raster_target.h"
 #include "scene/textures.h"
 
@@ -211,8 +212,9 @@ TEST(GouraudTextureSpan, NegativeChannelsAreBlack)
     uint32_t pixels[2] = {UNTOUCHED, UNTOUCHED};
     int32_t depths[2] = {FIXED_DEPTH_FAR, FIXED_DEPTH_FAR};
     std::vector<uint32_t> white = Constant(0x00FFFFFF);
-    GouraudTextureSpan(pixels, depths, 2, ShadedTextureValues{100, -1, -256, 300 * 256, 0, 0},
-                       ShadedTextureValues{1, -300, 0, 0, 0, 0}, white.data());
+    // Steps of 1 in depth and -300 in blue over the two pixels.
+    GouraudTextureSpan(pixels, depths, SpanRange{0, 2, 2, 0}, ShadedTextureValues{{100, -1, -256, 300 * 256, 0, 0}},
+                       ShadedTextureValues{{102, -601, -256, 300 * 256, 0, 0}}, white.data());
     EXPECT_EQ(pixels[0], 0x00FF0000u);
     EXPECT_EQ(pixels[1], 0x00FF0000u);
     EXPECT_EQ(depths[1], 101);

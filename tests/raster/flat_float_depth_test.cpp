@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster/raster.h"
+#include "raster/spans.h"
 #include "raster_target.h"
 
 namespace {
@@ -64,11 +65,14 @@ TEST(FlatTriangleFloatDepth, WritesTheColourUnchanged)
 // take the lanes of the group that would have come next, not z + i * dz.
 TEST(FlatSpanFloatDepth, TailPixelsUseTheNextGroupsLanes)
 {
-    const float z = 0.1f, dz = 0.3f;
+    const float z = 0.1f;
     for (int count = 1; count <= 11; ++count) {
         std::vector<uint32_t> pixels(count, UNTOUCHED);
         std::vector<float> depths(count, FLOAT_DEPTH_FAR);
-        FlatSpanFloatDepth(pixels.data(), depths.data(), count, z, dz, 7);
+        const float right = z + 0.3f * float(count);
+        const float dz = (right - z) / float(count);  // the span's own step
+        FlatSpanFloatDepth(pixels.data(), depths.data(), SpanRange{0, count, count, 0}, FloatDepthValues{{z}},
+                           FloatDepthValues{{right}}, 7);
         for (int i = 0; i < count; ++i) {
             float want = z + dz * float(i % 4);
             for (int k = 0; k < i / 4; ++k) want += 4.0f * dz;
@@ -85,7 +89,8 @@ TEST(FlatSpanFloatDepth, OnlyStrictlyNearerLanesAreWritten)
     const bool passes[7] = {false, false, true, false, true, false, true};
     std::vector<uint32_t> pixels(7, UNTOUCHED);
     std::vector<float> depths(entries, entries + 7);
-    FlatSpanFloatDepth(pixels.data(), depths.data(), 7, 10.0f, 1.0f, 7);
+    FlatSpanFloatDepth(pixels.data(), depths.data(), SpanRange{0, 7, 7, 0}, FloatDepthValues{{10.0f}},
+                       FloatDepthValues{{17.0f}}, 7);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(pixels[i], passes[i] ? 7u : UNTOUCHED) << i;
         EXPECT_EQ(depths[i], passes[i] ? float(10 + i) : entries[i]) << i;

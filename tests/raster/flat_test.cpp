@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raster/raster.h"
+#include "raster/spans.h"
 #include "raster_target.h"
 
 namespace {
@@ -282,7 +283,8 @@ TEST(FlatSpan, EveryAlignmentAndLengthWritesExactlyThePassingPixels)
                     pixels[i] = UNTOUCHED;
                     depths[i] = mixed && (i - offset) % 2 == 0 ? -50 : FIXED_DEPTH_FAR;
                 }
-                FlatSpan(pixels + offset, depths + offset, count, -100, 7, 0x00ABCDEF);
+                FlatSpan(pixels, depths, SpanRange{offset, offset + count, count, 0}, FlatValues{{-100}},
+                         FlatValues{{-100 + 7 * count}}, 0x00ABCDEF);
                 for (int i = 0; i < 20; ++i) {
                     int k = i - offset;
                     int32_t z = -100 + 7 * k;
@@ -306,7 +308,7 @@ TEST(FlatSpan, FiveAlignedPixelsEndOnDepthFourSteps)
         depths[i] = FIXED_DEPTH_FAR;
     }
     depths[2] = 990;  // one lane of the group fails
-    FlatSpan(pixels, depths, 5, 1000, -3, 5);
+    FlatSpan(pixels, depths, SpanRange{0, 5, 5, 0}, FlatValues{{1000}}, FlatValues{{985}}, 5);
     const int32_t wantDepth[8] = {1000, 997, 990, 991, 988, FIXED_DEPTH_FAR, FIXED_DEPTH_FAR, FIXED_DEPTH_FAR};
     const uint32_t wantPixel[8] = {5, 5, UNTOUCHED, 5, 5, UNTOUCHED, UNTOUCHED, UNTOUCHED};
     for (int i = 0; i < 8; ++i) {

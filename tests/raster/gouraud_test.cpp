@@ -6,13 +6,13 @@
 
 #include "raster/raster.h"
 #include "raster_target.h"
-#include "raster/triangle_setup.h"
+#include "raster/spans.h"
 
 namespace {
 
 using Target = RasterTarget<int32_t>;
 
-constexpr RasterBand WHOLE = {0, 100, 0, 0};
+constexpr RasterBand WHOLE = {0, 100, 0, 100};
 
 uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
 
@@ -26,7 +26,9 @@ void Draw(Target& t, Corner a, Corner b, Corner c, ShadedCorner sa, ShadedCorner
 }
 
 // A span end with whole-number channels and a 24.8 depth.
-GouraudCursor End(int32_t r, int32_t g, int32_t b, int32_t z = 0) { return {0, z, r * 256, g * 256, b * 256}; }
+GouraudValues End(int32_t r, int32_t g, int32_t b, int32_t z = 0) { return {{z, b * 256, g * 256, r * 256}}; }
+// A span end with 24.8 channels and depth 0.
+GouraudValues Fixed(int32_t r, int32_t g, int32_t b) { return {{0, b, g, r}}; }
 
 std::vector<uint32_t> Row(const Target& t, int y, int from, int to)
 {
@@ -73,7 +75,7 @@ TEST(GouraudTriangle, RedRampAcrossRowsIsHandChecked)
 struct SpanCase {
     const char* name;
     SpanRange range;
-    GouraudCursor left, right;
+    GouraudValues left, right;
     std::vector<uint32_t> pixels;  // columns range.x1 onwards
 };
 
@@ -88,10 +90,10 @@ TEST(GouraudSpan, ColourCases)
              return p;
          }()},
         {"above 255 saturates", {0, 3, 3, 0}, End(300, 256, 1000), End(300, 256, 1000), {0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
-        {"length 1 is the left end", {2, 3, 1, 0}, {0, 0, 10 * 256 + 200, 20 * 256 + 99, 30 * 256 + 255},
+        {"length 1 is the left end", {2, 3, 1, 0}, Fixed(10 * 256 + 200, 20 * 256 + 99, 30 * 256 + 255),
          End(200, 100, 50), {Rgb(10, 20, 30)}},
         // The ends' fractions are dropped: steps of 2.5 from 10 to 20, not of 2.25 from 10.996.
-        {"whole-number ends", {0, 4, 4, 0}, {0, 0, 10 * 256 + 255, 0, 0}, {0, 0, 20 * 256, 0, 0},
+        {"whole-number ends", {0, 4, 4, 0}, Fixed(10 * 256 + 255, 0, 0), Fixed(20 * 256, 0, 0),
          {Rgb(10, 0, 0), Rgb(12, 0, 0), Rgb(15, 0, 0), Rgb(17, 0, 0)}},
         // dC = 2400 (9.375); five skipped pixels advance by (2400 * 5) >> 8 = 46 whole units.
         {"left clip in whole units", {0, 3, 8, 5}, End(0, 0, 0), End(75, 0, 0),
@@ -167,14 +169,14 @@ TEST(GouraudTriangle, TwoHalfBandsDrawWhatOneBandDraws)
     Target whole(12, 10, FIXED_DEPTH_FAR), halves(12, 10, FIXED_DEPTH_FAR);
     Corner a = {5, -2}, b = {11, 4}, c = {0, 9};
     ShadedCorner sa = Shade(255, 0, 30, 100), sb = Shade(0, 255, 60, -200), sc = Shade(40, 40, 250, 700);
-    Draw(whole, a, b, c, sa, sb, sc, {0, 10, 0, 0});
-    Draw(halves, a, b, c, sa, sb, sc, {0, 5, 0, 0});
-    Draw(halves, a, b, c, sa, sb, sc, {5, 10, 0, 0});
+    Draw(whole, a, b, c, sa, sb, sc, {0, 10, 0, 12});
+    Draw(halves, a, b, c, sa, sb, sc, {0, 5, 0, 12});
+    Draw(halves, a, b, c, sa, sb, sc, {5, 10, 0, 12});
     EXPECT_EQ(halves.frame, whole.frame);
     EXPECT_EQ(halves.depth, whole.depth);
     // The lower band alone leaves the upper rows alone.
     Target lower(12, 10, FIXED_DEPTH_FAR);
-    Draw(lower, a, b, c, sa, sb, sc, {5, 10, 0, 0});
+    Draw(lower, a, b, c, sa, sb, sc, {5, 10, 0, 12});
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 12; ++x) EXPECT_EQ(lower.Pixel(x, y), UNTOUCHED);
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "raster/raster.h"
-#include "raster/triangle_setup.h"
+#include "raster/spans.h"
 #include "raster_target.h"
 #include "scene/textures.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using Target = RasterTarget<int32_t>;
 
-constexpr RasterBand WHOLE = {0, 100, 0, 0};
+constexpr RasterBand WHOLE = {0, 100, 0, 100};
 constexpr uint32_t MAP_TAG = 0xAB000000;  // every texel carries it, so a whole-texel copy shows
 
 // Texel (u, v) of the index map is MAP_TAG | (v * 512 + u), so a pixel tells which texel was read.
@@ -29,7 +29,7 @@ void Draw(Target& t, Corner a, Corner b, Corner c, TexCoord ta, TexCoord tb, Tex
 }
 
 // A span end in texels and a 24.8 depth.
-MappedCursor End(int32_t u, int32_t v, int32_t z = 0) { return {0, z, u * 256, v * 256}; }
+MappedValues End(int32_t u, int32_t v, int32_t z = 0) { return {{z, u * 256, v * 256}}; }
 
 TEST(MappedTriangle, TruncatedEdgeStepsShapeTheTriangle)
 {
@@ -86,7 +86,7 @@ TEST(MappedTriangle, AnyCornerOutsideTheMapSkipsTheWholeFace)
 struct SpanCase {
     const char* name;
     SpanRange range;
-    MappedCursor left, right;
+    MappedValues left, right;
     std::vector<uint32_t> pixels;  // columns range.x1 onwards
 };
 
@@ -96,7 +96,7 @@ TEST(MappedSpan, TexelCases)
         // du = trunc(-2133.3) = -2133: rounding toward zero keeps pixel 3 on texel 25, not 24.
         {"falling u truncates toward zero", {0, 6, 6, 0}, End(50, 3), End(0, 3),
          {Texel(50, 3), Texel(41, 3), Texel(33, 3), Texel(25, 3), Texel(16, 3), Texel(8, 3)}},
-        {"length 1 is the left end", {4, 5, 1, 0}, {0, 0, 12 * 256 + 255, 34 * 256 + 1}, End(400, 400),
+        {"length 1 is the left end", {4, 5, 1, 0}, MappedValues{{0, 12 * 256 + 255, 34 * 256 + 1}}, End(400, 400),
          {Texel(12, 34)}},
         // du = 10 texels; three skipped pixels start at 30.
         {"left clip", {0, 3, 6, 3}, End(0, 7), End(60, 7), {Texel(30, 7), Texel(40, 7), Texel(50, 7)}},
@@ -142,9 +142,9 @@ TEST(MappedTriangle, ClipsBothSidesAndSplitsAcrossBands)
     Corner a = {-8, -2}, b = {24, 3}, c = {2, 9};
     TexCoord ta = {0, 0}, tb = {511, 100}, tc = {200, 511};
     Target whole(8, 10, FIXED_DEPTH_FAR), halves(8, 10, FIXED_DEPTH_FAR);
-    Draw(whole, a, b, c, ta, tb, tc, 100, -300, 700, {0, 10, 0, 0});
-    Draw(halves, a, b, c, ta, tb, tc, 100, -300, 700, {0, 5, 0, 0});
-    Draw(halves, a, b, c, ta, tb, tc, 100, -300, 700, {5, 10, 0, 0});
+    Draw(whole, a, b, c, ta, tb, tc, 100, -300, 700, {0, 10, 0, 8});
+    Draw(halves, a, b, c, ta, tb, tc, 100, -300, 700, {0, 5, 0, 8});
+    Draw(halves, a, b, c, ta, tb, tc, 100, -300, 700, {5, 10, 0, 8});
     EXPECT_EQ(halves.frame, whole.frame);
     EXPECT_EQ(halves.depth, whole.depth);
     // Rows 1 .. 7 reach past both sides of the target and are cut at its columns; the edge

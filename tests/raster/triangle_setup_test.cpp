@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "raster/depth_groups.h"
 #include "raster/triangle_setup.h"
 
 namespace {
