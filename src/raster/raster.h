@@ -85,6 +85,16 @@ void MappedTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, TexCoord ta, Te
                     int16_t zb, int16_t zc, RasterBand band, const uint32_t* map, uint32_t* frameBuffer,
                     int32_t* depthBuffer, int width);
 
+// ---- The shadow mode's shadow triangles ----
+
+// Darkens the pixels of the triangle whose stencil byte (one per pixel, width x height) is 0 by
+// subtracting darkening byte by byte with saturation at 0, and sets their byte to 1, so a pixel
+// under several shadows is darkened once. Edges in 16.16 from slopes formed in 64 bits; rows
+// 1 .. height - 1 and columns 0 .. width - 1 only; no depth test. A triangle whose three x or
+// three y are all negative is skipped.
+void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t darkening, uint8_t* stencil,
+                        uint32_t* frameBuffer, int width, int height);
+
 // ---- Lines of the wire-frame modes: colour-graded lines and depth-tested map lines ----
 
 struct LinePoint {

@@ -11,7 +11,7 @@ constexpr uint32_t WHITE = 0xFFFFFFFF;
 // Title (blank-padded to 36 characters), workers, depth format and words per pixel, second depth
 // cleared, clear colour, pass before the centre, pass before the workers, band draw, pass after.
 const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
-    {"Shadow + spot light                 ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
+    {"Shadow + spot light                 ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, DrawBackdropAndShadows, nullptr, DrawSpotFaces, nullptr},
     {"Flat Shading                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFaces, nullptr},
     {"Gouraud Shading                     ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudFaces, nullptr},
     {"Spherical Environment Mapping       ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawEnvironmentFaces, nullptr},
@@ -32,7 +32,7 @@ const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
     {"Glass + texture mapping rendering   ", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
     {"Weighted transparency               ", FOUR_QUADRANTS, FLOAT_DEPTH, 4, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
     {"Depth peeling transparency          ", OWN_THREADS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, nullptr, nullptr},
-    {"Fur rendering                       ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, WHITE, nullptr, nullptr, DrawNothing, nullptr},
+    {"Fur rendering                       ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, WHITE, nullptr, nullptr, DrawFurFaces, nullptr},
 };
 
 const char* ModeTitle(int mode) { return RENDER_MODES[mode].title; }

@@ -66,5 +66,11 @@ void DrawTexturedLines(const FrameContext& frame, RasterBand band);
 void DrawPlainLines(const FrameContext& frame, RasterBand band);
 // Mode 14: every vertex as one white pixel.
 void DrawNodeVertices(const FrameContext& frame, RasterBand band);
+// Mode 0: the backdrop and the shadows, on the view positions before the centre is added; then
+// every face to the Gouraud rasteriser with its spot-lit corners, handed over c, b, a.
+void DrawBackdropAndShadows(FrameContext& frame);
+void DrawSpotFaces(const FrameContext& frame, RasterBand band);
+// Mode 21: every face to the fur rasteriser over the whole view.
+void DrawFurFaces(const FrameContext& frame, RasterBand band);
 // The modes whose drawing is not built: the cleared picture stays.
 void DrawNothing(const FrameContext& frame, RasterBand band);

@@ -1,0 +1,79 @@
+// The shadow triangle: pixels not yet marked in the stencil are darkened once and marked, no depth.
+#include <cstdint>
+
+#include "raster/raster.h"
+#include "raster/triangle_setup.h"
+
+namespace {
+
+struct ShadowCorner {
+    int32_t x, y;
+};
+
+// Each byte of pixel less the same byte of darkening, at least 0; the top byte takes part too.
+uint32_t SubtractBytes(uint32_t pixel, uint32_t darkening)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t p = (pixel >> shift) & 0xFF, d = (darkening >> shift) & 0xFF;
+        out |= (p > d ? p - d : 0u) << shift;
+    }
+    return out;
+}
+
+// 16.16: x * 65536. The product is formed in 64 bits, since corners 32768 or more apart
+// overflow 32; the quotient and the edge positions stay in 64 bits so that one-row edges, whose
+// slope is the whole difference, step without wrapping.
+int64_t ShadowSlope(int32_t dx, int32_t dy) { return dy == 0 ? 0 : int64_t(dx) * 65536 / dy; }
+
+}  // namespace
+
+void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t darkening, uint8_t* stencil,
+                        uint32_t* frameBuffer, int width, int height)
+{
+    ShadowCorner p0{ScreenX(a), ScreenY(a)}, p1{ScreenX(b), ScreenY(b)}, p2{ScreenX(c), ScreenY(c)};
+    SortByRow(p0, p1, p2);
+    if ((p0.x < 0 && p1.x < 0 && p2.x < 0) || (p0.y < 0 && p1.y < 0 && p2.y < 0)) return;
+    const int64_t s01 = ShadowSlope(p1.x - p0.x, p1.y - p0.y);
+    const int64_t s02 = ShadowSlope(p2.x - p0.x, p2.y - p0.y);
+    const int64_t s12 = ShadowSlope(p2.x - p1.x, p2.y - p1.y);
+
+    // Row 0 is never shadowed: the backdrop starts at row 1.
+    auto span = [&](int32_t y, int64_t xa, int64_t xb) {
+        int32_t xl = int32_t(xa >> 16), xr = int32_t(xb >> 16);
+        if (xl == xr) return;
+        if (xl > xr) {
+            const int32_t t = xl;
+            xl = xr;
+            xr = t;
+        }
+        if (xl >= width || xr <= 0) return;
+        if (xl < 0) xl = 0;
+        if (xr > width) xr = width;
+        const size_t row = size_t(y) * size_t(width);
+        for (int32_t x = xl; x < xr; ++x) {
+            if (stencil[row + x] != 0) continue;
+            frameBuffer[row + x] = SubtractBytes(frameBuffer[row + x], darkening);
+            stencil[row + x] = 1;
+        }
+    };
+    // Rows above row 1 only move the edges, by whole multiples of their slopes, which in 64 bits
+    // is the same as stepping row by row; the walk ends at the last row of the view.
+    auto half = [&](int32_t yFrom, int32_t yTo, int64_t& xa, int64_t sa, int64_t& xb, int64_t sb) {
+        if (yFrom < 1 && yTo > yFrom) {
+            const int64_t skipped = (yTo < 1 ? yTo : 1) - yFrom;
+            xa += sa * skipped;
+            xb += sb * skipped;
+            yFrom += int32_t(skipped);
+        }
+        for (int32_t y = yFrom; y < yTo && y < height; ++y) {
+            span(y, xa, xb);
+            xa += sa;
+            xb += sb;
+        }
+    };
+    int64_t xa = int64_t(p0.x) * 65536, xb = xa;
+    half(p0.y, p1.y, xa, s02, xb, s01);
+    xb = int64_t(p1.x) * 65536;
+    half(p1.y, p2.y, xa, s02, xb, s12);
+}
