@@ -8,6 +8,10 @@
 #include "raster/screen_point.h"
 #include "raster/step_rules.h"
 
+// The walk's pieces are forced inline into each rasteriser, so every rasteriser compiles to one
+// routine with its lanes in registers, as a hand-written one would.
+#define RASTER_INLINE [[gnu::always_inline]] inline
+
 // The rows and columns a rasteriser may write: rows [rowMin, rowMax), columns [columnMin, columnMax).
 struct RasterLimits {
     int32_t rowMin, rowMax, columnMin, columnMax;
@@ -74,7 +78,7 @@ struct AttributeList {
         Values values;
     };
 
-    static Cursor Start(const Vertex& v)
+    RASTER_INLINE static Cursor Start(const Vertex& v)
     {
         Cursor c;
         c.x = Column::Start(v.x);
@@ -83,7 +87,7 @@ struct AttributeList {
         return c;
     }
     // The per-row steps of the edge from `from` to `to`, dy > 0 rows apart.
-    static Cursor EdgeStep(const Vertex& from, const Vertex& to, int32_t dy)
+    RASTER_INLINE static Cursor EdgeStep(const Vertex& from, const Vertex& to, int32_t dy)
     {
         Cursor s;
         s.x = Column::EdgeStep(from.x, to.x, dy);
@@ -92,7 +96,7 @@ struct AttributeList {
         return s;
     }
     // The per-pixel steps over a span of n pixels from its ends.
-    static Values SpanSteps(const Values& left, const Values& right, int32_t n)
+    RASTER_INLINE static Values SpanSteps(const Values& left, const Values& right, int32_t n)
     {
         Values s;
         int i = 0;
@@ -100,7 +104,7 @@ struct AttributeList {
         return s;
     }
     // The values at the first drawn pixel, k pixels right of the left end.
-    static Values SpanStarts(const Values& left, const Values& step, int32_t k)
+    RASTER_INLINE static Values SpanStarts(const Values& left, const Values& step, int32_t k)
     {
         Values s;
         int i = 0;
@@ -111,11 +115,55 @@ struct AttributeList {
 
 // Every lane advanced by its step: the one addition per lane of the edges and the spans.
 template <class Values>
-inline void Advance(Values& values, const Values& step)
+RASTER_INLINE void Advance(Values& values, const Values& step)
 {
     constexpr int count = int(sizeof values.lane / sizeof values.lane[0]);
     for (int i = 0; i < count; ++i) values.lane[i] += step.lane[i];
 }
+
+namespace edge_walk {
+
+// One row: the two edge columns ordered, the span dropped when empty or outside the columns,
+// else clipped to them and handed on with the values at its unclipped ends.
+template <class List, class Span>
+RASTER_INLINE void Row(int32_t y, const typename List::Cursor& longEdge, const typename List::Cursor& shortEdge,
+                       const RasterLimits& limits, Span& span)
+{
+    constexpr int shift = List::ColumnRules::SHIFT;
+    const int32_t xLong = longEdge.x >> shift;
+    const int32_t xShort = shortEdge.x >> shift;
+    if (xLong == xShort) return;
+    const bool longLeft = xLong < xShort;
+    const int32_t xl = longLeft ? xLong : xShort;
+    const int32_t xr = longLeft ? xShort : xLong;
+    if (xl >= limits.columnMax || xr <= limits.columnMin) return;
+    SpanRange range;
+    range.x1 = xl < limits.columnMin ? limits.columnMin : xl;
+    range.x2 = xr > limits.columnMax ? limits.columnMax : xr;
+    range.length = xr - xl;
+    range.skipped = range.x1 - xl;
+    span(y, range, longLeft ? longEdge.values : shortEdge.values, longLeft ? shortEdge.values : longEdge.values);
+}
+
+// Rows yFrom .. yTo - 1 of one half. Rows above the limits still advance the cursors; false when
+// the walk reached the last allowed row.
+template <class List, class Span>
+RASTER_INLINE bool Half(int32_t yFrom, int32_t yTo, typename List::Cursor& longEdge,
+                        const typename List::Cursor& longStep, typename List::Cursor shortEdge,
+                        const typename List::Cursor& shortStep, const RasterLimits& limits, Span& span)
+{
+    for (int32_t y = yFrom; y < yTo; ++y) {
+        if (y >= limits.rowMax) return false;
+        if (y >= limits.rowMin) Row<List>(y, longEdge, shortEdge, limits, span);
+        longEdge.x += longStep.x;
+        Advance(longEdge.values, longStep.values);
+        shortEdge.x += shortStep.x;
+        Advance(shortEdge.values, shortStep.values);
+    }
+    return true;
+}
+
+}  // namespace edge_walk
 
 // The two-half edge walk of vertices a, b, c sorted by row. For each row inside the limits whose
 // two edge columns differ and overlap the columns, span(y, range, left, right) gets the clipped
@@ -123,47 +171,21 @@ inline void Advance(Values& values, const Values& step)
 // and spans left-inclusive and right-exclusive, so two triangles sharing an edge never both draw
 // a pixel of it.
 template <class List, class Span>
-inline void EdgeWalk(const typename List::Vertex& a, const typename List::Vertex& b, const typename List::Vertex& c,
-                     const RasterLimits& limits, Span&& span)
+RASTER_INLINE void EdgeWalk(const typename List::Vertex& a, const typename List::Vertex& b,
+                            const typename List::Vertex& c, const RasterLimits& limits, Span&& span)
 {
     using Cursor = typename List::Cursor;
-    constexpr int shift = List::ColumnRules::SHIFT;
     if (a.y == c.y) return;
     Cursor longEdge = List::Start(a);
     const Cursor longStep = List::EdgeStep(a, c, c.y - a.y);
-
-    auto drawRow = [&](int32_t y, const Cursor& shortEdge) {
-        const int32_t xLong = longEdge.x >> shift;
-        const int32_t xShort = shortEdge.x >> shift;
-        if (xLong == xShort) return;
-        const bool longLeft = xLong < xShort;
-        const int32_t xl = longLeft ? xLong : xShort;
-        const int32_t xr = longLeft ? xShort : xLong;
-        if (xl >= limits.columnMax || xr <= limits.columnMin) return;
-        SpanRange range;
-        range.x1 = xl < limits.columnMin ? limits.columnMin : xl;
-        range.x2 = xr > limits.columnMax ? limits.columnMax : xr;
-        range.length = xr - xl;
-        range.skipped = range.x1 - xl;
-        span(y, range, longLeft ? longEdge.values : shortEdge.values, longLeft ? shortEdge.values : longEdge.values);
-    };
-
-    // Rows above the limits still advance the cursors; the walk ends at the last allowed row.
-    auto walkHalf = [&](int32_t yFrom, int32_t yTo, Cursor shortEdge, const Cursor& shortStep) {
-        for (int32_t y = yFrom; y < yTo; ++y) {
-            if (y >= limits.rowMax) return false;
-            if (y >= limits.rowMin) drawRow(y, shortEdge);
-            longEdge.x += longStep.x;
-            Advance(longEdge.values, longStep.values);
-            shortEdge.x += shortStep.x;
-            Advance(shortEdge.values, shortStep.values);
-        }
-        return true;
-    };
-
-    if (b.y > a.y && !walkHalf(a.y, b.y, List::Start(a), List::EdgeStep(a, b, b.y - a.y))) return;
+    if (b.y > a.y &&
+        !edge_walk::Half<List>(a.y, b.y, longEdge, longStep, List::Start(a), List::EdgeStep(a, b, b.y - a.y), limits,
+                               span))
+        return;
     // The short edge restarts exactly at b's values; the long edge carries on.
-    if (c.y > b.y) walkHalf(b.y, c.y, List::Start(b), List::EdgeStep(b, c, c.y - b.y));
+    if (c.y > b.y)
+        edge_walk::Half<List>(b.y, c.y, longEdge, longStep, List::Start(b), List::EdgeStep(b, c, c.y - b.y), limits,
+                              span);
 }
 
 // The span walker: the per-pixel steps from the span's unclipped ends, the values at its first
@@ -172,7 +194,7 @@ inline void EdgeWalk(const typename List::Vertex& a, const typename List::Vertex
 //   rule(uint32_t* pixels, Depth* depths, int32_t count, Values at, const Values& step)
 // and visits the count pixels from left to right, advancing the values by step after each.
 template <class List, class Depth, class Rule>
-inline void WalkSpan(uint32_t* frameRow, Depth* depthRow, const SpanRange& range, const typename List::Values& left,
+RASTER_INLINE void WalkSpan(uint32_t* frameRow, Depth* depthRow, const SpanRange& range, const typename List::Values& left,
                      const typename List::Values& right, const Rule& rule)
 {
     const typename List::Values step = List::SpanSteps(left, right, range.length);
@@ -183,7 +205,7 @@ inline void WalkSpan(uint32_t* frameRow, Depth* depthRow, const SpanRange& range
 // The edge walk of vertices a, b, c sorted by row over targets of `width` entries a row, each span
 // drawn by the pixel rule.
 template <class List, class Depth, class Rule>
-inline void WalkInLimits(const typename List::Vertex& a, const typename List::Vertex& b,
+RASTER_INLINE void WalkInLimits(const typename List::Vertex& a, const typename List::Vertex& b,
                          const typename List::Vertex& c, const RasterLimits& limits, uint32_t* frameBuffer,
                          Depth* depthBuffer, int32_t width, const Rule& rule)
 {
@@ -202,7 +224,7 @@ enum class EarlySkip { ROWS, ROWS_AND_COLUMNS };
 // early skip of a triangle wholly outside the band, then the edge walk over the band's rows and
 // the columns it shares with [0, width).
 template <class List, class Depth, class Rule>
-inline void WalkInBand(typename List::Vertex a, typename List::Vertex b, typename List::Vertex c, RasterBand band,
+RASTER_INLINE void WalkInBand(typename List::Vertex a, typename List::Vertex b, typename List::Vertex c, RasterBand band,
                        EarlySkip skip, uint32_t* frameBuffer, Depth* depthBuffer, int width, const Rule& rule)
 {
     SortByRow(a, b, c);
@@ -221,7 +243,7 @@ template <class Shade>
 struct DepthTested {
     Shade shade;
     template <class Depth, class Values>
-    void operator()(uint32_t* pixels, Depth* depths, int32_t count, Values at, const Values& step) const
+    RASTER_INLINE void operator()(uint32_t* pixels, Depth* depths, int32_t count, Values at, const Values& step) const
     {
         for (int32_t i = 0; i < count; ++i) {
             if (at.lane[0] < depths[i]) {

@@ -240,18 +240,26 @@ std::vector<RandomTriangle> RandomTriangles(int count, int w, int h)
     return out;
 }
 
+constexpr int BW = 32, BH = 24;  // the target of the band tests
+
+// Every triangle in list order, triangle i in colour i, inside the band.
+void DrawTriangles(RasterTarget<int32_t>& t, const std::vector<RandomTriangle>& triangles, RasterBand band)
+{
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const RandomTriangle& r = triangles[i];
+        FlatTriangle(At(r.a), At(r.b), At(r.c), r.za, r.zb, r.zc, uint32_t(i), band, t.frame.data(), t.depth.data(),
+                     BW);
+    }
+}
+
 // Two workers on the half-height bands draw the same picture as one band over the whole view,
 // and each writes only its own rows.
 TEST(FlatTriangle, HalfBandsTogetherEqualOneWholeBand)
 {
-    constexpr int BW = 32, BH = 24, HALF = BH / 2;
+    constexpr int HALF = BH / 2;
     const std::vector<RandomTriangle> triangles = RandomTriangles(300, BW, BH);
     auto drawAll = [&](RasterTarget<int32_t>& t, int16_t yMin, int16_t yMax) {
-        for (size_t i = 0; i < triangles.size(); ++i) {
-            const RandomTriangle& r = triangles[i];
-            FlatTriangle(At(r.a), At(r.b), At(r.c), r.za, r.zb, r.zc, uint32_t(i), RasterBand{yMin, yMax, 0, BW},
-                         t.frame.data(), t.depth.data(), BW);
-        }
+        DrawTriangles(t, triangles, RasterBand{yMin, yMax, 0, BW});
     };
     RasterTarget<int32_t> whole(BW, BH, FIXED_DEPTH_FAR), split(BW, BH, FIXED_DEPTH_FAR);
     RasterTarget<int32_t> upper(BW, BH, FIXED_DEPTH_FAR), lower(BW, BH, FIXED_DEPTH_FAR);
@@ -267,6 +275,35 @@ TEST(FlatTriangle, HalfBandsTogetherEqualOneWholeBand)
             ASSERT_EQ(upper.Pixel(x, y), y < HALF ? whole.Pixel(x, y) : UNTOUCHED) << x << "," << y;
             ASSERT_EQ(lower.Pixel(x, y), y >= HALF ? whole.Pixel(x, y) : UNTOUCHED) << x << "," << y;
         }
+}
+
+// The quadrant bands clip columns as well as rows: together they draw the picture of one whole
+// band, each writes only inside its own quadrant, and the borders at the middle column and row
+// are drawn once, without a seam.
+TEST(FlatTriangle, QuadrantBandsTogetherEqualOneWholeBand)
+{
+    constexpr int16_t MID_X = BW / 2, MID_Y = BH / 2;
+    const RasterBand quadrants[4] = {
+        {0, MID_Y, 0, MID_X}, {0, MID_Y, MID_X, BW}, {MID_Y, BH, 0, MID_X}, {MID_Y, BH, MID_X, BW}};
+    const std::vector<RandomTriangle> triangles = RandomTriangles(300, BW, BH);
+    RasterTarget<int32_t> whole(BW, BH, FIXED_DEPTH_FAR), split(BW, BH, FIXED_DEPTH_FAR);
+    DrawTriangles(whole, triangles, RasterBand{0, BH, 0, BW});
+    for (const RasterBand& q : quadrants) {
+        DrawTriangles(split, triangles, q);
+        RasterTarget<int32_t> alone(BW, BH, FIXED_DEPTH_FAR);
+        DrawTriangles(alone, triangles, q);
+        EXPECT_FALSE(alone.Drawn().empty());
+        for (const auto& [x, y] : alone.Drawn()) {
+            ASSERT_TRUE(x >= q.xMin && x < q.xMax && y >= q.yMin && y < q.yMax) << x << "," << y;
+            ASSERT_EQ(alone.Pixel(x, y), whole.Pixel(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(split.frame, whole.frame);
+    EXPECT_EQ(split.depth, whole.depth);
+    // Some spans cross the middle column, so the column clip was exercised on both sides of it.
+    int crossing = 0;
+    for (int y = 0; y < BH; ++y) crossing += whole.Pixel(MID_X - 1, y) != UNTOUCHED && whole.Pixel(MID_X, y) != UNTOUCHED;
+    EXPECT_GT(crossing, 4);
 }
 
 // Pixel i of a span has depth z + i * dz and is written only when that is nearer, whatever the

@@ -1,10 +1,11 @@
-// The shared triangle setup: the stable row sort, the fixed-point steps and the two twins of the depth groups.
+// The shared triangle setup: the stable row sort, the fixed-point steps, the float attribute walk and the two twins of the depth groups.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "raster/depth_groups.h"
 #include "raster/triangle_setup.h"
@@ -15,6 +16,13 @@ struct Tagged {
     int32_t y;
     char tag;
 };
+
+uint32_t Bits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
 
 TEST(SortByRow, AscendingAndStableForEveryOrder)
 {
@@ -48,13 +56,132 @@ TEST(EdgeSteps, RoundAsTheirFormatsSay)
     EXPECT_EQ(TruncatedStep(65535, 1024, 3), 22369280);
 }
 
-#if defined(__SSE2__)
-uint32_t Bits(float f)
+// ---- The float attribute walk ----
+
+// Two float lanes on 22.10 edges with truncated steps, as the per-pixel lighting modes use them.
+using FloatWalk = AttributeList<ColumnRule<10, TruncatedEdge<1024>>, FloatAttribute, FloatAttribute>;
+using FloatValues = FloatWalk::Values;
+
+constexpr int WALK_W = 10, WALK_H = 8;
+
+// A pixel rule that records the values every pixel was visited with and how often.
+struct Recorder {
+    const uint32_t* origin;
+    std::vector<FloatValues>* values;
+    std::vector<int>* visits;
+    void operator()(uint32_t* pixels, float*, int32_t count, FloatValues at, const FloatValues& step) const
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            const size_t k = size_t(pixels + i - origin);
+            (*values)[k] = at;
+            ++(*visits)[k];
+            Advance(at, step);
+        }
+    }
+};
+
+struct Walked {
+    std::vector<FloatValues> values = std::vector<FloatValues>(WALK_W * WALK_H);
+    std::vector<int> visits = std::vector<int>(WALK_W * WALK_H, 0);
+    const FloatValues& At(int x, int y) const { return values[size_t(y * WALK_W + x)]; }
+    int Visits(int x, int y) const { return visits[size_t(y * WALK_W + x)]; }
+};
+
+Walked Walk(FloatWalk::Vertex a, FloatWalk::Vertex b, FloatWalk::Vertex c, int16_t xMin)
 {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
+    Walked w;
+    std::vector<uint32_t> frame(WALK_W * WALK_H);
+    std::vector<float> depth(WALK_W * WALK_H);
+    WalkInBand<FloatWalk>(a, b, c, RasterBand{0, WALK_H, xMin, WALK_W}, EarlySkip::ROWS_AND_COLUMNS, frame.data(),
+                          depth.data(), WALK_W, Recorder{frame.data(), &w.values, &w.visits});
+    return w;
 }
+
+// value plus step, added n times in single precision.
+float Added(float value, float step, int n)
+{
+    for (int i = 0; i < n; ++i) value += step;
+    return value;
+}
+
+// The triangle a = (8, 0), b = (0, 3), c = (8, 7): the long edge a-c runs down column 8, the right
+// end of every span; the short edges a-b and then b-c give the left ends. The short edge's
+// columns: trunc(-8 * 1024 / 3) = -2730 per row gives 8, 5, 2 on rows 0 .. 2, and from b
+// 8 * 1024 / 4 = 2048 per row gives 0, 2, 4, 6 on rows 3 .. 6.
+const FloatWalk::Vertex A = {8, 0, {{0.1f, 1.0f / 3.0f}}};
+const FloatWalk::Vertex B = {0, 3, {{0.7f, 7.3f}}};
+const FloatWalk::Vertex C = {8, 7, {{-0.35f, 2.5f}}};
+const int SHORT_COLUMN[7] = {8, 5, 2, 0, 2, 4, 6};
+
+// Each lane's values by repeated addition of its steps, as the walk must form them: the edges
+// from the vertex values row by row, the lower half's short edge anew from b's exact values,
+// the span from its left end pixel by pixel, a left clip of k pixels as left + step * k.
+float Expected(int lane, int x, int y, int xMin)
+{
+    const float a = A.values.lane[lane], b = B.values.lane[lane], c = C.values.lane[lane];
+    const float right = Added(a, (c - a) / 7.0f, y);
+    const float left = y < 3 ? Added(a, (b - a) / 3.0f, y) : Added(b, (c - b) / 4.0f, y - 3);
+    const int x1 = SHORT_COLUMN[y];
+    const float step = (right - left) / float(8 - x1);
+    if (x1 >= xMin) return Added(left, step, x - x1);
+    return Added(left + step * float(xMin - x1), step, x - xMin);
+}
+
+TEST(FloatAttributeWalk, RepeatedAdditionAlongEdgesAndSpans)
+{
+    const Walked w = Walk(A, B, C, 0);
+    for (int y = 0; y < WALK_H; ++y)
+        for (int x = 0; x < WALK_W; ++x) {
+            const bool inside = y < 7 && x >= SHORT_COLUMN[y] && x < 8;
+            ASSERT_EQ(w.Visits(x, y), inside ? 1 : 0) << x << "," << y;
+            if (!inside) continue;
+            for (int lane = 0; lane < 2; ++lane)
+                EXPECT_EQ(Bits(w.At(x, y).lane[lane]), Bits(Expected(lane, x, y, 0))) << lane << " at " << x << "," << y;
+        }
+    // The fixture tells repeated addition from values computed from the corners (a + step * y),
+    // so a walk that multiplies fails above.
+    bool additionDiffersFromProducts = false;
+    for (int lane = 0; lane < 2; ++lane)
+        for (int y = 1; y < 7; ++y) {
+            const float a = A.values.lane[lane], step = (C.values.lane[lane] - a) / 7.0f;
+            additionDiffersFromProducts |= Bits(Added(a, step, y)) != Bits(a + step * float(y));
+        }
+    EXPECT_TRUE(additionDiffersFromProducts);
+}
+
+TEST(FloatAttributeWalk, LowerHalfRestartsAtTheMiddleVertexExactly)
+{
+    const Walked w = Walk(A, B, C, 0);
+    // Row 3 starts at b itself: its own values, not the upper short edge carried on.
+    EXPECT_EQ(Bits(w.At(0, 3).lane[0]), Bits(B.values.lane[0]));
+    EXPECT_EQ(Bits(w.At(0, 3).lane[1]), Bits(B.values.lane[1]));
+    for (int lane = 0; lane < 2; ++lane) {
+        const float a = A.values.lane[lane], b = B.values.lane[lane];
+        EXPECT_NE(Bits(Added(a, (b - a) / 3.0f, 3)), Bits(b)) << lane;
+    }
+}
+
+TEST(FloatAttributeWalk, LeftClipIsOneMultiplyAndOneAdd)
+{
+    constexpr int16_t X_MIN = 3;
+    const Walked w = Walk(A, B, C, X_MIN);
+    bool clipDiffersFromAddition = false;
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < WALK_W; ++x) {
+            const bool inside = x >= X_MIN && x >= SHORT_COLUMN[y] && x < 8;
+            ASSERT_EQ(w.Visits(x, y), inside ? 1 : 0) << x << "," << y;
+            if (!inside) continue;
+            for (int lane = 0; lane < 2; ++lane) {
+                EXPECT_EQ(Bits(w.At(x, y).lane[lane]), Bits(Expected(lane, x, y, X_MIN))) << lane << " at " << x << ","
+                                                                                          << y;
+                clipDiffersFromAddition |= x == X_MIN && SHORT_COLUMN[y] < X_MIN &&
+                                           Bits(Expected(lane, x, y, X_MIN)) != Bits(Expected(lane, x, y, 0));
+            }
+        }
+    EXPECT_TRUE(clipDiffersFromAddition);
+}
+
+#if defined(__SSE2__)
 
 // The SSE groups and their portable twins pass the same lanes and write the same bits, for
 // equal, nearer and farther entries, signed zeros and NaN.
