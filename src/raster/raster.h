@@ -85,6 +85,51 @@ void MappedTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, TexCoord ta, Te
                     int16_t zb, int16_t zc, RasterBand band, const uint32_t* map, uint32_t* frameBuffer,
                     int32_t* depthBuffer, int width);
 
+// ---- Per-pixel lit triangles: Phong and glass ----
+// Float depths; inside the band's rows and columns within 0 .. width - 1 (a triangle wholly
+// outside the band's rows or columns is skipped at once). The normals, depths and texture
+// coordinates are interpolated as floats by repeated addition, and every pixel is lit by the
+// three PixelLights (scene/lights.h), which are only read.
+
+struct PixelLight;
+
+// One corner: its view normal, its float depth and, for the textured triangles, its texture
+// coordinate in texels.
+struct LitCorner {
+    ScreenPoint point;
+    Vec3f normal;
+    float z;
+    TexCoord texture;
+};
+
+// The surface colour of the Phong mode: red 170, green 51, blue 51.
+constexpr uint32_t PHONG_BASE_COLOUR = 0x00AA3333;
+
+// Strictly nearer pixels take their depth, then the base colour (0x00RRGGBB) lit per pixel. A
+// pixel whose SecondDepthBuffer entry lies within 1.1 of its depth gets the plain light
+// intensity as its highlight.
+void PhongTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, uint32_t baseColour,
+                   const float* secondDepthBuffer, const PixelLight* lights, uint32_t* frameBuffer,
+                   float* depthBuffer, int width);
+// Strictly nearer pixels take their depth, then the bilinear texel of the 512x512 texture lit
+// per pixel.
+void PhongBilinearTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const uint32_t* texture,
+                           const PixelLight* lights, uint32_t* frameBuffer, float* depthBuffer, int width);
+
+// The glass modes' pre-pass over the whole width x height view: every pixel keeps the strictly
+// smaller depth. Rows 1 .. height - 1 only, and a span starting at or left of column 0 stops
+// before column width - 1.
+void GlassDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
+                       float* depthBuffer, int width, int height);
+// Adds the face's light to every pixel it covers in the band, all four bytes saturating at 255;
+// only the front-most surface (the pre-pass depth within 1.1 of the pixel's) gets the highlight.
+// The depth is neither tested nor written.
+void DrawGlassTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const PixelLight* lights,
+                       uint32_t* frameBuffer, const float* depthBuffer, int width);
+// The same with the lit bilinear texel, added to blue, green and red; the top byte is kept.
+void DrawGlassTexturedTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const uint32_t* texture,
+                               const PixelLight* lights, uint32_t* frameBuffer, const float* depthBuffer, int width);
+
 // ---- The shadow mode's shadow triangles ----
 
 // Darkens the pixels of the triangle whose stencil byte (one per pixel, width x height) is 0 by

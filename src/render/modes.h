@@ -72,5 +72,13 @@ void DrawBackdropAndShadows(FrameContext& frame);
 void DrawSpotFaces(const FrameContext& frame, RasterBand band);
 // Mode 21: every face to the fur rasteriser over the whole view.
 void DrawFurFaces(const FrameContext& frame, RasterBand band);
+// Modes 15 and 16: every face to the Phong rasterisers inside the quadrant.
+void DrawPhongFaces(const FrameContext& frame, RasterBand band);
+void DrawPhongTextureFaces(const FrameContext& frame, RasterBand band);
+// Modes 17 and 18: the depth pre-pass over all faces on the frame thread, then every face to the
+// glass rasterisers inside the quadrant.
+void GlassPrepass(FrameContext& frame);
+void DrawGlassFaces(const FrameContext& frame, RasterBand band);
+void DrawGlassTextureFaces(const FrameContext& frame, RasterBand band);
 // The modes whose drawing is not built: the cleared picture stays.
 void DrawNothing(const FrameContext& frame, RasterBand band);

@@ -149,6 +149,36 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
     }
 }
 
+// The per-pixel modes on four workers draw exactly the four quadrant bands drawn one after
+// another (after the glass pre-pass), frame after frame the same.
+TEST_F(ModesTest, PerPixelModesOnFourWorkersEqualTheQuadrantsDrawnInTurn)
+{
+    BuildStartupMaps();
+    UseHeart();
+    viewTransform.angleX = 10;
+    viewTransform.angleY = 40;
+    viewTransform.angleZ = 5;
+    for (int mode = 15; mode <= 18; ++mode) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        SetMode(mode);
+        RenderFrame(CurrentFrameSettings());
+        const std::vector<uint32_t> picture = frame, depths = depth;
+        RenderFrame(CurrentFrameSettings());
+        EXPECT_TRUE(frame == picture) << "a second frame differs";
+        EXPECT_GT(LitPixels().size(), PIXELS / 8);
+
+        std::fill(frame.begin(), frame.end(), 0u);
+        std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
+        const FrameSettings settings = CurrentFrameSettings();
+        FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings};
+        const RenderModeInfo& info = RENDER_MODES[mode];
+        if (info.beforeWorkers) info.beforeWorkers(context);
+        for (int worker = 0; worker < 4; ++worker) info.drawBand(context, WorkerBand(info.workers, worker, W, H));
+        EXPECT_TRUE(frame == picture) << "the workers differ from the quadrants in turn";
+        EXPECT_TRUE(std::equal(depth.begin(), depth.begin() + PIXELS, depths.begin()));
+    }
+}
+
 // One triangle over the middle of the view whose three corners share one normal and one texture
 // coordinate, drawn on maps whose every texel is different, so each lookup shows which row and
 // column it took.
