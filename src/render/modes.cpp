@@ -30,8 +30,8 @@ const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
     {"Tex. with bilinear filtering + Phong", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawPhongTextureFaces, nullptr},
     {"Glass like rendering                ", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, GlassPrepass, DrawGlassFaces, nullptr},
     {"Glass + texture mapping rendering   ", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, GlassPrepass, DrawGlassTextureFaces, nullptr},
-    {"Weighted transparency               ", FOUR_QUADRANTS, FLOAT_DEPTH, 4, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
-    {"Depth peeling transparency          ", OWN_THREADS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, nullptr, nullptr},
+    {"Weighted transparency               ", FOUR_QUADRANTS, FLOAT_DEPTH, 4, false, BLACK, nullptr, WeightedPrepass, DrawWeightedFaces, nullptr},
+    {"Depth peeling transparency          ", OWN_THREADS, FLOAT_DEPTH, 1, false, BLACK, nullptr, DrawDepthPeeled, nullptr, ReleaseFragmentDepths},
     {"Fur rendering                       ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, WHITE, nullptr, nullptr, DrawFurFaces, nullptr},
 };
 

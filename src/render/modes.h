@@ -70,6 +70,27 @@ void DrawNodeVertices(const FrameContext& frame, RasterBand band);
 // every face to the Gouraud rasteriser with its spot-lit corners, handed over c, b, a.
 void DrawBackdropAndShadows(FrameContext& frame);
 void DrawSpotFaces(const FrameContext& frame, RasterBand band);
+// Mode 19: the four nearest depths of every pixel over all faces on the frame thread, then every
+// face's weighted layers inside the quadrant.
+void WeightedPrepass(FrameContext& frame);
+void DrawWeightedFaces(const FrameContext& frame, RasterBand band);
+// Mode 20, the whole picture: coverage counts, the frame's fragment array and the pixels' runs in
+// it, then PeelQuadrant on four threads of its own; the array is released after them.
+void DrawDepthPeeled(FrameContext& frame);
+void ReleaseFragmentDepths(FrameContext& frame);
+// One quadrant (0 top left, 1 top right, 2 bottom left, 3 bottom right): every face's depths
+// into the runs, then every face's fragments shaded.
+void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadrant);
+
+// The frame's fragment array, from the depth-peeling pass to the end of the frame. An array over
+// the limit (2 GiB, 536870912 depths) is refused like a failed allocation.
+constexpr uint64_t FRAGMENT_ARRAY_LIMIT_BYTES = uint64_t(2) << 30;
+struct FragmentArray {
+    float* depths = nullptr;
+    uint64_t slots = 0;         // the sum of the coverage counts
+    bool failureShown = false;  // "Memory fail." shown, and no allocation has succeeded since
+};
+extern FragmentArray fragmentArray;
 // Mode 21: every face to the fur rasteriser over the whole view.
 void DrawFurFaces(const FrameContext& frame, RasterBand band);
 // Modes 15 and 16: every face to the Phong rasterisers inside the quadrant.

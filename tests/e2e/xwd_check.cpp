@@ -1,7 +1,7 @@
 // Checks window screenshots (X window dumps) of the end-to-end window test.
 //
 //   xwd_check ready SHOT.xwd           the first frame is on screen (title of mode 18, panel)
-//   xwd_check first SHOT.xwd           ... and its view is black
+//   xwd_check first SHOT.xwd           ... and its view shows the object
 //   xwd_check start FIRST.xwd SECOND.xwd
 //                                      the start-up picture and the one after Space (mode 19)
 //   xwd_check nodes SHOT.xwd OUT.png   mode 14: white nodes in the view; saved as PNG
@@ -150,10 +150,13 @@ void CheckPanel(const Picture& picture, const Layout& layout, Checks* checks) {
                                       " green pixels)");
 }
 
-void CheckViewBlack(const Picture& picture, const Layout& layout, Checks* checks, const char* which) {
+// Both transparent modes add light to a black view, so the object shows as lit pixels on black.
+void CheckViewDrawn(const Picture& picture, const Layout& layout, Checks* checks, const char* which) {
+    const int area = layout.view.width * layout.view.height;
     const int black = Count(picture, layout.view, 0x00000000);
-    checks->Expect(black == layout.view.width * layout.view.height,
-                   std::string("the view of the ") + which + " shot is not black");
+    checks->Expect(area - black >= 1000 && black >= area / 4,
+                   std::string("the view of the ") + which + " shot does not show the object on black (" +
+                       std::to_string(area - black) + " lit pixels)");
 }
 
 // Reads a dump, saying on standard error why it cannot.
@@ -186,7 +189,7 @@ int CheckFirst(const char* path, bool withView) {
     if (!LaidOut(picture, &layout, &checks)) return 1;
     CheckTitle(picture, layout, START_MODE, &checks);
     CheckPanel(picture, layout, &checks);
-    if (withView) CheckViewBlack(picture, layout, &checks, "first");
+    if (withView) CheckViewDrawn(picture, layout, &checks, "first");
     return checks.failures == 0 ? 0 : 1;
 }
 
@@ -201,8 +204,8 @@ int CheckStart(const char* firstPath, const char* secondPath) {
     CheckTitle(second, layout, START_MODE + 1, &checks);
     CheckPanel(first, layout, &checks);
     CheckPanel(second, layout, &checks);
-    CheckViewBlack(first, layout, &checks, "first");
-    CheckViewBlack(second, layout, &checks, "second");
+    CheckViewDrawn(first, layout, &checks, "first");
+    CheckViewDrawn(second, layout, &checks, "second");
     int changed = 0;
     for (int y = layout.title.y; y < layout.title.y + layout.title.height; ++y) {
         for (int x = layout.title.x; x < layout.title.x + layout.title.width; ++x) changed += first.At(x, y) != second.At(x, y);

@@ -1,0 +1,82 @@
+// The weighted-transparency triangles: the pre-pass keeping every pixel's four nearest depths, then every face's lit texel added with the weight of its layer.
+#include <cstdint>
+
+#include "raster/layered_light.h"
+#include "raster/lit_spans.h"
+#include "raster/raster.h"
+
+const float LAYER_WEIGHTS[WEIGHTED_LAYER_COUNT] = {0.8f, 0.5f, 0.3f, 0.2f, 0.1f};
+
+int WeightedLayer(const float nearest[NEAREST_DEPTH_COUNT], float z)
+{
+    const float low = z - FRONT_TOLERANCE, high = z + FRONT_TOLERANCE;
+    int layer = WEIGHTED_OTHER_LAYER, matches = 0;
+    for (int k = 0; k < NEAREST_DEPTH_COUNT; ++k) {
+        if (low < nearest[k] && nearest[k] <= high) {
+            layer = k;
+            ++matches;
+        }
+    }
+    return matches == 1 ? layer : WEIGHTED_OTHER_LAYER;
+}
+
+void WeightedDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
+                          float* nearestDepths, int width, int height)
+{
+    using List = LitDepthAttributes;
+    List::Vertex va = {ScreenX(a), ScreenY(a), {{za}}};
+    List::Vertex vb = {ScreenX(b), ScreenY(b), {{zb}}};
+    List::Vertex vc = {ScreenX(c), ScreenY(c), {{zc}}};
+    if ((va.x < 0 && vb.x < 0 && vc.x < 0) || (va.y < 0 && vb.y < 0 && vc.y < 0)) return;
+    SortByRow(va, vb, vc);
+    // Row 0 is never written, so it never holds a depth the shading pass could match.
+    const RasterLimits view = {1, height, 0, width};
+    EdgeWalk<List>(va, vb, vc, view,
+                   [&](int32_t y, const SpanRange& range, const List::Values& left, const List::Values& right) {
+                       // A span that starts at or left of column 0 stops short of the last column.
+                       const int32_t xl = range.x1 - range.skipped;
+                       const int32_t x2 = xl < 1 && range.x2 > width - 1 ? width - 1 : range.x2;
+                       const List::Values step = List::SpanSteps(left, right, range.length);
+                       float z = List::SpanStarts(left, step, range.skipped).lane[0];
+                       float* s = nearestDepths + (size_t(y) * size_t(width) + size_t(range.x1)) * NEAREST_DEPTH_COUNT;
+                       for (int32_t x = range.x1; x < x2; ++x, s += NEAREST_DEPTH_COUNT) {
+                           // The four stay ascending; a depth equal to a stored one goes after it,
+                           // and the farthest falls off.
+                           int k = 0;
+                           while (k < NEAREST_DEPTH_COUNT && !(z < s[k])) ++k;
+                           for (int j = NEAREST_DEPTH_COUNT - 1; j > k; --j) s[j] = s[j - 1];
+                           if (k < NEAREST_DEPTH_COUNT) s[k] = z;
+                           z += step.lane[0];
+                       }
+                   });
+}
+
+void DrawWeightedTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const float* nearestDepths,
+                          const uint32_t* texture, const PixelLight* lights, uint32_t* frameBuffer, int width,
+                          int height)
+{
+    using List = LitTextureAttributes;
+    List::Vertex va = LitTextureVertex(a.point, a.normal, a.z, a.texture);
+    List::Vertex vb = LitTextureVertex(b.point, b.normal, b.z, b.texture);
+    List::Vertex vc = LitTextureVertex(c.point, c.normal, c.z, c.texture);
+    SortByRow(va, vb, vc);
+    if (OutsideRows(va.y, vb.y, vc.y, band.yMin, band.yMax) || OutsideColumns(va.x, vb.x, vc.x, band.xMin, band.xMax))
+        return;
+    // The band's rows within 1 .. height - 1: row 0 stays unlit.
+    const RasterLimits limits = {band.yMin > 1 ? band.yMin : 1, band.yMax < height ? band.yMax : height,
+                                 band.xMin > 0 ? band.xMin : 0, band.xMax < width ? band.xMax : width};
+    if (limits.rowMin >= limits.rowMax || limits.columnMin >= limits.columnMax) return;
+    EdgeWalk<List>(va, vb, vc, limits,
+                   [&](int32_t y, const SpanRange& range, const List::Values& left, const List::Values& right) {
+                       const List::Values step = List::SpanSteps(left, right, range.length);
+                       const List::Values start = List::SpanStarts(left, step, range.skipped);
+                       const size_t first = size_t(y) * size_t(width) + size_t(range.x1);
+                       const float* nearest = nearestDepths + first * NEAREST_DEPTH_COUNT;
+                       auto layerOf = [nearest](int32_t i, float z) {
+                           const int layer = WeightedLayer(nearest + size_t(i) * NEAREST_DEPTH_COUNT, z);
+                           return LayerShade{LAYER_WEIGHTS[layer], layer == 0};
+                       };
+                       ShadeLayerSpan<LayerLanes>(frameBuffer + first, range.x2 - range.x1, start.lane, step.lane,
+                                                  layerOf, lights, texture);
+                   });
+}

@@ -1,0 +1,107 @@
+// The depth-peeling mode: coverage counts, one fragment array for the frame, and the two passes of each quadrant on four threads of its own.
+#include <cstring>
+
+#include "platform/platform.h"
+#include "render/lit_faces.h"
+#include "render/modes.h"
+#include "scene/lights.h"
+#include "scene/scene.h"
+#include "scene/textures.h"
+
+FragmentArray fragmentArray;
+
+namespace {
+
+// A pixel without a run.
+constexpr uint32_t NO_RUN = 0xFFFFFFFF;
+
+struct QuadrantJob {
+    const FrameContext* frame;
+    FragmentRuns runs;
+    int quadrant;
+};
+
+void PeelQuadrantThread(void* argument)
+{
+    const QuadrantJob* job = static_cast<const QuadrantJob*>(argument);
+    PeelQuadrant(*job->frame, job->runs, job->quadrant);
+}
+
+// The array is refused past the limit as a failed allocation would be; the box is shown once and
+// not again until an allocation has succeeded, so a picture too deep for memory does not bring
+// up one box a frame.
+float* AllocateFragments(uint64_t slots)
+{
+    const uint64_t bytes = slots * sizeof(float);
+    void* block = bytes <= FRAGMENT_ARRAY_LIMIT_BYTES ? PlatformAllocate(size_t(bytes)) : nullptr;
+    if (block == nullptr) {
+        if (!fragmentArray.failureShown) PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
+        fragmentArray.failureShown = true;
+        return nullptr;
+    }
+    fragmentArray.failureShown = false;
+    return static_cast<float*>(block);
+}
+
+}  // namespace
+
+void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadrant)
+{
+    const ViewTargets& view = frame.targets;
+    const RasterBand band = WorkerBand(FOUR_QUADRANTS, quadrant, view.width, view.height);
+    const SceneMesh& mesh = frame.mesh;
+    // Every run of the quadrant is complete before any of its fragments is shaded.
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const FaceHandOver h = FormFace(mesh.viewVertices, mesh.faces[f]);
+        InsertFragments(h.a.point, h.b.point, h.c.point, h.a.floatDepth, h.b.floatDepth, h.c.floatDepth, band, runs,
+                        view.width, view.height);
+    }
+    ForEachLitFace(mesh, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
+        ShadeFragments(a, b, c, band, runs, Texture, sceneLights.pixelLights, view.frameBuffer, view.width,
+                       view.height);
+    });
+}
+
+void DrawDepthPeeled(FrameContext& frame)
+{
+    const ViewTargets& view = frame.targets;
+    const size_t pixels = size_t(view.width) * view.height;
+    uint8_t* counts = frame.buffers.coverageCounts;
+    std::memset(counts, 0, pixels);
+    const SceneMesh& mesh = frame.mesh;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const FaceHandOver h = FormFace(mesh.viewVertices, mesh.faces[f]);
+        CountCoverage(h.a.point, h.b.point, h.c.point, counts, view.width, view.height);
+    }
+    uint64_t total = 0;
+    for (size_t p = 0; p < pixels; ++p) total += counts[p];
+    if (total == 0) return;
+    float* depths = AllocateFragments(total);
+    if (depths == nullptr) return;
+    fragmentArray.depths = depths;
+    fragmentArray.slots = total;
+    // The limit keeps every slot index within 32 bits.
+    FillWords(reinterpret_cast<uint32_t*>(depths), uint32_t(total), EMPTY_FRAGMENT_BITS);
+    uint32_t* offsets = frame.buffers.secondDepthBuffer;
+    uint32_t next = 0;
+    for (size_t p = 0; p < pixels; ++p) {
+        offsets[p] = counts[p] != 0 ? next : NO_RUN;
+        next += counts[p];
+    }
+
+    const FragmentRuns runs = {counts, offsets, depths};
+    QuadrantJob jobs[4];
+    ThreadJob threads[4];
+    for (int q = 0; q < 4; ++q) {
+        jobs[q] = {&frame, runs, q};
+        threads[q] = {PeelQuadrantThread, &jobs[q], -1};
+    }
+    PlatformRunThreads(threads, 4);
+}
+
+void ReleaseFragmentDepths(FrameContext&)
+{
+    if (fragmentArray.depths != nullptr) PlatformRelease(fragmentArray.depths);
+    fragmentArray.depths = nullptr;
+    fragmentArray.slots = 0;
+}
