@@ -183,10 +183,10 @@ void ShadeFragments(LitCorner a, LitCorner b, LitCorner c, RasterBand band, cons
 // Darkens the pixels of the triangle whose stencil byte (one per pixel, width x height) is 0 by
 // subtracting darkening byte by byte with saturation at 0, and sets their byte to 1, so a pixel
 // under several shadows is darkened once. Edges in 16.16 from slopes formed in 64 bits; rows
-// 1 .. height - 1 and columns 0 .. width - 1 only; no depth test. A triangle whose three x or
-// three y are all negative is skipped.
+// [rowMin, rowMax) within 1 .. height - 1 and columns 0 .. width - 1 only; no depth test. A
+// triangle whose three x or three y are all negative is skipped.
 void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t darkening, uint8_t* stencil,
-                        uint32_t* frameBuffer, int width, int height);
+                        uint32_t* frameBuffer, int width, int height, int32_t rowMin, int32_t rowMax);
 
 // ---- Lines of the wire-frame modes: colour-graded lines and depth-tested map lines ----
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "raster/raster.h"
+#include "raster/shadow_bytes.h"
 #include "raster/triangle_setup.h"
 
 namespace {
@@ -9,17 +10,6 @@ namespace {
 struct ShadowCorner {
     int32_t x, y;
 };
-
-// Each byte of pixel less the same byte of darkening, at least 0; the top byte takes part too.
-uint32_t SubtractBytes(uint32_t pixel, uint32_t darkening)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t p = (pixel >> shift) & 0xFF, d = (darkening >> shift) & 0xFF;
-        out |= (p > d ? p - d : 0u) << shift;
-    }
-    return out;
-}
 
 // 16.16: x * 65536. The product is formed in 64 bits, since corners 32768 or more apart
 // overflow 32; the quotient and the edge positions stay in 64 bits so that one-row edges, whose
@@ -29,8 +19,10 @@ int64_t ShadowSlope(int32_t dx, int32_t dy) { return dy == 0 ? 0 : int64_t(dx) *
 }  // namespace
 
 void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t darkening, uint8_t* stencil,
-                        uint32_t* frameBuffer, int width, int height)
+                        uint32_t* frameBuffer, int width, int height, int32_t rowMin, int32_t rowMax)
 {
+    // Row 0 is never shadowed: the backdrop starts at row 1.
+    const int32_t firstRow = rowMin > 1 ? rowMin : 1, endRow = rowMax < height ? rowMax : height;
     ShadowCorner p0{ScreenX(a), ScreenY(a)}, p1{ScreenX(b), ScreenY(b)}, p2{ScreenX(c), ScreenY(c)};
     SortByRow(p0, p1, p2);
     if ((p0.x < 0 && p1.x < 0 && p2.x < 0) || (p0.y < 0 && p1.y < 0 && p2.y < 0)) return;
@@ -38,7 +30,6 @@ void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t da
     const int64_t s02 = ShadowSlope(p2.x - p0.x, p2.y - p0.y);
     const int64_t s12 = ShadowSlope(p2.x - p1.x, p2.y - p1.y);
 
-    // Row 0 is never shadowed: the backdrop starts at row 1.
     auto span = [&](int32_t y, int64_t xa, int64_t xb) {
         int32_t xl = int32_t(xa >> 16), xr = int32_t(xb >> 16);
         if (xl == xr) return;
@@ -53,20 +44,20 @@ void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t da
         const size_t row = size_t(y) * size_t(width);
         for (int32_t x = xl; x < xr; ++x) {
             if (stencil[row + x] != 0) continue;
-            frameBuffer[row + x] = SubtractBytes(frameBuffer[row + x], darkening);
+            frameBuffer[row + x] = shadow_bytes::SubtractSaturated(frameBuffer[row + x], darkening);
             stencil[row + x] = 1;
         }
     };
-    // Rows above row 1 only move the edges, by whole multiples of their slopes, which in 64 bits
-    // is the same as stepping row by row; the walk ends at the last row of the view.
+    // Rows above the first drawn row only move the edges, by whole multiples of their slopes, which
+    // in 64 bits is the same as stepping row by row; the walk ends at the last row drawn.
     auto half = [&](int32_t yFrom, int32_t yTo, int64_t& xa, int64_t sa, int64_t& xb, int64_t sb) {
-        if (yFrom < 1 && yTo > yFrom) {
-            const int64_t skipped = (yTo < 1 ? yTo : 1) - yFrom;
+        if (yFrom < firstRow && yTo > yFrom) {
+            const int64_t skipped = (yTo < firstRow ? yTo : firstRow) - yFrom;
             xa += sa * skipped;
             xb += sb * skipped;
             yFrom += int32_t(skipped);
         }
-        for (int32_t y = yFrom; y < yTo && y < height; ++y) {
+        for (int32_t y = yFrom; y < yTo && y < endRow; ++y) {
             span(y, xa, xb);
             xa += sa;
             xb += sb;

@@ -66,6 +66,7 @@ void DrawDepthPeeled(FrameContext& frame)
 {
     const ViewTargets& view = frame.targets;
     const size_t pixels = size_t(view.width) * view.height;
+    fragmentArray.lastBytes = 0;
     uint8_t* counts = frame.buffers.coverageCounts;
     std::memset(counts, 0, pixels);
     const SceneMesh& mesh = frame.mesh;
@@ -80,6 +81,7 @@ void DrawDepthPeeled(FrameContext& frame)
     if (depths == nullptr) return;
     fragmentArray.depths = depths;
     fragmentArray.slots = total;
+    fragmentArray.lastBytes = total * sizeof(float);
     // The limit keeps every slot index within 32 bits.
     FillWords(reinterpret_cast<uint32_t*>(depths), uint32_t(total), EMPTY_FRAGMENT_BITS);
     uint32_t* offsets = frame.buffers.secondDepthBuffer;

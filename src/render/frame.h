@@ -22,6 +22,11 @@ struct FaceHandOver {
     CornerHandOver a, b, c;
 };
 
+// RoundToInt32 by the processor's conversion instead of a library call: nearest, ties to even,
+// NaN and values outside the int32 range INT32_MIN (the lane helper and its portable twin agree
+// on every value).
+inline int32_t RoundToNearest(float x) { return lanes::RoundLaneZ(lanes::Splat(x)); }
+
 // viewVertex must be an element of a mesh array: it is read as four lanes.
 inline CornerHandOver FormCorner(const Vec3f& viewVertex)
 {
@@ -71,8 +76,8 @@ constexpr uint32_t SHADOW_DARKEN = 0xFFAFAFAF;  // subtracted byte by byte from 
 constexpr int16_t BACKDROP_DEPTH = 5500;
 
 // The two textured triangles behind everything, rows 1 .. H - 1 and columns 1 .. W - 1, at
-// BACKDROP_DEPTH; u runs down the view and v across it.
-void DrawBackdrop(const ViewTargets& view, const uint32_t* texture);
+// BACKDROP_DEPTH, inside the band's rows; u runs down the view and v across it.
+void DrawBackdrop(const ViewTargets& view, const uint32_t* texture, RasterBand band);
 // A corner's shadow on the backdrop, from its view position v before the centre is added:
 // t*v + (P.v)*d with d the unit direction from the spot and P the main light direction, formed
 // through the rows of the 4x4 shadow matrix, rounded and moved by the centre.
@@ -106,6 +111,8 @@ struct FurTargets {
 // The lit colour of a surface pixel of unit normal n: per light c * diffuse + c^8 * specular,
 // each lane at most 255, the lanes' maximum with 0, rounded; top byte 0.
 uint32_t FurSurfaceColour(float nx, float ny, float nz, const PixelLight* lights);
+// The same on the lane pack the fur rasteriser draws with; the same bits.
+uint32_t FurSurfaceColourPacked(float nx, float ny, float nz, const PixelLight* lights);
 // The float walk with normal, depth and texture position, steps by the fast reciprocal: each
 // nearer surface pixel gets its depth and lit colour, then strand step k = 1 .. 7 with a non-zero
 // byte b in layer k - 1 at row u, column v puts b << 5 at the pixel 4k * n away where that is

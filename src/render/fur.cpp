@@ -1,4 +1,5 @@
 // The fur mode: lit surface pixels with up to seven strand points pushed out along the normal, and the nine strand layers they read.
+#include "raster/layered_light.h"
 #include "raster/triangle_setup.h"
 #include "render/modes.h"
 #include "scene/vector.h"
@@ -33,30 +34,69 @@ int32_t StrandCoordinate(float c)
     return c < LAST ? int32_t(c) : FUR_STRAND_EDGE;
 }
 
+// The lit colour and unit normal of each of a block of surface pixels, on a lane pack: the normal
+// scaled by the reciprocal square root of its squared length (a zero one stays zero), then per
+// light c = n.dir, min(255, c * diffuse + c^8 * specular) per channel, the maximum with 0 over
+// the lights, rounded; blue, green and red in bytes 0 to 2.
+template <class L>
+inline void FurBlockColours(const float* nx, const float* ny, const float* nz, int count, const PixelLight* lights,
+                            float* unitX, float* unitY, float* unitZ, uint32_t* colours)
+{
+    using F = typename L::F;
+    for (int j = 0; j < count; j += L::WIDTH) {
+        const F x = L::Load(nx + j), y = L::Load(ny + j), z = L::Load(nz + j);
+        const F q = L::Add(L::Add(L::Mul(x, x), L::Mul(y, y)), L::Mul(z, z));
+        const F r = L::Div(L::Splat(1.0f), L::Sqrt(q));
+        const typename L::M scaled = L::Less(L::Splat(0.0f), q);
+        const PixelNormal<L> n = {L::Select(scaled, L::Mul(x, r), x), L::Select(scaled, L::Mul(y, r), y),
+                                  L::Select(scaled, L::Mul(z, r), z)};
+        F acc[3] = {L::Splat(0.0f), L::Splat(0.0f), L::Splat(0.0f)};
+        for (int i = 0; i < LIGHT_COUNT; ++i) {
+            const F c = LightDot<L>(n, lights[i]);
+            const F c8 = Power8<L>(c);
+            for (int k = 0; k < 3; ++k) {
+                const F value = L::Add(L::Mul(c, L::Splat(lights[i].diffuse[k])), L::Mul(c8, L::Splat(lights[i].specular[k])));
+                // Written so that a NaN value is dropped, as a comparison would drop it.
+                acc[k] = L::Max(L::Min(L::Splat(255.0f), value), acc[k]);
+            }
+        }
+        const typename L::I colour = L::OrI(L::OrI(L::Round(acc[0]), L::template ShiftLeft<8>(L::Round(acc[1]))),
+                                            L::template ShiftLeft<16>(L::Round(acc[2])));
+        L::Store(unitX + j, n.x);
+        L::Store(unitY + j, n.y);
+        L::Store(unitZ + j, n.z);
+        L::StoreI(colours + j, colour);
+    }
+}
+
+// Surface pixels go in blocks of eight: their lanes are formed pixel after pixel by repeated
+// addition, their colours all at once, and then each is drawn in turn, since a strand point may
+// land on a pixel later in the same row.
+constexpr int FUR_BLOCK = 8;
+
 struct FurPixel {
     const FurTargets& targets;
-    const PixelLight* lights;
 
-    // The surface pixel at (x, y) and its strand points.
-    void operator()(int32_t x, int32_t y, const FurValues& at) const
+    // The surface pixel at (x, y), of depth z, unit normal n and texture position (u, v), and its
+    // strand points.
+    void operator()(int32_t x, int32_t y, float z, float nx, float ny, float nz, uint32_t colour, float u,
+                    float v) const
     {
         const int32_t width = targets.width, height = targets.height;
         const size_t index = size_t(y) * size_t(width) + size_t(x);
-        const float z = at.lane[FUR_Z];
         if (!(z < targets.depthBuffer[index])) return;
         targets.depthBuffer[index] = z;
-        const lanes::Vec4 n =
-            lanes::Normalize3Fast(lanes::Set(at.lane[FUR_NX], at.lane[FUR_NY], at.lane[FUR_NZ], 0.0f));
-        const float nx = lanes::Lane(n, 0), ny = lanes::Lane(n, 1), nz = lanes::Lane(n, 2);
-        targets.frameBuffer[index] = FurSurfaceColour(nx, ny, nz, lights);
+        targets.frameBuffer[index] = colour;
 
-        const uint8_t* strands =
-            targets.furLayers + size_t(StrandCoordinate(at.lane[FUR_U])) * 512 + size_t(StrandCoordinate(at.lane[FUR_V]));
+        const uint8_t* strands = targets.furLayers + size_t(StrandCoordinate(u)) * 512 + size_t(StrandCoordinate(v));
         for (int k = 1; k <= STRAND_STEPS; ++k) {
             const uint32_t b = strands[size_t(k - 1) * FUR_LAYER_BYTES];
             if (b == 0) continue;
             const float reach = float(STRAND_STEP * k);
-            const int32_t sx = x + RoundToInt32(reach * nx), sy = y + RoundToInt32(reach * ny);
+            const int32_t dx = RoundToNearest(reach * nx), dy = RoundToNearest(reach * ny);
+            // A NaN normal rounds to INT32_MIN: far outside the view, and no overflow in the sum.
+            if (dx < -width || dx > width || dy < -height || dy > height) continue;
+            const int32_t sx = x + dx, sy = y + dy;
             if (sx < 0 || sx >= width || sy < 0 || sy >= height) continue;
             const float strandZ = z + reach * nz;
             const size_t strand = size_t(sy) * size_t(width) + size_t(sx);
@@ -84,22 +124,18 @@ void FillFurLayers(uint8_t* layers)
 
 uint32_t FurSurfaceColour(float nx, float ny, float nz, const PixelLight* lights)
 {
-    // Per light c * diffuse + c^8 * specular with c unclamped, each lane at most 255; the light is
-    // the per-lane maximum of 0 and the three values, rounded.
-    float light[3] = {0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < LIGHT_COUNT; ++i) {
-        const PixelLight& l = lights[i];
-        const float c = (nx * l.direction[0] + ny * l.direction[1]) + nz * l.direction[2];
-        const float c2 = c * c, c4 = c2 * c2, c8 = c4 * c4;
-        for (int lane = 0; lane < 3; ++lane) {
-            float value = c * l.diffuse[lane] + c8 * l.specular[lane];
-            if (value > 255.0f) value = 255.0f;
-            if (value > light[lane]) light[lane] = value;
-        }
-    }
-    // Blue, green and red in lane order; the top byte stays 0.
-    return (uint32_t(RoundToInt32(light[2])) << 16) | (uint32_t(RoundToInt32(light[1])) << 8) |
-           uint32_t(RoundToInt32(light[0]));
+    float x, y, z;
+    uint32_t colour;
+    FurBlockColours<pixel_portable::Lanes>(&nx, &ny, &nz, 1, lights, &x, &y, &z, &colour);
+    return colour;
+}
+
+uint32_t FurSurfaceColourPacked(float nx, float ny, float nz, const PixelLight* lights)
+{
+    alignas(16) float in[3][LayerLanes::WIDTH] = {{nx}, {ny}, {nz}}, out[3][LayerLanes::WIDTH];
+    alignas(16) uint32_t colours[LayerLanes::WIDTH];
+    FurBlockColours<LayerLanes>(in[0], in[1], in[2], 1, lights, out[0], out[1], out[2], colours);
+    return colours[0];
 }
 
 void DrawFurTriangle(const FurCorner& a, const FurCorner& b, const FurCorner& c, RasterBand band,
@@ -116,14 +152,24 @@ void DrawFurTriangle(const FurCorner& a, const FurCorner& b, const FurCorner& c,
     const RasterLimits limits{band.yMin, band.yMax < targets.height ? band.yMax : targets.height,
                               band.xMin > 0 ? band.xMin : 0, band.xMax < targets.width ? band.xMax : targets.width};
     if (limits.rowMin >= limits.rowMax || limits.columnMin >= limits.columnMax) return;
-    const FurPixel pixel{targets, lights};
+    const FurPixel pixel{targets};
     EdgeWalk<FurAttributes>(p0, p1, p2, limits,
                             [&](int32_t y, const SpanRange& range, const FurValues& left, const FurValues& right) {
                                 const FurValues step = FurAttributes::SpanSteps(left, right, range.length);
                                 FurValues at = FurAttributes::SpanStarts(left, step, range.skipped);
-                                for (int32_t x = range.x1; x < range.x2; ++x) {
-                                    pixel(x, y, at);
-                                    Advance(at, step);
+                                for (int32_t x0 = range.x1; x0 < range.x2; x0 += FUR_BLOCK) {
+                                    const int n = range.x2 - x0 < FUR_BLOCK ? int(range.x2 - x0) : FUR_BLOCK;
+                                    alignas(16) float lane[6][FUR_BLOCK] = {}, unit[3][FUR_BLOCK];
+                                    alignas(16) uint32_t colour[FUR_BLOCK];
+                                    for (int j = 0; j < n; ++j) {
+                                        for (int k = 0; k < 6; ++k) lane[k][j] = at.lane[k];
+                                        Advance(at, step);
+                                    }
+                                    FurBlockColours<LayerLanes>(lane[FUR_NX], lane[FUR_NY], lane[FUR_NZ], FUR_BLOCK,
+                                                                lights, unit[0], unit[1], unit[2], colour);
+                                    for (int j = 0; j < n; ++j)
+                                        pixel(x0 + j, y, lane[FUR_Z][j], unit[0][j], unit[1][j], unit[2][j],
+                                              colour[j], lane[FUR_U][j], lane[FUR_V][j]);
                                 }
                             });
 }

@@ -88,6 +88,7 @@ constexpr uint64_t FRAGMENT_ARRAY_LIMIT_BYTES = uint64_t(2) << 30;
 struct FragmentArray {
     float* depths = nullptr;
     uint64_t slots = 0;         // the sum of the coverage counts
+    uint64_t lastBytes = 0;     // the size of the latest frame's array, 0 when it had none
     bool failureShown = false;  // "Memory fail." shown, and no allocation has succeeded since
 };
 extern FragmentArray fragmentArray;

@@ -1,7 +1,9 @@
 // The shadow mode: the textured backdrop, every face's shadow cast from the spot onto it, and the spot-lit corners of the Gouraud faces.
 #include <cstring>
 
+#include "platform/platform.h"
 #include "raster/raster.h"
+#include "raster/triangle_setup.h"
 #include "render/modes.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
@@ -16,7 +18,65 @@ int16_t ShadowCoordinate(float s, int32_t centre)
     constexpr float FAR = 1.0e9f;
     if (s > FAR) s = FAR;
     if (s < -FAR) s = -FAR;
-    return SaturateToInt16(RoundToInt32(s) + centre);
+    return SaturateToInt16(RoundToNearest(s) + centre);
+}
+
+// The backdrop and the shadows are drawn in bands of rows on threads of their own: a pixel's
+// result depends only on the faces whose shadow covers it, not on which marks it first, so the
+// bands draw what one pass over the view draws.
+constexpr int SHADOW_BANDS = 4;
+
+// A corner's shadow point depends on its vertex alone. When the mesh's vertices fit, each
+// vertex's point is formed once, into the part of the shadow layer after the stencil, and the
+// bands read it from there; otherwise every band forms each corner's point itself.
+struct ShadowPoints {
+    const FrameContext* frame;
+    uint32_t* cache;  // one ScreenPoint a vertex, or null
+};
+
+uint32_t* ShadowPointCache(const FrameContext& frame)
+{
+    const size_t pixels = size_t(frame.targets.width) * frame.targets.height;
+    const size_t room = 3 * pixels / sizeof(ScreenPoint);
+    return frame.mesh.vertexCount <= room ? reinterpret_cast<uint32_t*>(frame.buffers.shadowLayer + pixels) : nullptr;
+}
+
+struct ShadowJob {
+    const ShadowPoints* points;
+    uint32_t begin, end;  // vertices, or rows of the band
+};
+
+void FormShadowPointsThread(void* argument)
+{
+    const ShadowJob* job = static_cast<const ShadowJob*>(argument);
+    const FrameContext& frame = *job->points->frame;
+    const int32_t cx = frame.view.screenCentre[0], cy = frame.view.screenCentre[1];
+    for (uint32_t v = job->begin; v < job->end; ++v)
+        job->points->cache[v] =
+            ShadowPoint(frame.mesh.viewVertices[v], sceneLights.spotPosition, sceneLights.lightDirection, cx, cy);
+}
+
+void DrawShadowBandThread(void* argument)
+{
+    const ShadowJob* job = static_cast<const ShadowJob*>(argument);
+    const FrameContext& frame = *job->points->frame;
+    const uint32_t* cache = job->points->cache;
+    const int32_t rowMin = int32_t(job->begin), rowMax = int32_t(job->end);
+    const ViewTargets& view = frame.targets;
+    DrawBackdrop(view, Texture, {int16_t(rowMin), int16_t(rowMax), 0, int16_t(view.width)});
+    uint8_t* stencil = frame.buffers.shadowLayer;
+    std::memset(stencil + size_t(rowMin) * view.width, 0, size_t(rowMax - rowMin) * view.width);
+    const SceneMesh& mesh = frame.mesh;
+    const int32_t cx = frame.view.screenCentre[0], cy = frame.view.screenCentre[1];
+    auto point = [&](int32_t v) {
+        return cache ? cache[v]
+                     : ShadowPoint(mesh.viewVertices[v], sceneLights.spotPosition, sceneLights.lightDirection, cx, cy);
+    };
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const Face& face = mesh.faces[f];
+        DrawShadowTriangle(point(face.a), point(face.b), point(face.c), SHADOW_DARKEN, stencil, view.frameBuffer,
+                           view.width, view.height, rowMin, rowMax);
+    }
 }
 
 // s^(2^count), by repeated squaring.
@@ -28,11 +88,10 @@ float Squared(float s, int count)
 
 }  // namespace
 
-void DrawBackdrop(const ViewTargets& view, const uint32_t* texture)
+void DrawBackdrop(const ViewTargets& view, const uint32_t* texture, RasterBand band)
 {
     // u runs from 1 to 511 down the view and v from 1 to 511 across it.
     const int16_t w = int16_t(view.width), h = int16_t(view.height);
-    const RasterBand band{0, h, 0, w};
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     const ScreenPoint topLeft = MakeScreenPoint(1, 1), topRight = MakeScreenPoint(w, 1),
                       bottomLeft = MakeScreenPoint(1, h), bottomRight = MakeScreenPoint(w, h);
@@ -58,21 +117,19 @@ ScreenPoint ShadowPoint(const Vec3f& v, const float spot[4], const float light[4
 
 void DrawBackdropAndShadows(FrameContext& frame)
 {
-    const ViewTargets& view = frame.targets;
-    DrawBackdrop(view, Texture);
-    uint8_t* stencil = frame.buffers.shadowLayer;
-    std::memset(stencil, 0, size_t(view.width) * view.height);
-    const SceneMesh& mesh = frame.mesh;
-    const int32_t cx = frame.view.screenCentre[0], cy = frame.view.screenCentre[1];
-    const float* spot = sceneLights.spotPosition;
-    const float* light = sceneLights.lightDirection;
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        const Face& face = mesh.faces[f];
-        DrawShadowTriangle(ShadowPoint(mesh.viewVertices[face.a], spot, light, cx, cy),
-                           ShadowPoint(mesh.viewVertices[face.b], spot, light, cx, cy),
-                           ShadowPoint(mesh.viewVertices[face.c], spot, light, cx, cy), SHADOW_DARKEN, stencil,
-                           view.frameBuffer, view.width, view.height);
-    }
+    const ShadowPoints points = {&frame, ShadowPointCache(frame)};
+    ShadowJob jobs[SHADOW_BANDS];
+    ThreadJob threads[SHADOW_BANDS];
+    auto run = [&](void (*body)(void*), uint32_t total) {
+        for (int i = 0; i < SHADOW_BANDS; ++i) {
+            jobs[i] = {&points, uint32_t(uint64_t(total) * i / SHADOW_BANDS),
+                       uint32_t(uint64_t(total) * (i + 1) / SHADOW_BANDS)};
+            threads[i] = {body, &jobs[i], -1};
+        }
+        PlatformRunThreads(threads, SHADOW_BANDS);
+    };
+    if (points.cache != nullptr) run(FormShadowPointsThread, frame.mesh.vertexCount);
+    run(DrawShadowBandThread, frame.targets.height);
 }
 
 ShadedCorner SpotCorner(const Vec3f& screenPosition, const Vec3f& normal, int16_t depth, const ShadeLight& light,
@@ -88,7 +145,7 @@ ShadedCorner SpotCorner(const Vec3f& screenPosition, const Vec3f& normal, int16_
     for (int i = 0; i < 3; ++i) {
         float value = (g * float(light.colourC[i]) + float(light.colourA[i])) + f * float(light.colourB[i]);
         if (value > 255.0f) value = 255.0f;
-        c[i] = uint16_t(RoundToInt32(value));
+        c[i] = uint16_t(RoundToNearest(value));
     }
     // Red from c_2, green from c_1, blue from c_3.
     return {c[2], c[0], c[1], depth};
@@ -104,6 +161,8 @@ void DrawSpotFaces(const FrameContext& frame, RasterBand band)
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const Face& face = mesh.faces[f];
         const FaceHandOver h = FormFace(mesh.viewVertices, face);
+        // The rasteriser skips a face wholly above or below the band; its corners are not needed.
+        if (OutsideRows(ScreenY(h.a.point), ScreenY(h.b.point), ScreenY(h.c.point), band.yMin, band.yMax)) continue;
         auto corner = [&](int32_t v, const CornerHandOver& c) {
             return SpotCorner(mesh.viewVertices[v], mesh.viewVertexNormals[v], c.depth, light, spot);
         };

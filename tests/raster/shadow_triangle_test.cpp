@@ -19,7 +19,7 @@ struct ShadowTarget {
     ShadowTarget(int w, int h, uint32_t fill) : width(w), height(h), frame(size_t(w) * h, fill), stencil(size_t(w) * h) {}
     void Draw(Corner a, Corner b, Corner c)
     {
-        DrawShadowTriangle(At(a), At(b), At(c), DARKEN, stencil.data(), frame.data(), width, height);
+        DrawShadowTriangle(At(a), At(b), At(c), DARKEN, stencil.data(), frame.data(), width, height, 0, height);
     }
     uint32_t Pixel(int x, int y) const { return frame[size_t(y) * width + x]; }
     // '#' where the stencil is set, '.' elsewhere.

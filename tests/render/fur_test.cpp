@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "view_fixture.h"
@@ -29,6 +30,22 @@ TEST(FurSurfaceColour, DiffuseTimesCosinePlusItsEighthPowerTimesSpecularClampedP
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FurSurfaceColour(c.nx, c.ny, c.nz, lights), c.pixel);
+    }
+    // The normal is made unit length first; a zero normal stays zero and gives black.
+    EXPECT_EQ(FurSurfaceColour(0, 0, -7, lights), 0x00FF160Bu);
+    EXPECT_EQ(FurSurfaceColour(0, 0, 0, lights), 0u);
+}
+
+TEST(FurSurfaceColour, LanePackAndPortableTwinGiveTheSameBits)
+{
+    SceneLights lights = InitialLights();
+    NormalizeLights(lights);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> component(-1.5f, 1.5f);
+    for (int i = 0; i < 2000; ++i) {
+        const float x = component(random), y = component(random), z = component(random);
+        ASSERT_EQ(FurSurfaceColourPacked(x, y, z, lights.pixelLights), FurSurfaceColour(x, y, z, lights.pixelLights))
+            << x << ", " << y << ", " << z;
     }
 }
 

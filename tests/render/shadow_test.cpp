@@ -142,6 +142,16 @@ TEST_F(ShadowModeTest, FacesDarkenTheirShadowOnceAndCoverItWhereTheyLieInFront)
     sceneMesh = twice.mesh;
     Draw(MODE_SHADOW);
     EXPECT_TRUE(frame == picture);
+
+    // With more vertices than the shadow layer has room for beside the stencil, every band forms
+    // the corners' shadow points itself: the same picture.
+    std::vector<Vec3f> many = corners;
+    many.resize(3 * PIXELS / 4 + 1, Vec3f{5, 5, 5});
+    TestMesh crowded(many, {{0, 1, 2}});
+    for (int i = 0; i < 3; ++i) crowded.mesh.vertexNormals[i] = {0.0f, 0.0f, 1.0f};
+    sceneMesh = crowded.mesh;
+    Draw(MODE_SHADOW);
+    EXPECT_TRUE(frame == picture);
 }
 
 }  // namespace
