@@ -23,7 +23,7 @@ void ComputeLayout(int screenWidth, int screenHeight);
 bool AllocateScreenBuffers();
 void ReleaseScreenBuffers();
 
-// ---- Text primitives (the span, line and rectangle primitives are the rasteriser layer's) -----
+// ---- Text primitives (the span, line and rectangle primitives are in raster/raster.h) ---------
 
 // White 8x16 glyphs of PanelFont; font bits of 1 leave the target unchanged.
 void DrawText(uint32_t* target, int width, int height, int x, int y, const char* text);

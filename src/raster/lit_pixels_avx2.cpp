@@ -15,6 +15,7 @@ struct Avx2Lanes {
     using M = __m256;
 
     static F Splat(float s) { return _mm256_set1_ps(s); }
+    static F Join(__m128 low, __m128 high) { return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1); }
     static F Load(const float* p) { return _mm256_loadu_ps(p); }
     static void Store(float* p, F v) { _mm256_storeu_ps(p, v); }
     static I LoadI(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -65,7 +66,10 @@ struct Avx2Lanes {
     static I ClampToByte(I a) { return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_setzero_si256()), _mm256_set1_epi32(255)); }
     static I Gather(const uint32_t* base, I index)
     {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4);
+        alignas(32) uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        return _mm256_setr_epi32(int(base[at[0]]), int(base[at[1]]), int(base[at[2]]), int(base[at[3]]),
+                                 int(base[at[4]]), int(base[at[5]]), int(base[at[6]]), int(base[at[7]]));
     }
     static I AddSaturateBytes(I a, I b) { return _mm256_adds_epu8(a, b); }
 };

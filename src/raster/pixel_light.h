@@ -34,12 +34,37 @@ inline PixelNormal<L> UnitNormal(typename L::F x, typename L::F y, typename L::F
     return {L::Mul(x, r), L::Mul(y, r), L::Mul(z, r)};
 }
 
+// The three PixelLights with every value splatted across the pack, formed once per span so the
+// pixels read them without broadcasting them again.
+template <class L>
+struct LightLanes {
+    typename L::F direction[3], diffuse[4], ambient[4], specular[4];
+};
+template <class L>
+struct PixelLightLanes {
+    LightLanes<L> light[LIGHT_COUNT];
+};
+template <class L>
+inline PixelLightLanes<L> SplatLights(const PixelLight* lights)
+{
+    PixelLightLanes<L> out;
+    for (int i = 0; i < LIGHT_COUNT; ++i) {
+        for (int k = 0; k < 3; ++k) out.light[i].direction[k] = L::Splat(lights[i].direction[k]);
+        for (int k = 0; k < 4; ++k) {
+            out.light[i].diffuse[k] = L::Splat(lights[i].diffuse[k]);
+            out.light[i].ambient[k] = L::Splat(lights[i].ambient[k]);
+            out.light[i].specular[k] = L::Splat(lights[i].specular[k]);
+        }
+    }
+    return out;
+}
+
 // n . direction of a PixelLight.
 template <class L>
-inline typename L::F LightDot(const PixelNormal<L>& n, const PixelLight& light)
+inline typename L::F LightDot(const PixelNormal<L>& n, const LightLanes<L>& light)
 {
-    const float* d = light.direction;
-    return L::Add(L::Add(L::Mul(n.x, L::Splat(d[0])), L::Mul(n.y, L::Splat(d[1]))), L::Mul(n.z, L::Splat(d[2])));
+    const typename L::F* d = light.direction;
+    return L::Add(L::Add(L::Mul(n.x, d[0]), L::Mul(n.y, d[1])), L::Mul(n.z, d[2]));
 }
 
 // c^8 and c^16 by repeated squaring.
@@ -123,19 +148,19 @@ inline PixelChannels<L> BilinearTexel(typename L::F u, typename L::F v, const ui
 // or h = d on all three channels where `highlight` holds; min(c, 65535), and the maximum over the
 // lights starting from 0. The pixel is round(acc) >> 8 per channel, top byte 0.
 template <class L>
-inline typename L::I PhongColour(const PixelNormal<L>& n, typename L::M highlight, const PixelLight* lights,
-                                 const float base[3])
+inline typename L::I PhongColour(const PixelNormal<L>& n, typename L::M highlight, const PixelLightLanes<L>& lights,
+                                 const typename L::F (&base)[3])
 {
     using F = typename L::F;
     F acc[3] = {L::Splat(0.0f), L::Splat(0.0f), L::Splat(0.0f)};
     for (int i = 0; i < LIGHT_COUNT; ++i) {
-        const PixelLight& light = lights[i];
+        const LightLanes<L>& light = lights.light[i];
         const F d = LightDot<L>(n, light);
         const F d8 = Power8<L>(d);
         for (int k = 0; k < 3; ++k) {
-            const F h = L::Select(highlight, d, L::Mul(d8, L::Splat(light.specular[k])));
-            const F lit = L::Add(L::Add(L::Mul(d, L::Splat(light.diffuse[k])), L::Splat(light.ambient[k])), h);
-            const F c = L::Min(L::Mul(lit, L::Splat(base[k])), L::Splat(65535.0f));
+            const F h = L::Select(highlight, d, L::Mul(d8, light.specular[k]));
+            const F lit = L::Add(L::Add(L::Mul(d, light.diffuse[k]), light.ambient[k]), h);
+            const F c = L::Min(L::Mul(lit, base[k]), L::Splat(65535.0f));
             acc[k] = L::Max(acc[k], c);
         }
     }
@@ -147,16 +172,16 @@ inline typename L::I PhongColour(const PixelNormal<L>& n, typename L::M highligh
 // d*diffuse + d^16*specular (no ambient), the maximum over the lights starting from 0, then at
 // most 255.
 template <class L>
-inline PixelChannels<L> PhongTexelLight(const PixelNormal<L>& n, const PixelLight* lights)
+inline PixelChannels<L> PhongTexelLight(const PixelNormal<L>& n, const PixelLightLanes<L>& lights)
 {
     using F = typename L::F;
     PixelChannels<L> acc = {{L::Splat(0.0f), L::Splat(0.0f), L::Splat(0.0f)}};
     for (int i = 0; i < LIGHT_COUNT; ++i) {
-        const PixelLight& light = lights[i];
+        const LightLanes<L>& light = lights.light[i];
         const F d = L::Max(LightDot<L>(n, light), L::Splat(0.0f));
         const F d16 = Power16<L>(d);
         for (int k = 0; k < 3; ++k) {
-            const F c = L::Add(L::Mul(d, L::Splat(light.diffuse[k])), L::Mul(d16, L::Splat(light.specular[k])));
+            const F c = L::Add(L::Mul(d, light.diffuse[k]), L::Mul(d16, light.specular[k]));
             acc.c[k] = L::Max(acc.c[k], c);
         }
     }
@@ -169,17 +194,17 @@ inline PixelChannels<L> PhongTexelLight(const PixelNormal<L>& n, const PixelLigh
 // min((c*diffuse + s) + ambient, 255) with s = c^8 * specular where `highlight` holds, else 0;
 // the maximum over the lights starting from 0; rounded to whole bytes, lane k in byte k.
 template <class L>
-inline typename L::I GlassLightBytes(const PixelNormal<L>& n, typename L::M highlight, const PixelLight* lights)
+inline typename L::I GlassLightBytes(const PixelNormal<L>& n, typename L::M highlight, const PixelLightLanes<L>& lights)
 {
     using F = typename L::F;
     F acc[4] = {L::Splat(0.0f), L::Splat(0.0f), L::Splat(0.0f), L::Splat(0.0f)};
     for (int i = 0; i < LIGHT_COUNT; ++i) {
-        const PixelLight& light = lights[i];
+        const LightLanes<L>& light = lights.light[i];
         const F c = LightDot<L>(n, light);
         const F c8 = Power8<L>(c);
         for (int k = 0; k < 4; ++k) {
-            const F s = L::Keep(highlight, L::Mul(c8, L::Splat(light.specular[k])));
-            const F value = L::Add(L::Add(L::Mul(c, L::Splat(light.diffuse[k])), s), L::Splat(light.ambient[k]));
+            const F s = L::Keep(highlight, L::Mul(c8, light.specular[k]));
+            const F value = L::Add(L::Add(L::Mul(c, light.diffuse[k]), s), light.ambient[k]);
             acc[k] = L::Max(acc[k], L::Min(value, L::Splat(255.0f)));
         }
     }
@@ -194,18 +219,18 @@ inline typename L::I GlassLightBytes(const PixelNormal<L>& n, typename L::M high
 // specular where `highlight` holds, else 0; the maximum over the lights starting from 0, then at
 // most 255.
 template <class L>
-inline PixelChannels<L> TexturedGlassLight(const PixelNormal<L>& n, typename L::M highlight, const PixelLight* lights)
+inline PixelChannels<L> TexturedGlassLight(const PixelNormal<L>& n, typename L::M highlight, const PixelLightLanes<L>& lights)
 {
     using F = typename L::F;
     PixelChannels<L> acc = {{L::Splat(0.0f), L::Splat(0.0f), L::Splat(0.0f)}};
     for (int i = 0; i < LIGHT_COUNT; ++i) {
-        const PixelLight& light = lights[i];
+        const LightLanes<L>& light = lights.light[i];
         const F c = LightDot<L>(n, light);
         const F c16 = Power16<L>(c);
         const F lit = L::Max(c, L::Splat(0.0f));
         for (int k = 0; k < 3; ++k) {
-            const F s = L::Keep(highlight, L::Mul(c16, L::Splat(light.specular[k])));
-            const F value = L::Add(L::Add(s, L::Mul(lit, L::Splat(light.diffuse[k]))), L::Splat(light.ambient[k]));
+            const F s = L::Keep(highlight, L::Mul(c16, light.specular[k]));
+            const F value = L::Add(L::Add(s, L::Mul(lit, light.diffuse[k])), light.ambient[k]);
             acc.c[k] = L::Max(acc.c[k], value);
         }
     }

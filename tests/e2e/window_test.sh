@@ -4,7 +4,7 @@
 #
 #   window_test.sh QUORVANE SAMPLE.3ds [XWD_CHECK]
 #
-# With QUORVANE_UPDATE_SCREENSHOT=1 the nodes-mode shot also replaces docs/screenshot.png.
+# With QUORVANE_UPDATE_SCREENSHOT=1 the start-up shot also replaces docs/screenshot.png.
 set -euo pipefail
 
 quorvane=$(realpath "$1")
@@ -111,6 +111,11 @@ until_shot_passes "$work/first.xwd" "no first frame with title and panel" "$chec
 # One frame later, so that nothing of the first is half copied.
 sleep 0.3
 until_shot_passes "$work/first.xwd" "the start-up picture is wrong" "$checker" first "$work/first.xwd"
+if [ "${QUORVANE_UPDATE_SCREENSHOT:-}" = 1 ]; then
+  "$checker" png "$work/first.xwd" "$work/screenshot.png" || fail "cannot convert the start-up shot"
+  mkdir -p "$source_dir/docs"
+  cp "$work/screenshot.png" "$source_dir/docs/screenshot.png"
+fi
 
 press space
 until_shot_passes "$work/second.xwd" "the picture after Space is wrong" \
@@ -119,11 +124,7 @@ until_shot_passes "$work/second.xwd" "the picture after Space is wrong" \
 # From mode 19: 20, 21, 0, ..., 14 is 17 more presses, 18 in all from the start.
 press $(printf 'space %.0s' $(seq 1 17))
 until_shot_passes "$work/nodes.xwd" "the nodes mode shows no nodes" \
-  "$checker" nodes "$work/nodes.xwd" "$work/screenshot.png"
-if [ "${QUORVANE_UPDATE_SCREENSHOT:-}" = 1 ]; then
-  mkdir -p "$source_dir/docs"
-  cp "$work/screenshot.png" "$source_dir/docs/screenshot.png"
-fi
+  "$checker" nodes "$work/nodes.xwd" "$work/nodes.png"
 
 # The program may be gone before the key is released, so a failed send is no failure here.
 xdotool key --window "$window" Escape 2>/dev/null || true

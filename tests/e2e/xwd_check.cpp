@@ -1,7 +1,7 @@
 // Checks window screenshots (X window dumps) of the end-to-end window test.
 //
 //   xwd_check ready SHOT.xwd           the first frame is on screen (title of mode 18, panel)
-//   xwd_check first SHOT.xwd           ... and its view shows the object
+//   xwd_check first SHOT.xwd           ... and its view shows the drawn object
 //   xwd_check start FIRST.xwd SECOND.xwd
 //                                      the start-up picture and the one after Space (mode 19)
 //   xwd_check nodes SHOT.xwd OUT.png   mode 14: white nodes in the view; saved as PNG
@@ -150,13 +150,22 @@ void CheckPanel(const Picture& picture, const Layout& layout, Checks* checks) {
                                       " green pixels)");
 }
 
-// Both transparent modes add light to a black view, so the object shows as lit pixels on black.
+// The glass and transparency pictures of the sample: a good part of the view lit, in many colours.
 void CheckViewDrawn(const Picture& picture, const Layout& layout, Checks* checks, const char* which) {
     const int area = layout.view.width * layout.view.height;
-    const int black = Count(picture, layout.view, 0x00000000);
-    checks->Expect(area - black >= 1000 && black >= area / 4,
-                   std::string("the view of the ") + which + " shot does not show the object on black (" +
-                       std::to_string(area - black) + " lit pixels)");
+    const int lit = area - Count(picture, layout.view, 0x00000000);
+    std::vector<uint32_t> colours;
+    for (int y = layout.view.y; y < layout.view.y + layout.view.height && colours.size() < 50; ++y) {
+        for (int x = layout.view.x; x < layout.view.x + layout.view.width && colours.size() < 50; ++x) {
+            const uint32_t p = picture.At(x, y);
+            bool seen = false;
+            for (uint32_t c : colours) seen = seen || c == p;
+            if (!seen) colours.push_back(p);
+        }
+    }
+    checks->Expect(lit >= area / 100 && colours.size() >= 50, std::string("the view of the ") + which +
+                                                                   " shot shows no drawn object (" +
+                                                                   std::to_string(lit) + " pixels not black)");
 }
 
 // Reads a dump, saying on standard error why it cannot.

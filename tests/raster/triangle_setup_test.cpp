@@ -58,7 +58,7 @@ TEST(EdgeSteps, RoundAsTheirFormatsSay)
 
 // ---- The float attribute walk ----
 
-// Two float lanes on 22.10 edges with truncated steps, as the per-pixel lighting modes use them.
+// Two float lanes on 22.10 edges with truncated steps, walked in a band that clips columns too.
 using FloatWalk = AttributeList<ColumnRule<10, TruncatedEdge<1024>>, FloatAttribute, FloatAttribute>;
 using FloatValues = FloatWalk::Values;
 
