@@ -51,6 +51,7 @@ inline void ShadeLayerSpan(uint32_t* pixels, int32_t count, const float (&at)[LA
                            const float (&step)[LAYER_LANE_COUNT], const LayerOf& layerOf, const PixelLight* lights,
                            const uint32_t* texture)
 {
+    const PixelLightLanes<L> lightLanes = SplatLights<L>(lights);
     float value[LAYER_LANE_COUNT];
     for (int k = 0; k < LAYER_LANE_COUNT; ++k) value[k] = at[k];
     for (int32_t first = 0; first < count; first += LAYER_BLOCK) {
@@ -75,7 +76,7 @@ inline void ShadeLayerSpan(uint32_t* pixels, int32_t count, const float (&at)[LA
                 const PixelNormal<L> normal =
                     UnitNormal<L>(L::Load(lane[LAYER_NX] + j), L::Load(lane[LAYER_NY] + j), L::Load(lane[LAYER_NZ] + j));
                 const typename L::M highlight = L::Less(L::Splat(0.5f), L::Load(nearest + j));
-                const PixelChannels<L> light = TexturedGlassLight<L>(normal, highlight, lights);
+                const PixelChannels<L> light = TexturedGlassLight<L>(normal, highlight, lightLanes);
                 const PixelChannels<L> texel =
                     BilinearTexel<L>(L::Load(lane[LAYER_U] + j), L::Load(lane[LAYER_V] + j), texture);
                 const typename L::I bytes = WeightedTexelBytes<L>(light, texel, L::Load(weight + j));

@@ -39,8 +39,9 @@ int32_t StrandCoordinate(float c)
 // light c = n.dir, min(255, c * diffuse + c^8 * specular) per channel, the maximum with 0 over
 // the lights, rounded; blue, green and red in bytes 0 to 2.
 template <class L>
-inline void FurBlockColours(const float* nx, const float* ny, const float* nz, int count, const PixelLight* lights,
-                            float* unitX, float* unitY, float* unitZ, uint32_t* colours)
+inline void FurBlockColours(const float* nx, const float* ny, const float* nz, int count,
+                            const PixelLightLanes<L>& lightLanes, float* unitX, float* unitY, float* unitZ,
+                            uint32_t* colours)
 {
     using F = typename L::F;
     for (int j = 0; j < count; j += L::WIDTH) {
@@ -52,10 +53,11 @@ inline void FurBlockColours(const float* nx, const float* ny, const float* nz, i
                                   L::Select(scaled, L::Mul(z, r), z)};
         F acc[3] = {L::Splat(0.0f), L::Splat(0.0f), L::Splat(0.0f)};
         for (int i = 0; i < LIGHT_COUNT; ++i) {
-            const F c = LightDot<L>(n, lights[i]);
+            const LightLanes<L>& light = lightLanes.light[i];
+            const F c = LightDot<L>(n, light);
             const F c8 = Power8<L>(c);
             for (int k = 0; k < 3; ++k) {
-                const F value = L::Add(L::Mul(c, L::Splat(lights[i].diffuse[k])), L::Mul(c8, L::Splat(lights[i].specular[k])));
+                const F value = L::Add(L::Mul(c, light.diffuse[k]), L::Mul(c8, light.specular[k]));
                 // Written so that a NaN value is dropped, as a comparison would drop it.
                 acc[k] = L::Max(L::Min(L::Splat(255.0f), value), acc[k]);
             }
@@ -126,7 +128,8 @@ uint32_t FurSurfaceColour(float nx, float ny, float nz, const PixelLight* lights
 {
     float x, y, z;
     uint32_t colour;
-    FurBlockColours<pixel_portable::Lanes>(&nx, &ny, &nz, 1, lights, &x, &y, &z, &colour);
+    FurBlockColours<pixel_portable::Lanes>(&nx, &ny, &nz, 1, SplatLights<pixel_portable::Lanes>(lights), &x, &y, &z,
+                                           &colour);
     return colour;
 }
 
@@ -134,7 +137,8 @@ uint32_t FurSurfaceColourPacked(float nx, float ny, float nz, const PixelLight* 
 {
     alignas(16) float in[3][LayerLanes::WIDTH] = {{nx}, {ny}, {nz}}, out[3][LayerLanes::WIDTH];
     alignas(16) uint32_t colours[LayerLanes::WIDTH];
-    FurBlockColours<LayerLanes>(in[0], in[1], in[2], 1, lights, out[0], out[1], out[2], colours);
+    FurBlockColours<LayerLanes>(in[0], in[1], in[2], 1, SplatLights<LayerLanes>(lights), out[0], out[1], out[2],
+                                colours);
     return colours[0];
 }
 
@@ -153,6 +157,7 @@ void DrawFurTriangle(const FurCorner& a, const FurCorner& b, const FurCorner& c,
                               band.xMin > 0 ? band.xMin : 0, band.xMax < targets.width ? band.xMax : targets.width};
     if (limits.rowMin >= limits.rowMax || limits.columnMin >= limits.columnMax) return;
     const FurPixel pixel{targets};
+    const PixelLightLanes<LayerLanes> lightLanes = SplatLights<LayerLanes>(lights);
     EdgeWalk<FurAttributes>(p0, p1, p2, limits,
                             [&](int32_t y, const SpanRange& range, const FurValues& left, const FurValues& right) {
                                 const FurValues step = FurAttributes::SpanSteps(left, right, range.length);
@@ -166,7 +171,7 @@ void DrawFurTriangle(const FurCorner& a, const FurCorner& b, const FurCorner& c,
                                         Advance(at, step);
                                     }
                                     FurBlockColours<LayerLanes>(lane[FUR_NX], lane[FUR_NY], lane[FUR_NZ], FUR_BLOCK,
-                                                                lights, unit[0], unit[1], unit[2], colour);
+                                                                lightLanes, unit[0], unit[1], unit[2], colour);
                                     for (int j = 0; j < n; ++j)
                                         pixel(x0 + j, y, lane[FUR_Z][j], unit[0][j], unit[1][j], unit[2][j],
                                               colour[j], lane[FUR_U][j], lane[FUR_V][j]);
