@@ -36,7 +36,8 @@ int PeelLayer(const float* run, int count, float z)
 
 float PeelWeight(int layer) { return float(PEEL_LAYER_LIMIT - layer) * 0.1f; }
 
-void CountCoverage(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* counts, int width, int height)
+void CountCoverage(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* counts, int width, int height,
+                   int32_t rowMin, int32_t rowMax)
 {
     // The walk of the depth pre-passes, its depth unused; the spans are clipped to the view plainly.
     using List = LitDepthAttributes;
@@ -45,7 +46,8 @@ void CountCoverage(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* counts,
     List::Vertex vc = {ScreenX(c), ScreenY(c), {{0.0f}}};
     if (AllNegative(va.x, vb.x, vc.x) || AllNegative(va.y, vb.y, vc.y)) return;
     SortByRow(va, vb, vc);
-    const RasterLimits view = {1, height, 0, width};
+    const RasterLimits view = {rowMin > 1 ? rowMin : 1, rowMax < height ? rowMax : height, 0, width};
+    if (view.rowMin >= view.rowMax) return;
     EdgeWalk<List>(va, vb, vc, view, [&](int32_t y, const SpanRange& range, const List::Values&, const List::Values&) {
         uint8_t* row = counts + size_t(y) * size_t(width);
         for (int32_t x = range.x1; x < range.x2; ++x) row[x] = uint8_t(row[x] + (row[x] < 255 ? 1 : 0));
@@ -108,7 +110,7 @@ void ShadeFragments(LitCorner a, LitCorner b, LitCorner c, RasterBand band, cons
                            if (layer == PEEL_SKIPPED) return LayerShade{0.0f, false};
                            return LayerShade{PeelWeight(layer), layer == 0};
                        };
-                       ShadeLayerSpan<LayerLanes>(frameBuffer + first, range.x2 - range.x1, start.lane, step.lane,
+                       ShadeLayerSpan(BestPixelPath(), frameBuffer + first, range.x2 - range.x1, start.lane, step.lane,
                                                   layerOf, lights, texture);
                    });
 }

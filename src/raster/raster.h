@@ -143,11 +143,12 @@ constexpr int WEIGHTED_OTHER_LAYER = 4;  // no stored depth matches, or several 
 extern const float LAYER_WEIGHTS[WEIGHTED_LAYER_COUNT];  // 0.8, 0.5, 0.3, 0.2, 0.1
 // The place k of the one stored depth the fragment lies on, or WEIGHTED_OTHER_LAYER.
 int WeightedLayer(const float nearest[NEAREST_DEPTH_COUNT], float z);
-// The pre-pass over the whole width x height view: each pixel's four smallest depths, a depth
-// equal to a stored one placed after it. A span starting at or left of column 0 stops before
-// column width - 1; a triangle whose three x or three y are all negative is skipped.
+// The pre-pass over the whole width x height view, in rows [rowMin, rowMax): each pixel's four
+// smallest depths, a depth equal to a stored one placed after it. A span starting at or left of
+// column 0 stops before column width - 1; a triangle whose three x or three y are all negative
+// is skipped.
 void WeightedDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
-                          float* nearestDepths, int width, int height);
+                          float* nearestDepths, int width, int height, int32_t rowMin, int32_t rowMax);
 // Adds the face's weighted fragments inside the band.
 void DrawWeightedTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const float* nearestDepths,
                           const uint32_t* texture, const PixelLight* lights, uint32_t* frameBuffer, int width,
@@ -168,9 +169,11 @@ struct FragmentRuns {
 int PeelLayer(const float* run, int count, float z);
 // (10 - layer) * 0.1 in single precision: 1.0, 0.90000004, 0.8, ...
 float PeelWeight(int layer);
-// Adds 1, saturating at 255, to the count of every pixel of the triangle in rows 1 .. height - 1
-// and columns 0 .. width - 1; a triangle whose three x or three y are all negative is skipped.
-void CountCoverage(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* counts, int width, int height);
+// Adds 1, saturating at 255, to the count of every pixel of the triangle in rows [rowMin, rowMax)
+// within 1 .. height - 1 and columns 0 .. width - 1; a triangle whose three x or three y are all
+// negative is skipped.
+void CountCoverage(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* counts, int width, int height,
+                   int32_t rowMin, int32_t rowMax);
 // Inserts the depth of each of the face's pixels inside the band into the pixel's run.
 void InsertFragments(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc, RasterBand band,
                      const FragmentRuns& runs, int width, int height);

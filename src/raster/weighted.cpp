@@ -3,25 +3,20 @@
 
 #include "raster/layered_light.h"
 #include "raster/lit_spans.h"
+#include "raster/nearest_depths.h"
 #include "raster/raster.h"
 
 const float LAYER_WEIGHTS[WEIGHTED_LAYER_COUNT] = {0.8f, 0.5f, 0.3f, 0.2f, 0.1f};
 
 int WeightedLayer(const float nearest[NEAREST_DEPTH_COUNT], float z)
 {
-    const float low = z - FRONT_TOLERANCE, high = z + FRONT_TOLERANCE;
-    int layer = WEIGHTED_OTHER_LAYER, matches = 0;
-    for (int k = 0; k < NEAREST_DEPTH_COUNT; ++k) {
-        if (low < nearest[k] && nearest[k] <= high) {
-            layer = k;
-            ++matches;
-        }
-    }
-    return matches == 1 ? layer : WEIGHTED_OTHER_LAYER;
+    // Exactly one place: its number; none or several: "other".
+    static constexpr int8_t LAYER_OF_MATCHES[16] = {4, 0, 1, 4, 2, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4};
+    return LAYER_OF_MATCHES[nearest_depths::Matches(nearest, z, FRONT_TOLERANCE)];
 }
 
 void WeightedDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
-                          float* nearestDepths, int width, int height)
+                          float* nearestDepths, int width, int height, int32_t rowMin, int32_t rowMax)
 {
     using List = LitDepthAttributes;
     List::Vertex va = {ScreenX(a), ScreenY(a), {{za}}};
@@ -30,7 +25,8 @@ void WeightedDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za,
     if ((va.x < 0 && vb.x < 0 && vc.x < 0) || (va.y < 0 && vb.y < 0 && vc.y < 0)) return;
     SortByRow(va, vb, vc);
     // Row 0 is never written, so it never holds a depth the shading pass could match.
-    const RasterLimits view = {1, height, 0, width};
+    const RasterLimits view = {rowMin > 1 ? rowMin : 1, rowMax < height ? rowMax : height, 0, width};
+    if (view.rowMin >= view.rowMax) return;
     EdgeWalk<List>(va, vb, vc, view,
                    [&](int32_t y, const SpanRange& range, const List::Values& left, const List::Values& right) {
                        // A span that starts at or left of column 0 stops short of the last column.
@@ -40,12 +36,7 @@ void WeightedDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za,
                        float z = List::SpanStarts(left, step, range.skipped).lane[0];
                        float* s = nearestDepths + (size_t(y) * size_t(width) + size_t(range.x1)) * NEAREST_DEPTH_COUNT;
                        for (int32_t x = range.x1; x < x2; ++x, s += NEAREST_DEPTH_COUNT) {
-                           // The four stay ascending; a depth equal to a stored one goes after it,
-                           // and the farthest falls off.
-                           int k = 0;
-                           while (k < NEAREST_DEPTH_COUNT && !(z < s[k])) ++k;
-                           for (int j = NEAREST_DEPTH_COUNT - 1; j > k; --j) s[j] = s[j - 1];
-                           if (k < NEAREST_DEPTH_COUNT) s[k] = z;
+                           nearest_depths::InsertNearest(s, z);
                            z += step.lane[0];
                        }
                    });
@@ -76,7 +67,7 @@ void DrawWeightedTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band
                            const int layer = WeightedLayer(nearest + size_t(i) * NEAREST_DEPTH_COUNT, z);
                            return LayerShade{LAYER_WEIGHTS[layer], layer == 0};
                        };
-                       ShadeLayerSpan<LayerLanes>(frameBuffer + first, range.x2 - range.x1, start.lane, step.lane,
+                       ShadeLayerSpan(BestPixelPath(), frameBuffer + first, range.x2 - range.x1, start.lane, step.lane,
                                                   layerOf, lights, texture);
                    });
 }

@@ -27,6 +27,51 @@ void PeelQuadrantThread(void* argument)
     PeelQuadrant(*job->frame, job->runs, job->quadrant);
 }
 
+// The counting and the runs' layout go in bands of rows. Runs lie in pixel order, so each band's
+// slots follow those of the bands above it.
+struct PeelBands {
+    const FrameContext* frame;
+    uint64_t slots[PASS_THREADS];  // the sum of each band's counts
+    uint64_t first[PASS_THREADS];  // the first slot of each band
+    float* depths;
+};
+
+void CountBand(void* context, int band, uint32_t rowMin, uint32_t rowMax)
+{
+    PeelBands& bands = *static_cast<PeelBands*>(context);
+    const FrameContext& frame = *bands.frame;
+    const ViewTargets& view = frame.targets;
+    uint8_t* counts = frame.buffers.coverageCounts;
+    const size_t begin = size_t(rowMin) * view.width, end = size_t(rowMax) * view.width;
+    std::memset(counts + begin, 0, end - begin);
+    const SceneMesh& mesh = frame.mesh;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const FaceHandOver h = FormFace(mesh.viewVertices, mesh.faces[f]);
+        CountCoverage(h.a.point, h.b.point, h.c.point, counts, view.width, view.height, int32_t(rowMin),
+                      int32_t(rowMax));
+    }
+    uint64_t sum = 0;
+    for (size_t p = begin; p < end; ++p) sum += counts[p];
+    bands.slots[band] = sum;
+}
+
+// Every slot starts empty; each pixel with a count gets the first slot of its run.
+void LayOutBand(void* context, int band, uint32_t rowMin, uint32_t rowMax)
+{
+    const PeelBands& bands = *static_cast<const PeelBands*>(context);
+    const FrameContext& frame = *bands.frame;
+    // The limit keeps every slot index within 32 bits.
+    uint32_t next = uint32_t(bands.first[band]);
+    FillWords(reinterpret_cast<uint32_t*>(bands.depths + next), uint32_t(bands.slots[band]), EMPTY_FRAGMENT_BITS);
+    const uint8_t* counts = frame.buffers.coverageCounts;
+    uint32_t* offsets = frame.buffers.secondDepthBuffer;
+    const size_t width = frame.targets.width;
+    for (size_t p = size_t(rowMin) * width; p < size_t(rowMax) * width; ++p) {
+        offsets[p] = counts[p] != 0 ? next : NO_RUN;
+        next += counts[p];
+    }
+}
+
 // The array is refused past the limit as a failed allocation would be; the box is shown once and
 // not again until an allocation has succeeded, so a picture too deep for memory does not bring
 // up one box a frame.
@@ -64,34 +109,23 @@ void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadr
 
 void DrawDepthPeeled(FrameContext& frame)
 {
-    const ViewTargets& view = frame.targets;
-    const size_t pixels = size_t(view.width) * view.height;
     fragmentArray.lastBytes = 0;
-    uint8_t* counts = frame.buffers.coverageCounts;
-    std::memset(counts, 0, pixels);
-    const SceneMesh& mesh = frame.mesh;
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        const FaceHandOver h = FormFace(mesh.viewVertices, mesh.faces[f]);
-        CountCoverage(h.a.point, h.b.point, h.c.point, counts, view.width, view.height);
-    }
+    PeelBands bands = {&frame, {}, {}, nullptr};
+    RunInRanges(frame.targets.height, CountBand, &bands);
     uint64_t total = 0;
-    for (size_t p = 0; p < pixels; ++p) total += counts[p];
+    for (int i = 0; i < PASS_THREADS; ++i) {
+        bands.first[i] = total;
+        total += bands.slots[i];
+    }
     if (total == 0) return;
     float* depths = AllocateFragments(total);
     if (depths == nullptr) return;
-    fragmentArray.depths = depths;
+    fragmentArray.depths = bands.depths = depths;
     fragmentArray.slots = total;
     fragmentArray.lastBytes = total * sizeof(float);
-    // The limit keeps every slot index within 32 bits.
-    FillWords(reinterpret_cast<uint32_t*>(depths), uint32_t(total), EMPTY_FRAGMENT_BITS);
-    uint32_t* offsets = frame.buffers.secondDepthBuffer;
-    uint32_t next = 0;
-    for (size_t p = 0; p < pixels; ++p) {
-        offsets[p] = counts[p] != 0 ? next : NO_RUN;
-        next += counts[p];
-    }
+    RunInRanges(frame.targets.height, LayOutBand, &bands);
 
-    const FragmentRuns runs = {counts, offsets, depths};
+    const FragmentRuns runs = {frame.buffers.coverageCounts, frame.buffers.secondDepthBuffer, depths};
     QuadrantJob jobs[4];
     ThreadJob threads[4];
     for (int q = 0; q < 4; ++q) {

@@ -1,5 +1,6 @@
 // The fur mode: lit surface pixels with up to seven strand points pushed out along the normal, and the nine strand layers they read.
-#include "raster/layered_light.h"
+#include "raster/pixel_lanes.h"
+#include "raster/pixel_light.h"
 #include "raster/triangle_setup.h"
 #include "render/modes.h"
 #include "scene/vector.h"
@@ -71,6 +72,14 @@ inline void FurBlockColours(const float* nx, const float* ny, const float* nz, i
     }
 }
 
+// The lane pack of the surface colours: four pixels where the processor has SSE; the portable pack
+// gives the same bits.
+#if defined(__SSE2__)
+using FurLanes = pixel_sse::Lanes;
+#else
+using FurLanes = pixel_portable::Lanes;
+#endif
+
 // Surface pixels go in blocks of eight: their lanes are formed pixel after pixel by repeated
 // addition, their colours all at once, and then each is drawn in turn, since a strand point may
 // land on a pixel later in the same row.
@@ -135,9 +144,9 @@ uint32_t FurSurfaceColour(float nx, float ny, float nz, const PixelLight* lights
 
 uint32_t FurSurfaceColourPacked(float nx, float ny, float nz, const PixelLight* lights)
 {
-    alignas(16) float in[3][LayerLanes::WIDTH] = {{nx}, {ny}, {nz}}, out[3][LayerLanes::WIDTH];
-    alignas(16) uint32_t colours[LayerLanes::WIDTH];
-    FurBlockColours<LayerLanes>(in[0], in[1], in[2], 1, SplatLights<LayerLanes>(lights), out[0], out[1], out[2],
+    alignas(16) float in[3][FurLanes::WIDTH] = {{nx}, {ny}, {nz}}, out[3][FurLanes::WIDTH];
+    alignas(16) uint32_t colours[FurLanes::WIDTH];
+    FurBlockColours<FurLanes>(in[0], in[1], in[2], 1, SplatLights<FurLanes>(lights), out[0], out[1], out[2],
                                 colours);
     return colours[0];
 }
@@ -157,7 +166,7 @@ void DrawFurTriangle(const FurCorner& a, const FurCorner& b, const FurCorner& c,
                               band.xMin > 0 ? band.xMin : 0, band.xMax < targets.width ? band.xMax : targets.width};
     if (limits.rowMin >= limits.rowMax || limits.columnMin >= limits.columnMax) return;
     const FurPixel pixel{targets};
-    const PixelLightLanes<LayerLanes> lightLanes = SplatLights<LayerLanes>(lights);
+    const PixelLightLanes<FurLanes> lightLanes = SplatLights<FurLanes>(lights);
     EdgeWalk<FurAttributes>(p0, p1, p2, limits,
                             [&](int32_t y, const SpanRange& range, const FurValues& left, const FurValues& right) {
                                 const FurValues step = FurAttributes::SpanSteps(left, right, range.length);
@@ -170,7 +179,7 @@ void DrawFurTriangle(const FurCorner& a, const FurCorner& b, const FurCorner& c,
                                         for (int k = 0; k < 6; ++k) lane[k][j] = at.lane[k];
                                         Advance(at, step);
                                     }
-                                    FurBlockColours<LayerLanes>(lane[FUR_NX], lane[FUR_NY], lane[FUR_NZ], FUR_BLOCK,
+                                    FurBlockColours<FurLanes>(lane[FUR_NX], lane[FUR_NY], lane[FUR_NZ], FUR_BLOCK,
                                                                 lightLanes, unit[0], unit[1], unit[2], colour);
                                     for (int j = 0; j < n; ++j)
                                         pixel(x0 + j, y, lane[FUR_Z][j], unit[0][j], unit[1][j], unit[2][j],

@@ -46,6 +46,15 @@ int WorkerCount(WorkerLayout layout);
 // otherwise.
 RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t height);
 
+// The preparation passes of the shadow and transparency modes run in ranges of rows (or of
+// vertices) on threads of their own: each range writes only its own rows (or entries), and every
+// pixel sees the faces in array order, so the ranges give what one pass over the view gives.
+constexpr int PASS_THREADS = 4;
+using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end);
+// Splits [0, total) into PASS_THREADS ranges in order, runs body(context, part, begin, end) for
+// range `part` on a thread of its own, and returns when all have ended.
+void RunInRanges(uint32_t total, RangeBody body, void* context);
+
 // ---- The band draws of the modes ----
 
 // Modes 1 to 8: every face to the mode's triangle rasteriser inside the band.

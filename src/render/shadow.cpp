@@ -1,7 +1,6 @@
 // The shadow mode: the textured backdrop, every face's shadow cast from the spot onto it, and the spot-lit corners of the Gouraud faces.
 #include <cstring>
 
-#include "platform/platform.h"
 #include "raster/raster.h"
 #include "raster/triangle_setup.h"
 #include "render/modes.h"
@@ -21,14 +20,10 @@ int16_t ShadowCoordinate(float s, int32_t centre)
     return SaturateToInt16(RoundToNearest(s) + centre);
 }
 
-// The backdrop and the shadows are drawn in bands of rows on threads of their own: a pixel's
-// result depends only on the faces whose shadow covers it, not on which marks it first, so the
-// bands draw what one pass over the view draws.
-constexpr int SHADOW_BANDS = 4;
-
 // A corner's shadow point depends on its vertex alone. When the mesh's vertices fit, each
 // vertex's point is formed once, into the part of the shadow layer after the stencil, and the
-// bands read it from there; otherwise every band forms each corner's point itself.
+// bands of rows read it from there; otherwise every band forms each corner's point itself. A
+// pixel's shadow depends only on the faces that cover it, not on which marks it first.
 struct ShadowPoints {
     const FrameContext* frame;
     uint32_t* cache;  // one ScreenPoint a vertex, or null
@@ -41,27 +36,22 @@ uint32_t* ShadowPointCache(const FrameContext& frame)
     return frame.mesh.vertexCount <= room ? reinterpret_cast<uint32_t*>(frame.buffers.shadowLayer + pixels) : nullptr;
 }
 
-struct ShadowJob {
-    const ShadowPoints* points;
-    uint32_t begin, end;  // vertices, or rows of the band
-};
-
-void FormShadowPointsThread(void* argument)
+void FormShadowPoints(void* context, int, uint32_t begin, uint32_t end)
 {
-    const ShadowJob* job = static_cast<const ShadowJob*>(argument);
-    const FrameContext& frame = *job->points->frame;
+    const ShadowPoints& points = *static_cast<const ShadowPoints*>(context);
+    const FrameContext& frame = *points.frame;
     const int32_t cx = frame.view.screenCentre[0], cy = frame.view.screenCentre[1];
-    for (uint32_t v = job->begin; v < job->end; ++v)
-        job->points->cache[v] =
+    for (uint32_t v = begin; v < end; ++v)
+        points.cache[v] =
             ShadowPoint(frame.mesh.viewVertices[v], sceneLights.spotPosition, sceneLights.lightDirection, cx, cy);
 }
 
-void DrawShadowBandThread(void* argument)
+void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
 {
-    const ShadowJob* job = static_cast<const ShadowJob*>(argument);
-    const FrameContext& frame = *job->points->frame;
-    const uint32_t* cache = job->points->cache;
-    const int32_t rowMin = int32_t(job->begin), rowMax = int32_t(job->end);
+    const ShadowPoints& points = *static_cast<const ShadowPoints*>(context);
+    const FrameContext& frame = *points.frame;
+    const uint32_t* cache = points.cache;
+    const int32_t rowMin = int32_t(begin), rowMax = int32_t(end);
     const ViewTargets& view = frame.targets;
     DrawBackdrop(view, Texture, {int16_t(rowMin), int16_t(rowMax), 0, int16_t(view.width)});
     uint8_t* stencil = frame.buffers.shadowLayer;
@@ -117,19 +107,9 @@ ScreenPoint ShadowPoint(const Vec3f& v, const float spot[4], const float light[4
 
 void DrawBackdropAndShadows(FrameContext& frame)
 {
-    const ShadowPoints points = {&frame, ShadowPointCache(frame)};
-    ShadowJob jobs[SHADOW_BANDS];
-    ThreadJob threads[SHADOW_BANDS];
-    auto run = [&](void (*body)(void*), uint32_t total) {
-        for (int i = 0; i < SHADOW_BANDS; ++i) {
-            jobs[i] = {&points, uint32_t(uint64_t(total) * i / SHADOW_BANDS),
-                       uint32_t(uint64_t(total) * (i + 1) / SHADOW_BANDS)};
-            threads[i] = {body, &jobs[i], -1};
-        }
-        PlatformRunThreads(threads, SHADOW_BANDS);
-    };
-    if (points.cache != nullptr) run(FormShadowPointsThread, frame.mesh.vertexCount);
-    run(DrawShadowBandThread, frame.targets.height);
+    ShadowPoints points = {&frame, ShadowPointCache(frame)};
+    if (points.cache != nullptr) RunInRanges(frame.mesh.vertexCount, FormShadowPoints, &points);
+    RunInRanges(frame.targets.height, DrawShadowBand, &points);
 }
 
 ShadedCorner SpotCorner(const Vec3f& screenPosition, const Vec3f& normal, int16_t depth, const ShadeLight& light,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raster/layered_light.h"
+#include "raster/nearest_depths.h"
 #include "raster/raster.h"
 #include "raster_target.h"
 #include "render/render.h"
@@ -83,7 +84,7 @@ struct Cover {
     void Prepass(float z, float* nearest) const
     {
         WeightedDepthPrepass(MakeScreenPoint(-4, -4), MakeScreenPoint(int16_t(3 * width), -4),
-                             MakeScreenPoint(-4, int16_t(3 * height)), z, z, z, nearest, width, height);
+                             MakeScreenPoint(-4, int16_t(3 * height)), z, z, z, nearest, width, height, 0, height);
     }
 };
 
@@ -120,7 +121,7 @@ TEST(FragmentRuns, CountsSaturateAndRunsKeepTheNearestDepthsAscending)
     std::vector<uint8_t> counts(size_t(W) * H);
     const ScreenPoint a = MakeScreenPoint(0, 0), b = MakeScreenPoint(8, 0), c = MakeScreenPoint(0, 6);
     // 300 faces over one pixel: its count stops at 255.
-    for (int i = 0; i < 300; ++i) CountCoverage(a, b, c, counts.data(), W, H);
+    for (int i = 0; i < 300; ++i) CountCoverage(a, b, c, counts.data(), W, H, 0, H);
     EXPECT_EQ(counts[1 * W + 1], 255);
     for (int x = 0; x < W; ++x) EXPECT_EQ(counts[size_t(x)], 0) << "row 0 is never covered";
 
@@ -142,7 +143,7 @@ TEST(FragmentRuns, CountsSaturateAndRunsKeepTheNearestDepthsAscending)
     for (int k = 0; k < 255; ++k) ASSERT_EQ(run[k], float(k + 1)) << k;
 }
 
-TEST(LayerSpan, PortableAndFourLanePacksGiveTheSameBits)
+TEST(LayerSpan, EveryLanePackGivesTheSameBits)
 {
     SceneLights lights = InitialLights();
     NormalizeLights(lights);
@@ -150,8 +151,9 @@ TEST(LayerSpan, PortableAndFourLanePacksGiveTheSameBits)
     std::mt19937 random(11);
     for (uint32_t& t : texture) t = random() & 0x00FFFFFF;
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f), coordinate(-2.0f, 520.0f), depth(0.0f, 40.0f);
-    for (int trial = 0; trial < 200; ++trial) {
-        const int32_t count = int32_t(random() % 23) + 1;
+    for (int trial = 0; trial < 300; ++trial) {
+        // Up to two chunks, so the second starts where the first one's lanes left off.
+        const int32_t count = trial % 10 == 0 ? int32_t(random() % 300) + 200 : int32_t(random() % 23) + 1;
         float at[LAYER_LANE_COUNT] = {depth(random), unit(random), unit(random), unit(random), coordinate(random),
                                       coordinate(random)};
         float step[LAYER_LANE_COUNT];
@@ -163,11 +165,32 @@ TEST(LayerSpan, PortableAndFourLanePacksGiveTheSameBits)
             const int k = int(unsigned(i * 7 + int(std::fabs(z))) % 6);
             return LayerShade{k == 5 ? 0.0f : LAYER_WEIGHTS[k], k == 0};
         };
-        std::vector<uint32_t> portable = start, packed = start;
-        ShadeLayerSpan<pixel_portable::Lanes>(portable.data(), count, at, step, layerOf, lights.pixelLights,
-                                              texture.data());
-        ShadeLayerSpan<LayerLanes>(packed.data(), count, at, step, layerOf, lights.pixelLights, texture.data());
-        ASSERT_EQ(portable, packed) << "trial " << trial;
+        std::vector<uint32_t> portable = start;
+        ShadeLayerSpan(PixelPath::PORTABLE, portable.data(), count, at, step, layerOf, lights.pixelLights,
+                       texture.data());
+        for (PixelPath path : {PixelPath::SSE, PixelPath::AVX2}) {
+            if (!PixelPathAvailable(path)) continue;
+            std::vector<uint32_t> packed = start;
+            ShadeLayerSpan(path, packed.data(), count, at, step, layerOf, lights.pixelLights, texture.data());
+            ASSERT_EQ(portable, packed) << "trial " << trial << ", path " << int(path);
+        }
+    }
+}
+
+TEST(NearestDepths, InsertionAndMatchesAgreeWithTheirPortableTwins)
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> depth(0, 12);
+    for (int trial = 0; trial < 500; ++trial) {
+        float portable[4] = {FAR, FAR, FAR, FAR}, packed[4] = {FAR, FAR, FAR, FAR};
+        for (int i = 0; i < 8; ++i) {
+            // Whole and half depths, so equal depths and the window's ends come up often.
+            const float z = float(depth(random)) * 0.55f;
+            ASSERT_EQ(nearest_portable::Matches(portable, z, 1.1f), nearest_depths::Matches(packed, z, 1.1f));
+            nearest_portable::InsertNearest(portable, z);
+            nearest_depths::InsertNearest(packed, z);
+            ASSERT_EQ(std::vector<float>(portable, portable + 4), std::vector<float>(packed, packed + 4));
+        }
     }
 }
 

@@ -141,7 +141,9 @@ TEST_F(TransparencyTest, FragmentArrayHoldsOneSlotPerCoveringFaceInSortedRunsWit
         const float* run = fragmentArray.depths + next;
         for (int k = 0; k < coverage[p]; ++k) {
             ASSERT_NE(std::bit_cast<uint32_t>(run[k]), EMPTY_FRAGMENT_BITS) << p << " slot " << k;
-            if (k > 0) ASSERT_LE(run[k - 1], run[k]) << p;
+            if (k > 0) {
+                ASSERT_LE(run[k - 1], run[k]) << p;
+            }
         }
         next += coverage[p];
     }
