@@ -26,6 +26,8 @@ void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t da
     ShadowCorner p0{ScreenX(a), ScreenY(a)}, p1{ScreenX(b), ScreenY(b)}, p2{ScreenX(c), ScreenY(c)};
     SortByRow(p0, p1, p2);
     if ((p0.x < 0 && p1.x < 0 && p2.x < 0) || (p0.y < 0 && p1.y < 0 && p2.y < 0)) return;
+    // Nothing of a triangle wholly above or below the rows can be drawn.
+    if (firstRow >= endRow || OutsideRows(p0.y, p1.y, p2.y, firstRow, endRow)) return;
     const int64_t s01 = ShadowSlope(p1.x - p0.x, p1.y - p0.y);
     const int64_t s02 = ShadowSlope(p2.x - p0.x, p2.y - p0.y);
     const int64_t s12 = ShadowSlope(p2.x - p1.x, p2.y - p1.y);

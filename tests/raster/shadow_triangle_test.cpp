@@ -1,10 +1,12 @@
 // Tests of the shadow triangle: skipped and clipped triangles, row 0, darkening once, saturation, wide corners.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "raster/raster.h"
+#include "raster/shadow_bytes.h"
 #include "raster_target.h"
 
 namespace {
@@ -106,6 +108,17 @@ TEST(DrawShadowTriangle, CornersFarApartStepWithoutOverflow)
     u.Draw({-32768, 3}, {32767, 4}, {-32768, 5});
     EXPECT_EQ(u.MarkedCount(), 64);
     for (int x = 0; x < 64; ++x) EXPECT_EQ(u.stencil[4 * 64 + size_t(x)], 1) << x;
+}
+
+TEST(ShadowBytes, SubtractionAgreesWithThePortableTwin)
+{
+    std::mt19937 random(9);
+    for (int i = 0; i < 10000; ++i) {
+        const uint32_t pixel = random(), darkening = random();
+        ASSERT_EQ(shadow_bytes::SubtractSaturated(pixel, darkening),
+                  shadow_bytes_portable::SubtractSaturated(pixel, darkening))
+            << std::hex << pixel << " " << darkening;
+    }
 }
 
 }  // namespace
