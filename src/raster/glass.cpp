@@ -4,8 +4,8 @@
 #include "raster/lit_spans.h"
 #include "raster/raster.h"
 
-void GlassDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
-                       float* depthBuffer, int width, int height)
+void GlassDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc, float* depthBuffer,
+                       int width, int height)
 {
     using List = LitDepthAttributes;
     List::Vertex va = {ScreenX(a), ScreenY(a), {{za}}};
@@ -43,9 +43,8 @@ void DrawGlassTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, c
 void DrawGlassTexturedTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const uint32_t* texture,
                                const PixelLight* lights, uint32_t* frameBuffer, const float* depthBuffer, int width)
 {
-    WalkInBand<LitTextureAttributes>(LitTextureVertex(a.point, a.normal, a.z, a.texture),
-                                     LitTextureVertex(b.point, b.normal, b.z, b.texture),
-                                     LitTextureVertex(c.point, c.normal, c.z, c.texture), band,
-                                     EarlySkip::ROWS_AND_COLUMNS, frameBuffer, const_cast<float*>(depthBuffer), width,
-                                     MakeLitSpanRule<LitTextureValues>(LIT_GLASS_TEXTURE, lights, texture));
+    WalkInBand<LitTextureAttributes>(
+        LitTextureVertex(a.point, a.normal, a.z, a.texture), LitTextureVertex(b.point, b.normal, b.z, b.texture),
+        LitTextureVertex(c.point, c.normal, c.z, c.texture), band, EarlySkip::ROWS_AND_COLUMNS, frameBuffer,
+        const_cast<float*>(depthBuffer), width, MakeLitSpanRule<LitTextureValues>(LIT_GLASS_TEXTURE, lights, texture));
 }

@@ -44,8 +44,10 @@ LIT_INLINE typename L::F BlockLane(const LitBlockLanes<L>& b, int k, int j)
 {
     if constexpr (L::WIDTH == 1) return b.At(k, j);
 #if defined(__SSE2__)
-    else if constexpr (L::WIDTH == 4) return b.half[k][j >> 2];
-    else return L::Join(b.half[k][0], b.half[k][1]);
+    else if constexpr (L::WIDTH == 4)
+        return b.half[k][j >> 2];
+    else
+        return L::Join(b.half[k][0], b.half[k][1]);
 #endif
 }
 

@@ -14,9 +14,9 @@ PixelPath BestPixelPath();
 
 // The pixel rules of the four per-pixel modes.
 enum LitRule : uint8_t {
-    LIT_PHONG,          // the base colour lit, depth-tested (mode 15)
+    LIT_PHONG,  // the base colour lit, depth-tested (mode 15)
     LIT_PHONG_TEXTURE,  // the bilinear texel lit, depth-tested (mode 16)
-    LIT_GLASS,          // light added to all four bytes, the depth only read (mode 17)
+    LIT_GLASS,  // light added to all four bytes, the depth only read (mode 17)
     LIT_GLASS_TEXTURE,  // the lit bilinear texel added to blue, green and red (mode 18)
 };
 
@@ -29,14 +29,14 @@ constexpr int LitLaneCount(LitRule rule) { return rule == LIT_PHONG || rule == L
 // start at `at` and advance by `step` after every pixel by single-precision addition, drawn or not.
 struct LitPixelSpan {
     uint32_t* pixels;
-    float* depths;        // tested and written by the Phong rules, only read by the glass rules
+    float* depths;  // tested and written by the Phong rules, only read by the glass rules
     const float* second;  // the SecondDepthBuffer entries (LIT_PHONG only)
     int32_t count;
     float at[LIT_LANE_COUNT];
     float step[LIT_LANE_COUNT];
     const PixelLight* lights;  // the three PixelLights
-    const uint32_t* texture;   // the 512x512 Texture (the textured rules)
-    float base[3];             // LIT_PHONG's surface colour: blue, green, red
+    const uint32_t* texture;  // the 512x512 Texture (the textured rules)
+    float base[3];  // LIT_PHONG's surface colour: blue, green, red
 };
 
 void DrawLitPixels(PixelPath path, LitRule rule, const LitPixelSpan& span);

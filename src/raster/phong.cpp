@@ -19,8 +19,8 @@ void PhongBilinearSpan(uint32_t* frameRow, float* depthRow, const SpanRange& ran
 }
 
 void PhongTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, uint32_t baseColour,
-                   const float* secondDepthBuffer, const PixelLight* lights, uint32_t* frameBuffer,
-                   float* depthBuffer, int width)
+                   const float* secondDepthBuffer, const PixelLight* lights, uint32_t* frameBuffer, float* depthBuffer,
+                   int width)
 {
     WalkInBand<LitAttributes>(
         LitVertex(a.point, a.normal, a.z), LitVertex(b.point, b.normal, b.z), LitVertex(c.point, c.normal, c.z), band,
@@ -31,9 +31,8 @@ void PhongTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, uint3
 void PhongBilinearTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const uint32_t* texture,
                            const PixelLight* lights, uint32_t* frameBuffer, float* depthBuffer, int width)
 {
-    WalkInBand<LitTextureAttributes>(LitTextureVertex(a.point, a.normal, a.z, a.texture),
-                                     LitTextureVertex(b.point, b.normal, b.z, b.texture),
-                                     LitTextureVertex(c.point, c.normal, c.z, c.texture), band,
-                                     EarlySkip::ROWS_AND_COLUMNS, frameBuffer, depthBuffer, width,
-                                     MakeLitSpanRule<LitTextureValues>(LIT_PHONG_TEXTURE, lights, texture));
+    WalkInBand<LitTextureAttributes>(
+        LitTextureVertex(a.point, a.normal, a.z, a.texture), LitTextureVertex(b.point, b.normal, b.z, b.texture),
+        LitTextureVertex(c.point, c.normal, c.z, c.texture), band, EarlySkip::ROWS_AND_COLUMNS, frameBuffer,
+        depthBuffer, width, MakeLitSpanRule<LitTextureValues>(LIT_PHONG_TEXTURE, lights, texture));
 }

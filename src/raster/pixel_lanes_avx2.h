@@ -64,7 +64,10 @@ struct Avx2Lanes {
     {
         return _mm256_srai_epi32(a, N);
     }
-    static I ClampToByte(I a) { return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_setzero_si256()), _mm256_set1_epi32(255)); }
+    static I ClampToByte(I a)
+    {
+        return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+    }
     static I Gather(const uint32_t* base, I index)
     {
         alignas(32) uint32_t at[8];

@@ -106,9 +106,7 @@ struct BilinearQuad {
 template <class L, int SHIFT>
 inline typename L::F BilinearChannel(const BilinearQuad<L>& q)
 {
-    auto texel = [](typename L::I t) {
-        return L::ToFloat(L::AndI(L::template ShiftRight<SHIFT>(t), L::SplatI(0xFF)));
-    };
+    auto texel = [](typename L::I t) { return L::ToFloat(L::AndI(L::template ShiftRight<SHIFT>(t), L::SplatI(0xFF))); };
     const typename L::F s = L::Add(L::Mul(q.w00, texel(q.t00)), L::Mul(q.w10, texel(q.t10)));
     return L::Add(L::Add(s, L::Mul(q.w01, texel(q.t01))), L::Mul(q.w11, texel(q.t11)));
 }
@@ -219,7 +217,8 @@ inline typename L::I GlassLightBytes(const PixelNormal<L>& n, typename L::M high
 // specular where `highlight` holds, else 0; the maximum over the lights starting from 0, then at
 // most 255.
 template <class L>
-inline PixelChannels<L> TexturedGlassLight(const PixelNormal<L>& n, typename L::M highlight, const PixelLightLanes<L>& lights)
+inline PixelChannels<L> TexturedGlassLight(const PixelNormal<L>& n, typename L::M highlight,
+                                           const PixelLightLanes<L>& lights)
 {
     using F = typename L::F;
     PixelChannels<L> acc = {{L::Splat(0.0f), L::Splat(0.0f), L::Splat(0.0f)}};

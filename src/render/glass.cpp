@@ -31,7 +31,6 @@ void DrawGlassTextureFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     const float* depth = reinterpret_cast<const float*>(view.depthBuffer);
     ForEachLitFace(frame.mesh, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
-        DrawGlassTexturedTriangle(a, b, c, band, Texture, sceneLights.pixelLights, view.frameBuffer, depth,
-                                  view.width);
+        DrawGlassTexturedTriangle(a, b, c, band, Texture, sceneLights.pixelLights, view.frameBuffer, depth, view.width);
     });
 }

@@ -16,7 +16,10 @@ namespace {
 using P = pixel_portable::Lanes;
 
 const PixelPath PATHS[] = {PixelPath::PORTABLE, PixelPath::SSE, PixelPath::AVX2};
-const char* PathName(PixelPath p) { return p == PixelPath::PORTABLE ? "portable" : p == PixelPath::SSE ? "SSE" : "AVX2"; }
+const char* PathName(PixelPath p)
+{
+    return p == PixelPath::PORTABLE ? "portable" : p == PixelPath::SSE ? "SSE" : "AVX2";
+}
 
 SceneLights StartLights()
 {
@@ -37,7 +40,14 @@ Strip Draw(PixelPath path, LitRule rule, int count, const float (&at)[LIT_LANE_C
 {
     Strip s{std::vector<uint32_t>(size_t(count), pixel), std::vector<float>(size_t(count), depth),
             std::vector<float>(size_t(count), second)};
-    LitPixelSpan span{s.pixels.data(), s.depths.data(), s.second.data(), count, {}, {}, lights.pixelLights, texture,
+    LitPixelSpan span{s.pixels.data(),
+                      s.depths.data(),
+                      s.second.data(),
+                      count,
+                      {},
+                      {},
+                      lights.pixelLights,
+                      texture,
                       {PHONG_BASE[0], PHONG_BASE[1], PHONG_BASE[2]}};
     for (int k = 0; k < LIT_LANE_COUNT; ++k) span.at[k] = at[k];
     DrawLitPixels(path, rule, span);

@@ -12,7 +12,8 @@ namespace {
 
 constexpr int W = 20, H = 14;
 // The quadrants 0 top left, 1 top right, 2 bottom left, 3 bottom right.
-const RasterBand QUADRANTS[4] = {{0, H / 2, 0, W / 2}, {0, H / 2, W / 2, W}, {H / 2, H, 0, W / 2}, {H / 2, H, W / 2, W}};
+const RasterBand QUADRANTS[4] = {
+    {0, H / 2, 0, W / 2}, {0, H / 2, W / 2, W}, {H / 2, H, 0, W / 2}, {H / 2, H, W / 2, W}};
 const RasterBand WHOLE = {0, H, 0, W};
 
 SceneLights StartLights()
@@ -78,7 +79,8 @@ TEST(LitTriangles, QuadrantBordersHaveNoSeamAndNoPixelTwice)
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x)
                     if (Drawn(kind, alone.Pixel(x, y))) {
-                        EXPECT_TRUE(y >= band.yMin && y < band.yMax && x >= band.xMin && x < band.xMax) << x << "," << y;
+                        EXPECT_TRUE(y >= band.yMin && y < band.yMax && x >= band.xMin && x < band.xMax)
+                            << x << "," << y;
                     }
             Draw(kind, STRADDLING, band, quarters, second, lights, texture.data());
         }
