@@ -1,4 +1,6 @@
 // The depth-peeling mode: coverage counts, one fragment array for the frame, and the two passes of each quadrant on four threads of its own.
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -62,7 +64,7 @@ void LayOutBand(void* context, int band, uint32_t rowMin, uint32_t rowMax)
     const FrameContext& frame = *bands.frame;
     // The limit keeps every slot index within 32 bits.
     uint32_t next = uint32_t(bands.first[band]);
-    FillWords(reinterpret_cast<uint32_t*>(bands.depths + next), uint32_t(bands.slots[band]), EMPTY_FRAGMENT_BITS);
+    std::fill_n(bands.depths + next, bands.slots[band], std::bit_cast<float>(EMPTY_FRAGMENT_BITS));
     const uint8_t* counts = frame.buffers.coverageCounts;
     uint32_t* offsets = frame.buffers.secondDepthBuffer;
     const size_t width = frame.targets.width;
