@@ -8,6 +8,7 @@
 #include "bench.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
+#include "render/modes.h"
 #include "render/render.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
@@ -46,9 +47,9 @@ struct FrameTable {
     std::vector<int> modes;
 };
 const FrameTable FRAME_TABLES[] = {
-    {MESH_HEART, {1, 10, 13, 14, 15, 16, 17, 18}},
-    {MESH_TORUS_4K, {1, 10, 13, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18}},
-    {MESH_TORUS_1M, {1, 10, 13, 14, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18}},
+    {MESH_HEART, {1, 10, 13, 14, 15, 16, 17, 18, 0, 19, 20, 21}},
+    {MESH_TORUS_4K, {1, 10, 13, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18, 0, 19, 20, 21}},
+    {MESH_TORUS_1M, {1, 10, 13, 14, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18, 0, 19, 20, 21}},
 };
 
 // Mesh operations: timed on the meshes below.
@@ -78,6 +79,22 @@ double FrameMs(int mode)
     return 1000.0 * elapsed / frames;
 }
 
+// The depth-peeling mode's one allocation of a frame, over a whole turn about y.
+void PrintFragmentBytes(BenchMesh which)
+{
+    constexpr int STEPS = 32;
+    uint64_t sum = 0, most = 0;
+    for (int i = 0; i < STEPS; ++i) {
+        viewTransform.angleY = uint8_t(i * 256 / STEPS);
+        RenderFrame(CurrentFrameSettings());
+        sum += fragmentArray.lastBytes;
+        if (fragmentArray.lastBytes > most) most = fragmentArray.lastBytes;
+    }
+    std::printf("memory  mode 20 fragment array           ");
+    PrintMesh(which);
+    std::printf(": %9.2f MB per frame on average, %9.2f MB at most\n", double(sum) / STEPS / 1e6, double(most) / 1e6);
+}
+
 void RunFrameTable(const FrameTable& table)
 {
     if (!BuildBenchMesh(table.mesh)) {
@@ -93,6 +110,7 @@ void RunFrameTable(const FrameTable& table)
         PrintMesh(table.mesh);
         std::printf(": %9.1f frames/s (%8.3f ms per frame, %5.2f x mode 1)\n", 1000.0 / ms, ms,
                     flatMs > 0 ? ms / flatMs : 0.0);
+        if (mode == MODE_DEPTH_PEELING) PrintFragmentBytes(table.mesh);
     }
 }
 
@@ -104,6 +122,7 @@ void BuildMaps()
     BuildShadingMap(sceneLights.shadeLights, ShadingMap);
     BuildBumpMap(BUMPS_RANDOM);
     MakeStripeTexture();
+    FillFurLayers(screenBuffers.furLayers);
 }
 
 // Mean milliseconds of `runs` calls of operation on the current mesh.

@@ -135,6 +135,67 @@ void DrawGlassTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, c
 void DrawGlassTexturedTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const uint32_t* texture,
                                const PixelLight* lights, uint32_t* frameBuffer, const float* depthBuffer, int width);
 
+// ---- The transparency modes: weighted layers and depth peeling ----
+// Float walks as the glass triangles', rows 1 .. height - 1 only (row 0 stays unlit). A
+// fragment lies on a stored depth s when z - 1.1 < s <= z + 1.1. Each shaded fragment adds its
+// lit bilinear texel of the 512x512 texture times the weight of its layer to the pixel's blue,
+// green and red, saturating at 255; only the nearest layer gets the highlight.
+
+// Weighted layers: four depths a pixel (NearestDepths, 4 * width * height floats, ascending).
+constexpr int NEAREST_DEPTH_COUNT = 4;
+constexpr int WEIGHTED_LAYER_COUNT = 5;
+constexpr int WEIGHTED_OTHER_LAYER = 4;  // no stored depth matches, or several do
+extern const float LAYER_WEIGHTS[WEIGHTED_LAYER_COUNT];  // 0.8, 0.5, 0.3, 0.2, 0.1
+// The place k of the one stored depth the fragment lies on, or WEIGHTED_OTHER_LAYER.
+int WeightedLayer(const float nearest[NEAREST_DEPTH_COUNT], float z);
+// The pre-pass over the whole width x height view, in rows [rowMin, rowMax): each pixel's four
+// smallest depths, a depth equal to a stored one placed after it. A span starting at or left of
+// column 0 stops before column width - 1; a triangle whose three x or three y are all negative
+// is skipped.
+void WeightedDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
+                          float* nearestDepths, int width, int height, int32_t rowMin, int32_t rowMax);
+// Adds the face's weighted fragments inside the band.
+void DrawWeightedTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const float* nearestDepths,
+                          const uint32_t* texture, const PixelLight* lights, uint32_t* frameBuffer, int width,
+                          int height);
+
+// Depth peeling: every pixel's run of counts[p] depths, ascending, from depths + offsets[p].
+constexpr int PEEL_LAYER_LIMIT = 10;  // fragments on layer 10 or deeper are not drawn
+constexpr int PEEL_SKIPPED = -1;
+constexpr uint32_t EMPTY_FRAGMENT_BITS = 0x476A601A;  // 60000.1f, every slot's start
+struct FragmentRuns {
+    uint8_t* counts;
+    const uint32_t* offsets;
+    float* depths;
+};
+// The layer of a fragment of depth z in a run of count >= 1 depths: the first slot it lies on;
+// with none among the first ten it is skipped (PEEL_SKIPPED), with none in a shorter run it takes
+// layer count.
+int PeelLayer(const float* run, int count, float z);
+// (10 - layer) * 0.1 in single precision: 1.0, 0.90000004, 0.8, ...
+float PeelWeight(int layer);
+// Adds 1, saturating at 255, to the count of every pixel of the triangle in rows [rowMin, rowMax)
+// within 1 .. height - 1 and columns 0 .. width - 1; a triangle whose three x or three y are all
+// negative is skipped.
+void CountCoverage(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* counts, int width, int height,
+                   int32_t rowMin, int32_t rowMax);
+// Inserts the depth of each of the face's pixels inside the band into the pixel's run.
+void InsertFragments(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc, RasterBand band,
+                     const FragmentRuns& runs, int width, int height);
+// Adds the face's fragments inside the band with the weights of their layers in the runs.
+void ShadeFragments(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const FragmentRuns& runs,
+                    const uint32_t* texture, const PixelLight* lights, uint32_t* frameBuffer, int width, int height);
+
+// ---- The shadow mode's shadow triangles ----
+
+// Darkens the pixels of the triangle whose stencil byte (one per pixel, width x height) is 0 by
+// subtracting darkening byte by byte with saturation at 0, and sets their byte to 1, so a pixel
+// under several shadows is darkened once. Edges in 16.16 from slopes formed in 64 bits; rows
+// [rowMin, rowMax) within 1 .. height - 1 and columns 0 .. width - 1 only; no depth test. A
+// triangle whose three x or three y are all negative is skipped.
+void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t darkening, uint8_t* stencil,
+                        uint32_t* frameBuffer, int width, int height, int32_t rowMin, int32_t rowMax);
+
 // ---- Lines of the wire-frame modes: colour-graded lines and depth-tested map lines ----
 
 struct LinePoint {

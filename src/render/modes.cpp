@@ -12,7 +12,7 @@ constexpr uint32_t WHITE = 0xFFFFFFFF;
 // cleared, clear colour, pass before the centre, pass before the workers, band draw, pass after,
 // and the per-vertex value of the hand-over (none where left out).
 const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
-    {"Shadow + spot light                 ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
+    {"Shadow + spot light                 ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, DrawBackdropAndShadows, nullptr, DrawSpotFaces, nullptr},
     {"Flat Shading                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFaces, nullptr},
     {"Gouraud Shading                     ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudFaces, nullptr, VERTEX_SHADE},
     {"Spherical Environment Mapping       ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawEnvironmentFaces, nullptr, VERTEX_ENVIRONMENT},
@@ -31,9 +31,9 @@ const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
     {"Tex. with bilinear filtering + Phong", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawPhongTextureFaces, nullptr},
     {"Glass like rendering                ", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, GlassPrepass, DrawGlassFaces, nullptr},
     {"Glass + texture mapping rendering   ", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, GlassPrepass, DrawGlassTextureFaces, nullptr},
-    {"Weighted transparency               ", FOUR_QUADRANTS, FLOAT_DEPTH, 4, false, BLACK, nullptr, nullptr, DrawNothing, nullptr},
-    {"Depth peeling transparency          ", OWN_THREADS, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, nullptr, nullptr},
-    {"Fur rendering                       ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, WHITE, nullptr, nullptr, DrawNothing, nullptr},
+    {"Weighted transparency               ", FOUR_QUADRANTS, FLOAT_DEPTH, 4, false, BLACK, nullptr, WeightedPrepass, DrawWeightedFaces, nullptr},
+    {"Depth peeling transparency          ", OWN_THREADS, FLOAT_DEPTH, 1, false, BLACK, nullptr, DrawDepthPeeled, nullptr, ReleaseFragmentDepths},
+    {"Fur rendering                       ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, WHITE, nullptr, nullptr, DrawFurFaces, nullptr},
 };
 
 const char* ModeTitle(int mode) { return RENDER_MODES[mode].title; }

@@ -65,6 +65,15 @@ int WorkerCount(WorkerLayout layout);
 // otherwise.
 RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t height);
 
+// The preparation passes of the shadow and transparency modes run in ranges of rows (or of
+// vertices) on threads of their own: each range writes only its own rows (or entries), and every
+// pixel sees the faces in array order, so the ranges give what one pass over the view gives.
+constexpr int PASS_THREADS = 4;
+using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end);
+// Splits [0, total) into PASS_THREADS ranges in order, runs body(context, part, begin, end) for
+// range `part` on a thread of its own, and returns when all have ended.
+void RunInRanges(uint32_t total, RangeBody body, void* context);
+
 // ---- The band draws of the modes ----
 
 // Modes 1 to 8: every face to the mode's triangle rasteriser inside the band.
@@ -85,6 +94,34 @@ void DrawTexturedLines(const FrameContext& frame, RasterBand band);
 void DrawPlainLines(const FrameContext& frame, RasterBand band);
 // Mode 14: every vertex as one white pixel.
 void DrawNodeVertices(const FrameContext& frame, RasterBand band);
+// Mode 0: the backdrop and the shadows, on the view positions before the centre is added; then
+// every face to the Gouraud rasteriser with its spot-lit corners, handed over c, b, a.
+void DrawBackdropAndShadows(FrameContext& frame);
+void DrawSpotFaces(const FrameContext& frame, RasterBand band);
+// Mode 19: the four nearest depths of every pixel over all faces on the frame thread, then every
+// face's weighted layers inside the quadrant.
+void WeightedPrepass(FrameContext& frame);
+void DrawWeightedFaces(const FrameContext& frame, RasterBand band);
+// Mode 20, the whole picture: coverage counts, the frame's fragment array and the pixels' runs in
+// it, then PeelQuadrant on four threads of its own; the array is released after them.
+void DrawDepthPeeled(FrameContext& frame);
+void ReleaseFragmentDepths(FrameContext& frame);
+// One quadrant (0 top left, 1 top right, 2 bottom left, 3 bottom right): every face's depths
+// into the runs, then every face's fragments shaded.
+void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadrant);
+
+// The frame's fragment array, from the depth-peeling pass to the end of the frame. An array over
+// the limit (2 GiB, 536870912 depths) is refused like a failed allocation.
+constexpr uint64_t FRAGMENT_ARRAY_LIMIT_BYTES = uint64_t(2) << 30;
+struct FragmentArray {
+    float* depths = nullptr;
+    uint64_t slots = 0;         // the sum of the coverage counts
+    uint64_t lastBytes = 0;     // the size of the latest frame's array, 0 when it had none
+    bool failureShown = false;  // "Memory fail." shown, and no allocation has succeeded since
+};
+extern FragmentArray fragmentArray;
+// Mode 21: every face to the fur rasteriser over the whole view.
+void DrawFurFaces(const FrameContext& frame, RasterBand band);
 // Modes 15 and 16: every face to the Phong rasterisers inside the quadrant.
 void DrawPhongFaces(const FrameContext& frame, RasterBand band);
 void DrawPhongTextureFaces(const FrameContext& frame, RasterBand band);

@@ -3,8 +3,7 @@
 //   xwd_check ready SHOT.xwd           the first frame is on screen (title of mode 18, panel)
 //   xwd_check first SHOT.xwd           ... and its view shows the drawn object
 //   xwd_check start FIRST.xwd SECOND.xwd
-//                                      the start-up picture and the one after Space (mode 19,
-//                                      whose view is black)
+//                                      the start-up picture and the one after Space (mode 19)
 //   xwd_check nodes SHOT.xwd OUT.png   mode 14: white nodes in the view; saved as PNG
 //   xwd_check png SHOT.xwd OUT.png     no check: the shot saved as PNG (for the README picture)
 //   xwd_check same A.xwd B.xwd         the two views are the same picture
@@ -154,7 +153,7 @@ void CheckPanel(const Picture& picture, const Layout& layout, Checks* checks) {
                                       " green pixels)");
 }
 
-// The glass picture of the sample: a good part of the view lit, in many colours.
+// The glass and transparency pictures of the sample: a good part of the view lit, in many colours.
 void CheckViewDrawn(const Picture& picture, const Layout& layout, Checks* checks, const char* which) {
     const int area = layout.view.width * layout.view.height;
     const int lit = area - Count(picture, layout.view, 0x00000000);
@@ -170,12 +169,6 @@ void CheckViewDrawn(const Picture& picture, const Layout& layout, Checks* checks
     checks->Expect(lit >= area / 100 && colours.size() >= 50, std::string("the view of the ") + which +
                                                                    " shot shows no drawn object (" +
                                                                    std::to_string(lit) + " pixels not black)");
-}
-
-void CheckViewBlack(const Picture& picture, const Layout& layout, Checks* checks, const char* which) {
-    const int black = Count(picture, layout.view, 0x00000000);
-    checks->Expect(black == layout.view.width * layout.view.height,
-                   std::string("the view of the ") + which + " shot is not black");
 }
 
 // Reads a dump, saying on standard error why it cannot.
@@ -224,7 +217,7 @@ int CheckStart(const char* firstPath, const char* secondPath) {
     CheckPanel(first, layout, &checks);
     CheckPanel(second, layout, &checks);
     CheckViewDrawn(first, layout, &checks, "first");
-    CheckViewBlack(second, layout, &checks, "second");
+    CheckViewDrawn(second, layout, &checks, "second");
     int changed = 0;
     for (int y = layout.title.y; y < layout.title.y + layout.title.height; ++y) {
         for (int x = layout.title.x; x < layout.title.x + layout.title.width; ++x) changed += first.At(x, y) != second.At(x, y);

@@ -157,6 +157,8 @@ protected:
     static constexpr uint32_t SENTINEL = 0xDEADBEEF;
 
     WordBlock frame{PIXELS}, depth{4 * PIXELS + 4}, secondDepth{PIXELS + 4};
+    std::vector<uint8_t> shadowLayer = std::vector<uint8_t>(4 * PIXELS), coverage = std::vector<uint8_t>(PIXELS),
+                         furLayers = std::vector<uint8_t>(size_t(FUR_LAYER_COUNT) * FUR_LAYER_BYTES);
 
     void SetUp() override
     {
@@ -172,6 +174,9 @@ protected:
         screenBuffers.frameBuffer = frame.data;
         screenBuffers.depthBuffer = depth.data;
         screenBuffers.secondDepthBuffer = secondDepth.data;
+        screenBuffers.shadowLayer = shadowLayer.data();
+        screenBuffers.coverageCounts = coverage.data();
+        screenBuffers.furLayers = furLayers.data();
         for (WordBlock* b : {&frame, &depth, &secondDepth}) std::fill(b->data, b->data + b->size, SENTINEL);
         viewTransform = ViewTransform{};
         viewTransform.zoomScale = H / 2;
@@ -216,8 +221,18 @@ TEST_F(RenderFrameTest, ClearsPictureAndDepthByMode)
         const bool floatDepth = mode == 9 || mode == 10 || mode >= 13;
         const uint32_t far = floatDepth ? std::bit_cast<uint32_t>(6000.1f) : 0x13880000u;
         const uint32_t words = mode == 19 ? 4 * PIXELS : PIXELS;
-        EXPECT_EQ(std::count(frame.data, frame.data + PIXELS, picture), PIXELS);
-        EXPECT_EQ(std::count(depth.data, depth.data + words, far), words);
+        if (mode == MODE_SHADOW) {
+            // The backdrop covers all but row 0 and column 0, writing its depth; the rest keeps
+            // the clear.
+            for (uint32_t i = 0; i < PIXELS; ++i) {
+                if (i >= W && i % W != 0) continue;
+                EXPECT_EQ(frame.data[i], picture) << i;
+                EXPECT_EQ(depth.data[i], far) << i;
+            }
+        } else {
+            EXPECT_EQ(std::count(frame.data, frame.data + PIXELS, picture), PIXELS);
+            EXPECT_EQ(std::count(depth.data, depth.data + words, far), words);
+        }
         EXPECT_EQ(std::count(depth.data + words, depth.data + depth.size, SENTINEL), depth.size - words);
         const uint32_t secondCleared = mode == 15 ? PIXELS : 0;
         EXPECT_EQ(std::count(secondDepth.data, secondDepth.data + PIXELS, far), secondCleared);
