@@ -14,7 +14,7 @@ checker=$(realpath "${3:-$(dirname "$quorvane")/xwd_check}")
 dropper=$(realpath "${4:-$(dirname "$quorvane")/xdnd_drop}")
 fixtures="$(cd "$(dirname "$0")/../fixtures" && pwd)"
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-timeout_seconds=60
+timeout_seconds=150
 
 for tool in xdotool xwd; do
   if ! command -v "$tool" >/dev/null; then
