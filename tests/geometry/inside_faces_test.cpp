@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_platform.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
@@ -82,18 +83,8 @@ void AddBox(Vec3f c, float h, std::vector<Vec3f>* vertices, std::vector<Face>* f
     }
 }
 
-class InsideFacesTest : public testing::Test {
+class InsideFacesTest : public HeadlessPlatformTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PlatformInit(true));
-        platformAllocationLimit = 0;
-    }
-    void TearDown() override
-    {
-        platformAllocationLimit = 0;
-        PlatformShutdown();
-    }
     Rotations rotations;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_platform.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -68,19 +69,7 @@ PlainMesh PlainTriangulate(const PlainMesh& in, const std::vector<Edge>& edges, 
     return out;
 }
 
-class TriangulationTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PlatformInit(true));
-        platformAllocationLimit = 0;
-    }
-    void TearDown() override
-    {
-        platformAllocationLimit = 0;
-        PlatformShutdown();
-    }
-};
+using TriangulationTest = HeadlessPlatformTest;
 
 void ViewMatrix(uint8_t ax, uint8_t ay, uint8_t az, float zoom, float out[9])
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_platform.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
 #include "tool_mesh.h"
@@ -107,19 +108,7 @@ void PlainRemoveRedundant(PlainMesh& m, float t, bool normalCare, const std::vec
     m.faces = faces;
 }
 
-class VertexCleanupTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PlatformInit(true));
-        platformAllocationLimit = 0;
-    }
-    void TearDown() override
-    {
-        platformAllocationLimit = 0;
-        PlatformShutdown();
-    }
-};
+using VertexCleanupTest = HeadlessPlatformTest;
 
 // ---- Random meshes ---------------------------------------------------------------------------
 

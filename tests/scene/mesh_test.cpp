@@ -8,24 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "headless_platform.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
 
 namespace {
 
-class MeshTest : public ::testing::Test {
+class MeshTest : public HeadlessPlatformTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PlatformInit(true));
-        platformAllocationLimit = 0;
-    }
     void TearDown() override
     {
-        platformAllocationLimit = 0;
         ReleaseMeshArrays(sceneMesh, false);
         sceneMesh = SceneMesh{};
-        PlatformShutdown();
+        HeadlessPlatformTest::TearDown();
     }
 };
 
