@@ -5,11 +5,12 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
+LLVMPIPE_BUILD ?= build-llvmpipe
 SAMPLE     ?= samples/city.3ds
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test test-main test-asan test-tsan fuzz bench clean
+.PHONY: all deps build run test test-main test-asan test-tsan fuzz bench bench-llvmpipe clean
 
 all: build
 
@@ -52,5 +53,16 @@ fuzz: deps
 bench: build
 	$(BUILD)/quorvane_bench $(ONLY)
 
+# Mesa's software rasteriser on the same meshes and view, with two rasteriser threads, then this
+# program's tables of the same meshes (`make bench-llvmpipe ONLY=teapot`). Its packages are
+# installed by this target alone.
+bench-llvmpipe: deps
+	@bench/llvmpipe/install-deps.sh
+	cmake -S . -B $(LLVMPIPE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_LLVMPIPE_BENCH=ON
+	cmake --build $(LLVMPIPE_BUILD) -j $(JOBS) --target quorvane_llvmpipe_bench quorvane_bench
+	LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 $(LLVMPIPE_BUILD)/quorvane_llvmpipe_bench $(ONLY)
+	$(LLVMPIPE_BUILD)/quorvane_bench $(if $(ONLY),$(ONLY),teapot)
+	$(if $(ONLY),,$(LLVMPIPE_BUILD)/quorvane_bench sphere)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(LLVMPIPE_BUILD)

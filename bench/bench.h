@@ -5,6 +5,19 @@
 
 #include "scene/scene.h"
 
+// The benchmarks' headless screen: its view is 1520x980.
+constexpr int BENCH_SCREEN_WIDTH = 1920, BENCH_SCREEN_HEIGHT = 1080;
+// The headless platform, the control panel as at start-up with "speed     " at "full", the layout
+// and buffers of the screen and its window; false when any of them fails.
+bool StartBenchScreen();
+void StopBenchScreen();
+// The lights normalised, the two lighting maps, the bump map and the stripe texture as start-up
+// builds them.
+void BuildBenchMaps();
+// The teapot of the tea set as the "bezier sr." command builds it, then with the button back at
+// "off " so that only the mesh is drawn, not its control net. False when nothing was built.
+bool BuildBenchTeapot();
+
 // Times the .asc load (count, parse, unit-box check) of the writer's listing of a torus of
 // rings x segments, with its line ends and with every entry on one line.
 void RunAscLoads(uint32_t rings, uint32_t segments);
@@ -12,6 +25,9 @@ void RunAscLoads(uint32_t rings, uint32_t segments);
 // A closed torus of rings x segments quads, two triangles each: 2 * rings * segments faces on
 // rings * segments vertices, every vertex shared by six faces. False when memory fails.
 bool BuildTorusGrid(SceneMesh& mesh, uint32_t rings, uint32_t segments);
+// A sphere of `stacks` bands from pole to pole and `segments` around: a vertex at each pole, the
+// rest on stacks - 1 rings; 2 * segments * (stacks - 1) faces, inner vertices shared by six faces.
+bool BuildSphereGrid(SceneMesh& mesh, uint32_t stacks, uint32_t segments);
 // The same torus as a triangle soup: every face with three vertices of its own (3F vertices, each
 // position held by six of them), in face order.
 bool BuildTorusSoup(SceneMesh& mesh, uint32_t rings, uint32_t segments);

@@ -1,5 +1,6 @@
 // Benchmarks: frame rates and mesh-operation times on a headless 1920x1080 screen (make bench).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,29 +16,49 @@
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 1920, SCREEN_HEIGHT = 1080;
-constexpr double FRAME_SECONDS = 2.0;  // each frame rate is measured over at least this long
+// Each frame rate is measured over at least this long (QUORVANE_BENCH_SECONDS sets another time,
+// for many short runs taken in turn with another program's).
+const double FRAME_SECONDS = std::getenv("QUORVANE_BENCH_SECONDS") ? std::atof(std::getenv("QUORVANE_BENCH_SECONDS")) : 2.0;
 constexpr int MIN_FRAMES = 30;
 
 // The meshes the cases draw. Each is built into the scene mesh and rebuilt as after loading.
-enum BenchMesh { MESH_HEART, MESH_TORUS_4K, MESH_TORUS_10K, MESH_TORUS_100K, MESH_TORUS_1M };
+enum BenchMesh {
+    MESH_HEART,
+    MESH_TORUS_4K,
+    MESH_TORUS_10K,
+    MESH_TORUS_100K,
+    MESH_TORUS_1M,
+    MESH_TEAPOT,
+    MESH_SPHERE_1M
+};
 
+enum ShapeKind { SHAPE_HEART, SHAPE_TORUS, SHAPE_SPHERE, SHAPE_TEAPOT };
 struct MeshShape {
     const char* name;
-    uint32_t rings, segments;  // 0 for the built-in heart
+    ShapeKind kind;
+    uint32_t rings, segments;  // the torus's rings, the sphere's bands from pole to pole
 };
 const MeshShape MESHES[] = {
-    {"heart", 0, 0},
-    {"torus 4000 faces", 40, 50},
-    {"torus 10^4 faces", 50, 100},
-    {"torus 10^5 faces", 200, 250},
-    {"torus 10^6 faces", 500, 1000},
+    {"heart", SHAPE_HEART, 0, 0},
+    {"torus 4000 faces", SHAPE_TORUS, 40, 50},
+    {"torus 10^4 faces", SHAPE_TORUS, 50, 100},
+    {"torus 10^5 faces", SHAPE_TORUS, 200, 250},
+    {"torus 10^6 faces", SHAPE_TORUS, 500, 1000},
+    {"teapot", SHAPE_TEAPOT, 0, 0},
+    {"sphere 10^6 faces", SHAPE_SPHERE, 501, 1000},
 };
 
+// The mesh built into the scene mesh and rebuilt as after loading.
 bool BuildBenchMesh(BenchMesh which)
 {
     const MeshShape& shape = MESHES[which];
-    return shape.rings == 0 ? BuildHeart(sceneMesh) : BuildTorusGrid(sceneMesh, shape.rings, shape.segments);
+    switch (shape.kind) {
+    case SHAPE_HEART: return BuildHeart(sceneMesh);
+    case SHAPE_TORUS: return BuildTorusGrid(sceneMesh, shape.rings, shape.segments);
+    case SHAPE_SPHERE: return BuildSphereGrid(sceneMesh, shape.rings, shape.segments);
+    case SHAPE_TEAPOT: return BuildBenchTeapot();
+    }
+    return false;
 }
 
 // Frame rates: on each mesh a row per mode, mode 1 first so that every other mode's frame time
@@ -45,11 +66,14 @@ bool BuildBenchMesh(BenchMesh which)
 struct FrameTable {
     BenchMesh mesh;
     std::vector<int> modes;
+    bool split = false;  // each frame's time split into its steps, and the present timed too
 };
 const FrameTable FRAME_TABLES[] = {
     {MESH_HEART, {1, 10, 13, 14, 15, 16, 17, 18, 0, 19, 20, 21}},
     {MESH_TORUS_4K, {1, 10, 13, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18, 0, 19, 20, 21}},
     {MESH_TORUS_1M, {1, 10, 13, 14, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18, 0, 19, 20, 21}},
+    {MESH_TEAPOT, {1, 2, 5, 10, 13, 15}, true},
+    {MESH_SPHERE_1M, {1, 2, 5, 10, 13, 15}, true},
 };
 
 // Mesh operations: timed on the meshes below.
@@ -95,6 +119,44 @@ void PrintFragmentBytes(BenchMesh which)
     std::printf(": %9.2f MB per frame on average, %9.2f MB at most\n", double(sum) / STEPS / 1e6, double(most) / 1e6);
 }
 
+// Milliseconds per frame of the current mesh in one mode as FrameMs measures it, with the mean
+// time of each step of RenderFrame and of presenting the view to the window as the main loop does.
+struct SplitMs {
+    double frame, clears, transform, faces, overlays, present;
+};
+SplitMs FrameSplitMs(int mode)
+{
+    controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode);
+    viewTransform.angleY = 0;
+    for (int i = 0; i < 3; ++i) RenderFrame(CurrentFrameSettings());
+    FrameStepTimes steps;
+    frameStepTimes = &steps;
+
+    SplitMs sum = {};
+    int frames = 0;
+    double elapsed = 0;
+    while (frames < MIN_FRAMES || elapsed < FRAME_SECONDS) {
+        viewTransform.angleY = uint8_t(viewTransform.angleY + 1);
+        const double start = PlatformSeconds();
+        RenderFrame(CurrentFrameSettings());
+        const double drawn = PlatformSeconds();
+        PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
+                           STATUS_STRIP_HEIGHT);
+        const double presented = PlatformSeconds();
+        sum.frame += drawn - start;
+        sum.present += presented - drawn;
+        sum.clears += steps.clears;
+        sum.transform += steps.transform;
+        sum.faces += steps.faces;
+        sum.overlays += steps.overlays;
+        ++frames;
+        elapsed += presented - start;
+    }
+    frameStepTimes = nullptr;
+    const double k = 1000.0 / frames;
+    return {sum.frame * k, sum.clears * k, sum.transform * k, sum.faces * k, sum.overlays * k, sum.present * k};
+}
+
 void RunFrameTable(const FrameTable& table)
 {
     if (!BuildBenchMesh(table.mesh)) {
@@ -104,6 +166,15 @@ void RunFrameTable(const FrameTable& table)
     RebuildMesh(true);
     double flatMs = 0;
     for (int mode : table.modes) {
+        if (table.split) {
+            const SplitMs t = FrameSplitMs(mode);
+            std::printf("frame   mode %2d %-30.30s ", mode, ModeTitle(mode));
+            PrintMesh(table.mesh);
+            std::printf(": %9.1f frames/s (%8.3f ms per frame: clears %6.3f, transform %6.3f, faces %6.3f, "
+                        "overlays %6.3f; present %6.3f ms)\n",
+                        1000.0 / t.frame, t.frame, t.clears, t.transform, t.faces, t.overlays, t.present);
+            continue;
+        }
         const double ms = FrameMs(mode);
         if (mode == MODE_FLAT) flatMs = ms;
         std::printf("frame   mode %2d %-30.30s ", mode, ModeTitle(mode));
@@ -114,16 +185,6 @@ void RunFrameTable(const FrameTable& table)
     }
 }
 
-// The maps and the texture as start-up builds them.
-void BuildMaps()
-{
-    NormalizeLights(sceneLights);
-    BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap);
-    BuildShadingMap(sceneLights.shadeLights, ShadingMap);
-    BuildBumpMap(BUMPS_RANDOM);
-    MakeStripeTexture();
-    FillFurLayers(screenBuffers.furLayers);
-}
 
 // Mean milliseconds of `runs` calls of operation on the current mesh.
 template <typename Operation>
@@ -215,29 +276,23 @@ void RunEditHandles()
 
 }  // namespace
 
-// With an argument, only the tables whose mesh name contains it run ("heart", "10^6",
-// "rebuild" for the mesh operations, "tools" for the mesh tools).
+// With an argument, only the tables whose mesh name contains it run ("heart", "10^6", "teapot",
+// "sphere", ".asc" for the loads, "rebuild" for the mesh operations, "tools" for the mesh tools).
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
     auto chosen = [&only](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
-    if (!PlatformInit(true)) {
-        std::fprintf(stderr, "the headless platform did not start\n");
+    if (!StartBenchScreen()) {
+        std::fprintf(stderr, "the headless platform, the screen buffers or the window could not be set up\n");
         return 1;
     }
-    ResetControlPanel(controlPanel);
-    ComputeLayout(SCREEN_WIDTH, SCREEN_HEIGHT);
-    if (!AllocateScreenBuffers() ||
-        !PlatformCreateWindow(screenLayout.screenWidth, screenLayout.screenHeight + STATUS_STRIP_HEIGHT, "bench")) {
-        std::fprintf(stderr, "the screen buffers or the window could not be set up\n");
-        return 1;
-    }
-    controlPanel.buttons[BUTTON_SPEED].currentOption = 1;  // "full"
-    std::printf("screen %dx%d, view %ux%u\n", SCREEN_WIDTH, SCREEN_HEIGHT, screenLayout.viewWidth,
+    std::printf("screen %dx%d, view %ux%u\n", BENCH_SCREEN_WIDTH, BENCH_SCREEN_HEIGHT, screenLayout.viewWidth,
                 screenLayout.viewHeight);
-    RunAscLoads(200, 200);
-    RunAscLoads(250, 260);
-    BuildMaps();
+    if (chosen(".asc")) {
+        RunAscLoads(200, 200);
+        RunAscLoads(250, 260);
+    }
+    BuildBenchMaps();
     for (const FrameTable& table : FRAME_TABLES)
         if (chosen(MESHES[table.mesh].name)) RunFrameTable(table);
     if (chosen("teapot")) RunTeapot();
@@ -251,9 +306,6 @@ int main(int argc, char** argv)
         std::printf("lights  BuildShadingMap %9.2f ms, BuildEnvironmentMap %9.2f ms\n", shading, environment);
     }
 
-    ReleaseMeshArrays(sceneMesh, false);
-    sceneMesh = SceneMesh{};
-    ReleaseScreenBuffers();
-    PlatformShutdown();
+    StopBenchScreen();
     return 0;
 }

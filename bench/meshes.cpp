@@ -35,6 +35,43 @@ bool BuildTorusGrid(SceneMesh& mesh, uint32_t rings, uint32_t segments)
     return true;
 }
 
+bool BuildSphereGrid(SceneMesh& mesh, uint32_t stacks, uint32_t segments)
+{
+    SceneMesh fresh;
+    const uint32_t rings = stacks - 1;
+    fresh.vertexCount = rings * segments + 2;
+    fresh.faceCount = 2 * segments * rings;
+    if (!AllocateMeshArrays(fresh, false)) return false;
+    const double pi = 3.14159265358979323846;
+    const double radius = 400;  // in loader-like units; the rebuild rescales
+    // Vertex 0 is the north pole, then ring by ring from the north, the south pole last.
+    fresh.vertices[0] = {0, float(radius), 0};
+    for (uint32_t r = 0; r < rings; ++r) {
+        const double a = pi * (r + 1) / stacks;
+        for (uint32_t s = 0; s < segments; ++s) {
+            const double b = 2 * pi * s / segments;
+            fresh.vertices[1 + r * segments + s] = {float(radius * std::sin(a) * std::cos(b)),
+                                                    float(radius * std::cos(a)),
+                                                    float(radius * std::sin(a) * std::sin(b))};
+        }
+    }
+    const int32_t south = int32_t(fresh.vertexCount - 1);
+    fresh.vertices[south] = {0, float(-radius), 0};
+    auto at = [segments](uint32_t r, uint32_t s) { return int32_t(1 + r * segments + s % segments); };
+    Face* face = fresh.faces;
+    for (uint32_t s = 0; s < segments; ++s) *face++ = {0, at(0, s + 1), at(0, s)};
+    for (uint32_t r = 0; r + 1 < rings; ++r) {
+        for (uint32_t s = 0; s < segments; ++s) {
+            *face++ = {at(r, s), at(r, s + 1), at(r + 1, s + 1)};
+            *face++ = {at(r, s), at(r + 1, s + 1), at(r + 1, s)};
+        }
+    }
+    for (uint32_t s = 0; s < segments; ++s) *face++ = {south, at(rings - 1, s), at(rings - 1, s + 1)};
+    InstallMesh(mesh, fresh);
+    mesh.addedVertexCount = 0;
+    return true;
+}
+
 namespace {
 
 // A fresh mesh from the torus with its vertices placed by `place`: V' vertices and the torus faces

@@ -4,10 +4,17 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/platform.h"
 
@@ -48,26 +55,61 @@ bool BindToProcessor(int k)
     return false;
 }
 
+// A thread that has ended a job, and a caller that has handed its jobs out, watch for the next
+// event this long before they sleep: waking a sleeping thread takes longer than most frames'
+// jobs wait for each other. A caller waits this long for jobs that are still running.
+constexpr long THREAD_SPIN_NANOSECONDS = 200000;
+constexpr long CALLER_SPIN_NANOSECONDS = 2000000;
+
+long long NowNanoseconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+void SpinPause()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+// True once done() holds, watched for at most `nanoseconds`.
+template <class Done>
+bool SpinUntil(Done done, long nanoseconds)
+{
+    const long long end = NowNanoseconds() + nanoseconds;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done()) return true;
+            SpinPause();
+        }
+        if (NowNanoseconds() >= end) return done();
+    }
+}
+
 // One parked thread. Its binding is fixed when it starts; a job asking for processor k only
 // ever runs on a thread started for k.
 struct PooledThread {
     pthread_t thread{};
     int processor = -1;
-    const ThreadJob* job = nullptr;  // the job to run, set by the caller, cleared when done
-    bool taken = false;              // assigned in the current call
+    std::atomic<const ThreadJob*> job{nullptr};  // the job to run, set by the caller, cleared when done
+    bool taken = false;                          // assigned in the current call
+    bool sleeping = false;                       // waiting on wake (under the pool's lock)
+    pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
 };
 
 constexpr size_t MAX_POOLED_THREADS = 32;
 
 struct ThreadPool {
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t work = PTHREAD_COND_INITIALIZER;  // a job was handed out, or stop
-    pthread_cond_t done = PTHREAD_COND_INITIALIZER;  // a job ended
+    pthread_cond_t done = PTHREAD_COND_INITIALIZER;  // the last job of a call ended
     pthread_mutex_t callLock = PTHREAD_MUTEX_INITIALIZER;  // one call at a time
     PooledThread threads[MAX_POOLED_THREADS];
     size_t count = 0;
-    int running = 0;
-    bool stopping = false;
+    std::atomic<int> running{0};
+    std::atomic<bool> stopping{false};
 };
 ThreadPool pool;
 
@@ -79,25 +121,41 @@ void* PooledThreadBody(void* argument)
     onPooledThread = true;
     RaisePriority();
     BindToProcessor(self->processor);
-    pthread_mutex_lock(&pool.lock);
     for (;;) {
-        while (self->job == nullptr && !pool.stopping) pthread_cond_wait(&pool.work, &pool.lock);
-        if (self->job == nullptr) break;
-        const ThreadJob* job = self->job;
-        pthread_mutex_unlock(&pool.lock);
+        // A new job usually follows soon after the last one: watch for it before sleeping.
+        SpinUntil([self] { return self->job.load(std::memory_order_acquire) != nullptr || pool.stopping.load(); },
+                  THREAD_SPIN_NANOSECONDS);
+        const ThreadJob* job = self->job.load(std::memory_order_acquire);
+        if (job == nullptr) {
+            pthread_mutex_lock(&pool.lock);
+            self->sleeping = true;
+            while ((job = self->job.load(std::memory_order_acquire)) == nullptr && !pool.stopping.load())
+                pthread_cond_wait(&self->wake, &pool.lock);
+            self->sleeping = false;
+            pthread_mutex_unlock(&pool.lock);
+            if (job == nullptr) break;
+        }
         job->body(job->argument);
-        pthread_mutex_lock(&pool.lock);
-        self->job = nullptr;
-        if (--pool.running == 0) pthread_cond_signal(&pool.done);
+        self->job.store(nullptr, std::memory_order_release);
+        if (pool.running.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // The caller may be sleeping on done: it checks the count under the lock.
+            pthread_mutex_lock(&pool.lock);
+            pthread_cond_signal(&pool.done);
+            pthread_mutex_unlock(&pool.lock);
+        }
     }
-    pthread_mutex_unlock(&pool.lock);
     return nullptr;
 }
 
 // A child of fork has none of the parent's threads: it starts with an empty pool.
 void ForgetThreadsInChild()
 {
-    pool = ThreadPool{};
+    pool.lock = PTHREAD_MUTEX_INITIALIZER;
+    pool.done = PTHREAD_COND_INITIALIZER;
+    pool.callLock = PTHREAD_MUTEX_INITIALIZER;
+    pool.count = 0;
+    pool.running.store(0);
+    pool.stopping.store(false);
 }
 
 // A parked thread for the job's processor that this call has not taken yet, started if need be.
@@ -112,7 +170,10 @@ PooledThread* ThreadFor(int processor)
     static const bool forkHandled = pthread_atfork(nullptr, nullptr, ForgetThreadsInChild) == 0;
     (void)forkHandled;
     PooledThread& fresh = pool.threads[pool.count];
-    fresh = PooledThread{};
+    fresh.job.store(nullptr);
+    fresh.taken = false;
+    fresh.sleeping = false;
+    fresh.wake = PTHREAD_COND_INITIALIZER;
     fresh.processor = processor;
     if (pthread_create(&fresh.thread, nullptr, PooledThreadBody, &fresh) != 0) return nullptr;
     ++pool.count;
@@ -158,8 +219,9 @@ void PlatformRunThreads(const ThreadJob* jobs, int count)
         return;
     }
     pthread_mutex_lock(&pool.callLock);
-    pthread_mutex_lock(&pool.lock);
     std::vector<const ThreadJob*> leftOver;
+    PooledThread* handed[MAX_POOLED_THREADS];
+    int handedCount = 0;
     for (int i = 0; i < count; ++i) {
         PooledThread* t = ThreadFor(jobs[i].processor < 0 ? -1 : jobs[i].processor);
         if (t == nullptr) {
@@ -167,17 +229,27 @@ void PlatformRunThreads(const ThreadJob* jobs, int count)
             continue;
         }
         t->taken = true;
-        t->job = &jobs[i];
-        ++pool.running;
+        handed[handedCount++] = t;
     }
-    pthread_cond_broadcast(&pool.work);
+    // Counted before any job can end; a thread that is still watching takes its job at once,
+    // a sleeping one is woken (it checks for its job under the lock before it sleeps).
+    pool.running.fetch_add(handedCount, std::memory_order_relaxed);
+    for (int i = 0, k = 0; i < count && k < handedCount; ++i) {
+        if (!leftOver.empty() && std::find(leftOver.begin(), leftOver.end(), &jobs[i]) != leftOver.end()) continue;
+        handed[k++]->job.store(&jobs[i], std::memory_order_release);
+    }
+    pthread_mutex_lock(&pool.lock);
+    for (int k = 0; k < handedCount; ++k)
+        if (handed[k]->sleeping) pthread_cond_signal(&handed[k]->wake);
     pthread_mutex_unlock(&pool.lock);
     // Every job writes only its own part, so the ones without a thread can run here, alongside.
     for (const ThreadJob* job : leftOver) job->body(job->argument);
-    pthread_mutex_lock(&pool.lock);
-    while (pool.running > 0) pthread_cond_wait(&pool.done, &pool.lock);
+    if (!SpinUntil([] { return pool.running.load(std::memory_order_acquire) == 0; }, CALLER_SPIN_NANOSECONDS)) {
+        pthread_mutex_lock(&pool.lock);
+        while (pool.running.load(std::memory_order_acquire) > 0) pthread_cond_wait(&pool.done, &pool.lock);
+        pthread_mutex_unlock(&pool.lock);
+    }
     for (size_t i = 0; i < pool.count; ++i) pool.threads[i].taken = false;
-    pthread_mutex_unlock(&pool.lock);
     pthread_mutex_unlock(&pool.callLock);
 }
 
@@ -185,13 +257,13 @@ void PlatformStopThreads()
 {
     pthread_mutex_lock(&pool.callLock);
     pthread_mutex_lock(&pool.lock);
-    pool.stopping = true;
-    pthread_cond_broadcast(&pool.work);
+    pool.stopping.store(true);
+    for (size_t i = 0; i < pool.count; ++i) pthread_cond_signal(&pool.threads[i].wake);
     pthread_mutex_unlock(&pool.lock);
     for (size_t i = 0; i < pool.count; ++i) pthread_join(pool.threads[i].thread, nullptr);
     pthread_mutex_lock(&pool.lock);
     pool.count = 0;
-    pool.stopping = false;
+    pool.stopping.store(false);
     pthread_mutex_unlock(&pool.lock);
     pthread_mutex_unlock(&pool.callLock);
 }

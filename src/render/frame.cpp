@@ -14,6 +14,7 @@ ViewTransform viewTransform;
 VertexHandOver vertexHandOver;
 ScreenLayout screenLayout;
 ScreenBuffers screenBuffers;
+FrameStepTimes* frameStepTimes = nullptr;
 
 namespace {
 
@@ -48,6 +49,7 @@ struct WorkerJob {
     const RenderModeInfo* mode;
     int index;
     bool clearsBand;
+    double clearSeconds;  // how long its own clear took, when the frame is timed
 };
 
 void ClearRows(const FrameContext& frame, const RenderModeInfo& mode, int32_t yMin, int32_t yMax)
@@ -61,10 +63,14 @@ void ClearRows(const FrameContext& frame, const RenderModeInfo& mode, int32_t yM
 
 void RenderWorkerThread(void* argument)
 {
-    const WorkerJob* job = static_cast<WorkerJob*>(argument);
+    WorkerJob* job = static_cast<WorkerJob*>(argument);
     const ViewTargets& view = job->frame->targets;
     const RasterBand band = WorkerBand(job->mode->workers, job->index, view.width, view.height);
-    if (job->clearsBand) ClearRows(*job->frame, *job->mode, band.yMin, band.yMax);
+    if (job->clearsBand) {
+        const double start = frameStepTimes ? PlatformSeconds() : 0;
+        ClearRows(*job->frame, *job->mode, band.yMin, band.yMax);
+        if (frameStepTimes) job->clearSeconds = PlatformSeconds() - start;
+    }
     job->mode->drawBand(*job->frame, band);
 }
 
@@ -238,6 +244,15 @@ void RenderFrame(const FrameSettings& settings)
     SceneMesh& mesh = sceneMesh;
     ViewTransform& view = viewTransform;
     const RenderModeInfo& mode = RENDER_MODES[settings.mode];
+    // The step times, read only when a benchmark asked for them.
+    FrameStepTimes times;
+    double mark = frameStepTimes ? PlatformSeconds() : 0;
+    auto lap = [&](double& step) {
+        if (!frameStepTimes) return;
+        const double now = PlatformSeconds();
+        step += now - mark;
+        mark = now;
+    };
     const uint32_t pixels = uint32_t(screenLayout.viewWidth) * screenLayout.viewHeight;
     if (screenBuffers.frameBuffer == nullptr || screenBuffers.depthBuffer == nullptr) return;
     if (!ReserveHandOver(mesh.vertexCount)) {
@@ -266,6 +281,7 @@ void RenderFrame(const FrameSettings& settings)
         FillWords(screenBuffers.depthBuffer, mode.depthWords * pixels, far);
         if (mode.clearSecondDepth) FillWords(screenBuffers.secondDepthBuffer, pixels, far);
     }
+    lap(times.clears);
 
     // 3. The rotation of this frame.
     BuildRotationMatrix(view.angleX, view.angleY, view.angleZ, view.rotationMatrix);
@@ -291,19 +307,25 @@ void RenderFrame(const FrameSettings& settings)
 
     // 8. The mode's preparation pass, or the whole picture of a mode on threads of its own.
     if (mode.beforeWorkers) mode.beforeWorkers(frame);
+    lap(times.transform);
 
     // 9. The faces, on the workers of the mode or on this thread.
     if (const int count = WorkerCount(mode.workers); count > 0) {
         WorkerJob jobs[4];
         ThreadJob workers[4];
         for (int i = 0; i < count; ++i) {
-            jobs[i] = {&frame, &mode, i, workersClear};
+            jobs[i] = {&frame, &mode, i, workersClear, 0.0};
             workers[i] = {RenderWorkerThread, &jobs[i], -1};
         }
         PlatformRunThreads(workers, count);
+        double longestClear = 0;
+        for (int i = 0; i < count; ++i) longestClear = std::max(longestClear, jobs[i].clearSeconds);
+        times.clears += longestClear;
+        times.faces -= longestClear;
     } else if (mode.workers == ON_FRAME_THREAD) {
         mode.drawBand(frame, WorkerBand(mode.workers, 1, frame.targets.width, frame.targets.height));
     }
+    lap(times.faces);
 
     // 10. What the mode releases after its workers.
     if (mode.afterWorkers) mode.afterWorkers(frame);
@@ -317,4 +339,6 @@ void RenderFrame(const FrameSettings& settings)
     if (settings.areaShown)
         DrawAreaOverlay(screenBuffers.frameBuffer, w, h, screenBuffers.areaHandleMap, settings.area[0],
                         settings.area[1], settings.area[2], settings.area[3]);
+    lap(times.overlays);
+    if (frameStepTimes) *frameStepTimes = times;
 }

@@ -100,6 +100,16 @@ struct FrameSettings {
 // Draws one picture of the scene mesh into the FrameBuffer (clears, transforms on two threads,
 // hands every face to the mode's rasteriser on its workers, overlays).
 void RenderFrame(const FrameSettings& settings);
+
+// The wall time of the last frame's steps in seconds, for the benchmarks.
+struct FrameStepTimes {
+    double clears = 0;     // picture and depth cleared or faded, the longest of the workers' own clears included
+    double transform = 0;  // rotation, transformation, the edit drag, the centre, the hand-over, the mode's passes
+    double faces = 0;      // the faces, edges or vertices drawn, less the workers' clears
+    double overlays = 0;   // what the mode releases, and the overlays
+};
+// Null unless a benchmark reads the times: RenderFrame then takes no clock readings at all.
+extern FrameStepTimes* frameStepTimes;
 // Gives back the room the frames keep for their per-vertex hand-over (the next frame takes it
 // anew).
 void ReleaseVertexHandOver();

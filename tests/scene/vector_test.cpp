@@ -1,9 +1,12 @@
 // The random generator and the vector helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "scene/fill.h"
 #include "scene/vector.h"
 #include "scene/random.h"
 #include "scene/numbers.h"
@@ -134,5 +137,21 @@ TEST(RoundToInt32, InstructionAndPortableFormAgree)
         float x;
         std::memcpy(&x, &bits, sizeof x);
         ASSERT_EQ(RoundToInt32(x), RoundToInt32Portable(x)) << x;
+    }
+}
+
+// The string-store fill and the plain loop write the same words, exactly n of them, from short
+// fills to long ones at every word alignment past the 16-byte start.
+TEST(FillWords, StringStoreAndPortableLoopFillExactlyTheWords)
+{
+    constexpr uint32_t GUARD = 0xA5A5A5A5;
+    for (uint32_t n : {0u, 1u, 7u, FILL_STRING_WORDS - 1, FILL_STRING_WORDS, FILL_STRING_WORDS + 3, 100003u}) {
+        for (uint32_t offset = 0; offset < 4; ++offset) {
+            std::vector<uint32_t> fast(n + 8, GUARD), portable(n + 8, GUARD);
+            FillWords(fast.data() + offset, n, 0x13880000);
+            FillWordsPortable(portable.data() + offset, n, 0x13880000);
+            ASSERT_EQ(fast, portable) << n << " words at " << offset;
+            EXPECT_EQ(std::count(fast.begin(), fast.end(), 0x13880000u), std::ptrdiff_t(n));
+        }
     }
 }
