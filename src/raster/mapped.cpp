@@ -2,14 +2,21 @@
 #include <cstdint>
 
 #include "raster/map_rules.h"
+#include "raster/span_lanes.h"
 
 namespace {
 
 // Steps truncate toward zero, so a span never runs past the coordinates of its ends; the mask
-// wraps any coordinate outside the map back into it rather than reading past it.
-struct MappedTexel {
+// wraps any coordinate outside the map back into it rather than reading past it. Four pixels at
+// a time.
+struct MappedPixels {
     const uint32_t* map;
-    uint32_t operator()(const MappedValues& at) const { return map[TexelIndex(at.lane[MAPPED_U], at.lane[MAPPED_V])]; }
+    void operator()(uint32_t* pixels, int32_t* depths, int32_t count, MappedValues at, const MappedValues& step) const
+    {
+        MappedPixels4<span_lanes::Lanes4>(pixels, depths, count, at.lane[MAPPED_Z], step.lane[MAPPED_Z],
+                                          at.lane[MAPPED_U], step.lane[MAPPED_U], at.lane[MAPPED_V],
+                                          step.lane[MAPPED_V], map);
+    }
 };
 
 bool InsideMap(int32_t coordinate) { return coordinate >= 0 && coordinate < TEXTURE_SIDE; }
@@ -19,7 +26,7 @@ bool InsideMap(int32_t coordinate) { return coordinate >= 0 && coordinate < TEXT
 void MappedSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, const MappedValues& left,
                 const MappedValues& right, const uint32_t* map)
 {
-    WalkSpan<MappedAttributes>(frameRow, depthRow, range, left, right, DepthTested<MappedTexel>{{map}});
+    WalkSpan<MappedAttributes>(frameRow, depthRow, range, left, right, MappedPixels{map});
 }
 
 void MappedTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, TexCoord ta, TexCoord tb, TexCoord tc, int16_t za,
@@ -33,5 +40,5 @@ void MappedTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, TexCoord ta, Te
         return MappedAttributes::Vertex{ScreenX(p), ScreenY(p), {{z, t.u, t.v}}};
     };
     WalkInBand<MappedAttributes>(vertex(a, za, ta), vertex(b, zb, tb), vertex(c, zc, tc), band, EarlySkip::ROWS,
-                                 frameBuffer, depthBuffer, width, DepthTested<MappedTexel>{{map}});
+                                 frameBuffer, depthBuffer, width, MappedPixels{map});
 }
