@@ -130,6 +130,39 @@ void ReleaseVertexHandOver()
 
 namespace {
 
+// A clear of a whole buffer on four workers, each filling its own quarter (starting on a 64-byte
+// boundary, so every part stays aligned as the fill wants it); small fills stay on this thread.
+struct FillJob {
+    uint32_t* dest;
+    uint32_t count, value;
+};
+
+void FillThread(void* argument)
+{
+    const FillJob* job = static_cast<const FillJob*>(argument);
+    FillWords(job->dest, job->count, job->value);
+}
+
+void FillWordsOnWorkers(uint32_t* dest, uint32_t n, uint32_t value)
+{
+    constexpr uint32_t PARALLEL_FILL_WORDS = 1u << 18;
+    constexpr int FILL_WORKERS = 4;
+    if (n < PARALLEL_FILL_WORDS) {
+        FillWords(dest, n, value);
+        return;
+    }
+    FillJob jobs[FILL_WORKERS];
+    ThreadJob threads[FILL_WORKERS];
+    uint32_t begin = 0;
+    for (int k = 0; k < FILL_WORKERS; ++k) {
+        const uint32_t end = k + 1 == FILL_WORKERS ? n : uint32_t(uint64_t(n) * (k + 1) / FILL_WORKERS) & ~15u;
+        jobs[k] = {dest + begin, end - begin, value};
+        threads[k] = {FillThread, &jobs[k], -1};
+        begin = end;
+    }
+    PlatformRunThreads(threads, FILL_WORKERS);
+}
+
 // Below this many vertices the per-vertex passes run on the frame thread: starting workers
 // would cost more than the work.
 constexpr uint32_t PARALLEL_VERTEX_COUNT = 16384;
@@ -274,12 +307,12 @@ void RenderFrame(const FrameSettings& settings)
     if (settings.motionBlur) {
         MotionBlurFade(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight);
     } else if (!workersClear) {
-        FillWords(screenBuffers.frameBuffer, pixels, mode.clearColour);
+        FillWordsOnWorkers(screenBuffers.frameBuffer, pixels, mode.clearColour);
     }
     if (!workersClear) {
         const uint32_t far = DepthClearValue(settings.mode);
-        FillWords(screenBuffers.depthBuffer, mode.depthWords * pixels, far);
-        if (mode.clearSecondDepth) FillWords(screenBuffers.secondDepthBuffer, pixels, far);
+        FillWordsOnWorkers(screenBuffers.depthBuffer, mode.depthWords * pixels, far);
+        if (mode.clearSecondDepth) FillWordsOnWorkers(screenBuffers.secondDepthBuffer, pixels, far);
     }
     lap(times.clears);
 
