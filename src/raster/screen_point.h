@@ -25,5 +25,6 @@ struct RasterBand {
     int16_t yMin, yMax, xMin, xMax;
 };
 
-// round(c * 255 + 255), ties to even: 0..510 for c in [-1, 1].
-int32_t MapCoord(float c);
+// round(c * 255 + 255), ties to even: 0..510 for c in [-1, 1]. Scale and offset are the same
+// 255: -1 maps to texel 0, +1 to texel 510.
+inline int32_t MapCoord(float c) { return RoundToInt32(c * 255.0f + 255.0f); }

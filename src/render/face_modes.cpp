@@ -1,5 +1,7 @@
 // The face loops of the triangle modes 1 to 8 and 10: every face, in array order, handed to
 // the mode's rasteriser with the corner attributes the mode reads.
+#include <algorithm>
+
 #include "raster/raster.h"
 #include "render/modes.h"
 #include "scene/lights.h"
@@ -26,6 +28,7 @@ struct FaceCorners {
     const Vec3f& na;
     const Vec3f& nb;
     const Vec3f& nc;
+    uint32_t index;  // the face's place in the face list
 };
 
 // The early skip of every band rasteriser, taken before anything of the face is formed: every
@@ -35,13 +38,21 @@ bool OutsideBandRows(const FaceHandOver& h, RasterBand band)
 {
     const int32_t ya = ScreenY(h.a.point), yb = ScreenY(h.b.point), yc = ScreenY(h.c.point);
     return (ya < band.yMin && yb < band.yMin && yc < band.yMin) ||
-        (ya >= band.yMax && yb >= band.yMax && yc >= band.yMax);
+           (ya >= band.yMax && yb >= band.yMax && yc >= band.yMax);
+}
+
+// The bin of a band, or -1 when the band is not one the faces were binned to.
+int BinOf(const FaceBins& bins, RasterBand band)
+{
+    for (int b = 0; b < 2; ++b)
+        if (bins.bands[b].yMin == band.yMin && bins.bands[b].yMax == band.yMax) return b;
+    return -1;
 }
 
 // Every face in array order with its hand-over corners and its three view normals, gathered
-// from the frame's per-vertex hand-over. Only faces wholly outside the band's rows are passed
-// over (whole-view draws take every face); back faces, faces outside the view and degenerate
-// faces are the rasterisers'.
+// from the frame's per-vertex hand-over. Only faces that draw no row of the band are passed
+// over (whole-view draws take every face), by the faces' bins where the frame binned them;
+// back faces, faces outside the view and degenerate faces are the rasterisers'.
 enum FaceBandTest { EVERY_FACE, FACES_IN_BAND_ROWS };
 template <FaceBandTest Test, class Draw>
 void ForEachFace(const FrameContext& frame, RasterBand band, Draw draw)
@@ -49,31 +60,30 @@ void ForEachFace(const FrameContext& frame, RasterBand band, Draw draw)
     const SceneMesh& mesh = frame.mesh;
     const CornerHandOver* corners = frame.handOver.corners;
     const Vec3f* normals = mesh.viewVertexNormals;
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+    auto gather = [&](uint32_t f) {
         const Face& face = mesh.faces[f];
-        const FaceHandOver h{corners[face.a], corners[face.b], corners[face.c]};
+        return FaceHandOver{corners[face.a], corners[face.b], corners[face.c]};
+    };
+    auto visit = [&](uint32_t f, const FaceHandOver& h) {
+        const Face& face = mesh.faces[f];
+        draw(face, FaceCorners{h, normals[face.a], normals[face.b], normals[face.c], f});
+    };
+    if (Test == FACES_IN_BAND_ROWS && frame.bins != nullptr) {
+        const FaceBins& bins = *frame.bins;
+        if (const int b = BinOf(bins, band); b >= 0) {
+            for (int k = 0; k < FACE_BIN_CHUNKS; ++k) {
+                const uint32_t* run = bins.faces[b] + bins.chunkBegin[k];
+                for (uint32_t j = 0; j < bins.count[b][k]; ++j) visit(run[j], gather(run[j]));
+            }
+            return;
+        }
+    }
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const FaceHandOver h = gather(f);
         if (Test == FACES_IN_BAND_ROWS && OutsideBandRows(h, band)) continue;
-        draw(face, FaceCorners{h, normals[face.a], normals[face.b], normals[face.c]});
+        visit(f, h);
     }
 }
-
-// What every face loop reads besides the faces: the frame's picture and integer depths, the
-// texture coordinates and the per-vertex values of the hand-over.
-struct FaceLoopInputs {
-    explicit FaceLoopInputs(const FrameContext& f)
-        : frame(f.targets.frameBuffer),
-          depth(reinterpret_cast<int32_t*>(f.targets.depthBuffer)),
-          width(f.targets.width),
-          tex(f.mesh.texCoords),
-          values(f.handOver.values)
-    {
-    }
-    uint32_t* frame;
-    int32_t* depth;
-    int width;
-    const TexCoord* tex;
-    const uint32_t* values;
-};
 
 // The Gouraud colour of a corner: the ShadingMap texel of its normal (the hand-over's value),
 // channel by channel.
@@ -114,12 +124,48 @@ uint32_t VertexShade(const Vec3f& n, const uint32_t* shadingMap)
 
 TexCoord EnvironmentCoord(const Vec3f& n) { return {int16_t(MapCoord(n.x)), int16_t(MapCoord(n.y))}; }
 
+void BinFaces(const FrameContext& frame, FaceBins& bins, int chunk)
+{
+    const SceneMesh& mesh = frame.mesh;
+    const CornerHandOver* corners = frame.handOver.corners;
+    const Vec3f* normals = mesh.viewVertexNormals;
+    const uint32_t begin = bins.chunkBegin[chunk], end = bins.chunkBegin[chunk + 1];
+    uint32_t* top = bins.faces[0] + begin;
+    uint32_t* bottom = bins.faces[1] + begin;
+    const int32_t topMin = bins.bands[0].yMin, topMax = bins.bands[0].yMax;
+    const int32_t bottomMin = bins.bands[1].yMin, bottomMax = bins.bands[1].yMax;
+    uint32_t inTop = 0, inBottom = 0;
+    for (uint32_t f = begin; f < end; ++f) {
+        const Face& face = mesh.faces[f];
+        const int32_t ya = ScreenY(corners[face.a].point), yb = ScreenY(corners[face.b].point),
+                      yc = ScreenY(corners[face.c].point);
+        const int32_t lo = std::min(std::min(ya, yb), yc), hi = std::max(std::max(ya, yb), yc);
+        // Rows lo .. hi - 1 are drawn: none when the corners share one row.
+        const bool drawsTop = lo < topMax && hi > topMin;
+        const bool drawsBottom = lo < bottomMax && hi > bottomMin;
+        // Written always, kept when counted: the run never reaches past the chunk's own faces.
+        top[inTop] = f;
+        inTop += drawsTop;
+        bottom[inBottom] = f;
+        inBottom += drawsBottom;
+        if (bins.flatColours && (drawsTop || drawsBottom))
+            bins.colours[f] = FlatFaceColour(normals[face.a], normals[face.b], normals[face.c], ShadingMap);
+    }
+    bins.count[0][chunk] = inTop;
+    bins.count[1][chunk] = inBottom;
+}
+
 void DrawFlatFaces(const FrameContext& frame, RasterBand band)
 {
-    const FaceLoopInputs in(frame);
+    const ViewTargets& view = frame.targets;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    // The binned faces carry the colour the binning formed.
+    const bool binned = frame.bins && frame.bins->flatColours && BinOf(*frame.bins, band) >= 0;
+    const uint32_t* colours = binned ? frame.bins->colours : nullptr;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face&, const FaceCorners& f) {
-        FlatTriangle(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.depth, f.h.b.depth, f.h.c.depth,
-                     FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), band, in.frame, in.depth, in.width);
+        const uint32_t colour = colours ? colours[f.index] : FlatFaceColour(f.na, f.nb, f.nc, ShadingMap);
+        FlatTriangle(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.depth, f.h.b.depth, f.h.c.depth, colour, band,
+                     view.frameBuffer, depth, view.width);
     });
 }
 
@@ -128,18 +174,20 @@ void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     ForEachFace<EVERY_FACE>(frame, band, [&](const Face&, const FaceCorners& f) {
         FlatTriangleFloatDepth(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.floatDepth, f.h.b.floatDepth,
-                               f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), view.width, view.height,
-                               view.frameBuffer, reinterpret_cast<float*>(view.depthBuffer));
+                               f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), view.width,
+                               view.height, view.frameBuffer, reinterpret_cast<float*>(view.depthBuffer));
     });
 }
 
 void DrawGouraudFaces(const FrameContext& frame, RasterBand band)
 {
-    const FaceLoopInputs in(frame);
+    const uint32_t* values = frame.handOver.values;
+    const ViewTargets& view = frame.targets;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, ShadedCornerOf(f.h.a, in.values[face.a]),
-                        ShadedCornerOf(f.h.b, in.values[face.b]), ShadedCornerOf(f.h.c, in.values[face.c]), band,
-                        in.frame, in.depth, in.width);
+        GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, ShadedCornerOf(f.h.a, values[face.a]),
+                        ShadedCornerOf(f.h.b, values[face.b]), ShadedCornerOf(f.h.c, values[face.c]), band, view.frameBuffer, depth,
+                        view.width);
     });
 }
 
@@ -147,62 +195,77 @@ void DrawGouraudFaces(const FrameContext& frame, RasterBand band)
 // texture coordinates on the texture's edge.
 void DrawEnvironmentFaces(const FrameContext& frame, RasterBand band)
 {
-    const FaceLoopInputs in(frame);
+    const uint32_t* values = frame.handOver.values;
+    const ViewTargets& view = frame.targets;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, EnvironmentOf(in.values[face.a]),
-                       EnvironmentOf(in.values[face.b]), EnvironmentOf(in.values[face.c]), f.h.a.depth, f.h.b.depth,
-                       f.h.c.depth, band, EnvironmentMap, in.frame, in.depth, in.width);
+        MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, EnvironmentOf(values[face.a]),
+                       EnvironmentOf(values[face.b]), EnvironmentOf(values[face.c]), f.h.a.depth, f.h.b.depth, f.h.c.depth, band, EnvironmentMap,
+                       view.frameBuffer, depth, view.width);
     });
 }
 
 void DrawTextureFaces(const FrameContext& frame, RasterBand band)
 {
-    const FaceLoopInputs in(frame);
+    const ViewTargets& view = frame.targets;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    const TexCoord* tex = frame.mesh.texCoords;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, OnTextureEdge(in.tex[face.a]),
-                       OnTextureEdge(in.tex[face.b]), OnTextureEdge(in.tex[face.c]), f.h.a.depth, f.h.b.depth,
-                       f.h.c.depth, band, Texture, in.frame, in.depth, in.width);
+        MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, OnTextureEdge(tex[face.a]), OnTextureEdge(tex[face.b]),
+                       OnTextureEdge(tex[face.c]), f.h.a.depth, f.h.b.depth, f.h.c.depth, band, Texture,
+                       view.frameBuffer, depth, view.width);
     });
 }
 
 void DrawBumpFaces(const FrameContext& frame, RasterBand band)
 {
-    const FaceLoopInputs in(frame);
+    const uint32_t* values = frame.handOver.values;
+    const ViewTargets& view = frame.targets;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    const TexCoord* tex = frame.mesh.texCoords;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        const MapFace m = MapFaceOf(face, f, in.tex, in.values);
-        BumpTriangle(m.a, m.b, m.c, band, BumpMap, EnvironmentMap, in.frame, in.depth, in.width);
+        const MapFace m = MapFaceOf(face, f, tex, values);
+        BumpTriangle(m.a, m.b, m.c, band, BumpMap, EnvironmentMap, view.frameBuffer, depth, view.width);
     });
 }
 
 void DrawGouraudTextureFaces(const FrameContext& frame, RasterBand band)
 {
-    const FaceLoopInputs in(frame);
+    const uint32_t* values = frame.handOver.values;
+    const ViewTargets& view = frame.targets;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    const TexCoord* tex = frame.mesh.texCoords;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         auto corner = [&](const CornerHandOver& h, int32_t vertex) {
-            const ShadedCorner c = ShadedCornerOf(h, in.values[vertex]);
-            return ShadedTextureCorner{h.point, c.blue, c.green, c.red, h.depth, in.tex[vertex]};
+            const ShadedCorner c = ShadedCornerOf(h, values[vertex]);
+            return ShadedTextureCorner{h.point, c.blue, c.green, c.red, h.depth, tex[vertex]};
         };
-        GouraudTextureTriangle(corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c), band, Texture,
-                               in.frame, in.depth, in.width);
+        GouraudTextureTriangle(corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c), band, Texture, view.frameBuffer, depth, view.width);
     });
 }
 
 void DrawDoubleTextureFaces(const FrameContext& frame, RasterBand band)
 {
-    const FaceLoopInputs in(frame);
+    const uint32_t* values = frame.handOver.values;
+    const ViewTargets& view = frame.targets;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    const TexCoord* tex = frame.mesh.texCoords;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        const MapFace m = MapFaceOf(face, f, in.tex, in.values);
-        DoubleTextureTriangle(m.a, m.b, m.c, band, EnvironmentMap, Texture, in.frame, in.depth, in.width);
+        const MapFace m = MapFaceOf(face, f, tex, values);
+        DoubleTextureTriangle(m.a, m.b, m.c, band, EnvironmentMap, Texture, view.frameBuffer, depth, view.width);
     });
 }
 
 void DrawBumpTextureFaces(const FrameContext& frame, RasterBand band)
 {
-    const FaceLoopInputs in(frame);
+    const uint32_t* values = frame.handOver.values;
+    const ViewTargets& view = frame.targets;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    const TexCoord* tex = frame.mesh.texCoords;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         // The Texture is read with its own copy of the same texture coordinates.
-        const MapFace m = MapFaceOf(face, f, in.tex, in.values);
-        BumpTextureTriangle(m.a, m.b, m.c, in.tex[face.a], in.tex[face.b], in.tex[face.c], band, BumpMap,
-                            EnvironmentMap, Texture, in.frame, in.depth, in.width);
+        const MapFace m = MapFaceOf(face, f, tex, values);
+        BumpTextureTriangle(m.a, m.b, m.c, tex[face.a], tex[face.b], tex[face.c], band, BumpMap, EnvironmentMap,
+                            Texture, view.frameBuffer, depth, view.width);
     });
 }

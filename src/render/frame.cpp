@@ -12,6 +12,7 @@
 
 ViewTransform viewTransform;
 VertexHandOver vertexHandOver;
+FaceBins faceBins;
 ScreenLayout screenLayout;
 ScreenBuffers screenBuffers;
 FrameStepTimes* frameStepTimes = nullptr;
@@ -126,6 +127,10 @@ void ReleaseVertexHandOver()
     if (vertexHandOver.corners) PlatformRelease(vertexHandOver.corners);
     if (vertexHandOver.values) PlatformRelease(vertexHandOver.values);
     vertexHandOver = {};
+    for (void* block : {static_cast<void*>(faceBins.faces[0]), static_cast<void*>(faceBins.faces[1]),
+                        static_cast<void*>(faceBins.colours)})
+        if (block) PlatformRelease(block);
+    faceBins = {};
 }
 
 namespace {
@@ -211,6 +216,67 @@ void FormHandOver(const HandOverJob& job)
 }
 
 void FormHandOverThread(void* argument) { FormHandOver(*static_cast<HandOverJob*>(argument)); }
+
+// From this many faces on, the faces are binned to the bands on four workers before the band
+// workers start: each band's worker then walks only its own faces.
+constexpr uint32_t PARALLEL_FACE_COUNT = 65536;
+
+// Room to bin count faces. Without it the workers walk the whole face list, as for a small mesh.
+bool ReserveFaceBins(uint32_t count)
+{
+    if (count <= faceBins.capacity && faceBins.faces[0] != nullptr) return true;
+    const size_t bytes = (size_t(count) + 4) * sizeof(uint32_t);
+    uint32_t* blocks[3];
+    bool ok = true;
+    for (uint32_t*& block : blocks) {
+        block = static_cast<uint32_t*>(PlatformAllocate(bytes));
+        ok = ok && block != nullptr;
+    }
+    if (!ok) {
+        for (uint32_t* block : blocks)
+            if (block) PlatformRelease(block);
+        return false;
+    }
+    for (void* block : {static_cast<void*>(faceBins.faces[0]), static_cast<void*>(faceBins.faces[1]),
+                        static_cast<void*>(faceBins.colours)})
+        if (block) PlatformRelease(block);
+    faceBins.faces[0] = blocks[0];
+    faceBins.faces[1] = blocks[1];
+    faceBins.colours = blocks[2];
+    faceBins.capacity = count;
+    return true;
+}
+
+struct BinJob {
+    const FrameContext* frame;
+    int chunk;
+};
+void BinFacesThread(void* argument)
+{
+    const BinJob* job = static_cast<BinJob*>(argument);
+    BinFaces(*job->frame, faceBins, job->chunk);
+}
+
+// The faces of a large mesh binned to the two bands of the workers, on four workers; false when
+// they are not (a small mesh, another layout, or no room), and the workers walk every face.
+bool BinFacesToBands(const FrameContext& frame, const RenderModeInfo& mode)
+{
+    const uint32_t count = frame.mesh.faceCount;
+    if (mode.binning == NO_FACE_BINS || mode.workers != TWO_BANDS || count < PARALLEL_FACE_COUNT ||
+        !ReserveFaceBins(count))
+        return false;
+    for (int b = 0; b < 2; ++b) faceBins.bands[b] = WorkerBand(TWO_BANDS, b, frame.targets.width, frame.targets.height);
+    faceBins.flatColours = mode.binning == BIN_FACES_FLAT_COLOURS;
+    for (int k = 0; k <= FACE_BIN_CHUNKS; ++k) faceBins.chunkBegin[k] = uint32_t(uint64_t(count) * k / FACE_BIN_CHUNKS);
+    BinJob jobs[FACE_BIN_CHUNKS];
+    ThreadJob threads[FACE_BIN_CHUNKS];
+    for (int k = 0; k < FACE_BIN_CHUNKS; ++k) {
+        jobs[k] = {&frame, k};
+        threads[k] = {BinFacesThread, &jobs[k], -1};
+    }
+    PlatformRunThreads(threads, FACE_BIN_CHUNKS);
+    return true;
+}
 
 // Step 7: the centre added and the hand-over formed, on four workers for a large mesh.
 void AddCentreAndHandOver(SceneMesh& mesh, const ViewTransform& view, VertexValue value)
@@ -342,7 +408,9 @@ void RenderFrame(const FrameSettings& settings)
     if (mode.beforeWorkers) mode.beforeWorkers(frame);
     lap(times.transform);
 
-    // 9. The faces, on the workers of the mode or on this thread.
+    // 9. The faces, on the workers of the mode or on this thread; a large mesh's faces binned to
+    //    the bands first.
+    if (BinFacesToBands(frame, mode)) frame.bins = &faceBins;
     if (const int count = WorkerCount(mode.workers); count > 0) {
         WorkerJob jobs[4];
         ThreadJob workers[4];

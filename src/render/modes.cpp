@@ -10,17 +10,17 @@ constexpr uint32_t WHITE = 0xFFFFFFFF;
 
 // Title (blank-padded to 36 characters), workers, depth format and words per pixel, second depth
 // cleared, clear colour, pass before the centre, pass before the workers, band draw, pass after,
-// and the per-vertex value of the hand-over (none where left out).
+// the per-vertex value of the hand-over and the binning of the faces (none where left out).
 const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
     {"Shadow + spot light                 ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, DrawBackdropAndShadows, nullptr, DrawSpotFaces, nullptr},
-    {"Flat Shading                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFaces, nullptr},
-    {"Gouraud Shading                     ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudFaces, nullptr, VERTEX_SHADE},
-    {"Spherical Environment Mapping       ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawEnvironmentFaces, nullptr, VERTEX_ENVIRONMENT},
-    {"Bump Mapping                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawBumpFaces, nullptr, VERTEX_ENVIRONMENT},
-    {"Texture Maping                      ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawTextureFaces, nullptr},
-    {"Gouraud Shading and Texture Mapping ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudTextureFaces, nullptr, VERTEX_SHADE},
-    {"Double Texture Mapping              ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawDoubleTextureFaces, nullptr, VERTEX_ENVIRONMENT},
-    {"Bump and Texture Mapping Pararell   ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawBumpTextureFaces, nullptr, VERTEX_ENVIRONMENT},
+    {"Flat Shading                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFaces, nullptr, NO_VERTEX_VALUE, BIN_FACES_FLAT_COLOURS},
+    {"Gouraud Shading                     ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudFaces, nullptr, VERTEX_SHADE, BIN_FACES},
+    {"Spherical Environment Mapping       ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawEnvironmentFaces, nullptr, VERTEX_ENVIRONMENT, BIN_FACES},
+    {"Bump Mapping                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawBumpFaces, nullptr, VERTEX_ENVIRONMENT, BIN_FACES},
+    {"Texture Maping                      ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawTextureFaces, nullptr, NO_VERTEX_VALUE, BIN_FACES},
+    {"Gouraud Shading and Texture Mapping ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawGouraudTextureFaces, nullptr, VERTEX_SHADE, BIN_FACES},
+    {"Double Texture Mapping              ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawDoubleTextureFaces, nullptr, VERTEX_ENVIRONMENT, BIN_FACES},
+    {"Bump and Texture Mapping Pararell   ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawBumpTextureFaces, nullptr, VERTEX_ENVIRONMENT, BIN_FACES},
     {"Gouraud Shaded Line                 ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawShadedLines, nullptr, POSITIONS_ONLY},
     {"Flat Shading with Float zBuffer     ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFloatDepthFaces, nullptr},
     {"Textured Line - Env. Mapping        ", ON_FRAME_THREAD, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawEnvironmentLines, nullptr, POSITIONS_ONLY},

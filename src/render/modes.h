@@ -23,6 +23,28 @@ struct VertexHandOver {
 // The last frame's hand-over, kept between frames and grown with the mesh.
 extern VertexHandOver vertexHandOver;
 
+// The faces of the two half-height bands, binned once per frame for a large mesh so that a band's
+// worker walks only its own faces. The face list is cut into FACE_BIN_CHUNKS runs binned side by
+// side: run k holds faces [chunkBegin[k], chunkBegin[k + 1]), and its faces of band b are
+// faces[b][chunkBegin[k] .. chunkBegin[k] + count[b][k]), in array order. A face is binned to a
+// band when it draws a row of it: rows min y .. max y - 1 of its corners meet the band's rows.
+constexpr int FACE_BIN_CHUNKS = 4;
+enum FaceBinning : uint8_t {
+    NO_FACE_BINS,            // every worker walks the whole face list
+    BIN_FACES,               // the two-band modes' face loops
+    BIN_FACES_FLAT_COLOURS,  // and the flat colour of every binned face, formed while binning
+};
+struct FaceBins {
+    uint32_t* faces[2] = {};
+    uint32_t* colours = nullptr;  // by face index; set for the binned faces when flatColours
+    uint32_t capacity = 0;
+    RasterBand bands[2] = {};
+    uint32_t chunkBegin[FACE_BIN_CHUNKS + 1] = {};
+    uint32_t count[2][FACE_BIN_CHUNKS] = {};
+    bool flatColours = false;
+};
+extern FaceBins faceBins;
+
 // What one frame's passes read and write.
 struct FrameContext {
     SceneMesh& mesh;
@@ -31,6 +53,7 @@ struct FrameContext {
     ViewTargets targets;  // the FrameBuffer and the DepthBuffer as W x H
     const FrameSettings& settings;
     const VertexHandOver& handOver;  // filled for every vertex once the centre is added
+    const FaceBins* bins = nullptr;  // the faces of each band, or null: the workers walk every face
 };
 
 // Who draws the faces: the frame thread, two RenderWorkers on the top and bottom halves, four on
@@ -53,6 +76,7 @@ struct RenderModeInfo {
     BandDraw drawBand;       // every face, edge or vertex, inside the band
     FramePass afterWorkers;  // after the workers have ended (or null)
     VertexValue vertexValue = NO_VERTEX_VALUE;  // what the hand-over forms per vertex besides the corner
+    FaceBinning binning = NO_FACE_BINS;         // the faces binned to the bands for a large mesh
 };
 extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 
@@ -75,6 +99,10 @@ using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end
 void RunInRanges(uint32_t total, RangeBody body, void* context);
 
 // ---- The band draws of the modes ----
+
+// Chunk `chunk` of the face list binned to bins' two bands (and its flat colours formed when
+// bins.flatColours), from the frame's hand-over; bins' bands, chunks and room are set.
+void BinFaces(const FrameContext& frame, FaceBins& bins, int chunk);
 
 // Modes 1 to 8: every face to the mode's triangle rasteriser inside the band.
 void DrawFlatFaces(const FrameContext& frame, RasterBand band);

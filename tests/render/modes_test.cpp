@@ -76,6 +76,46 @@ protected:
         RebuildMesh(true);
     }
 
+    // A soup of `faces` random triangles over the view, small and large, many of them on one row or
+    // across the two bands, their corners at a few depths so that faces tie at many pixels.
+    void UseRandomSoup(uint32_t faces)
+    {
+        SceneMesh fresh;
+        fresh.vertexCount = faces + faces / 2;
+        fresh.faceCount = faces;
+        ASSERT_TRUE(AllocateMeshArrays(fresh, false));
+        uint32_t state = 99;
+        auto next = [&state](uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % n;
+        };
+        // Runs of eight vertices a few pixels apart (a unit is H / 2 pixels) at depths of a coarse
+        // grid, each run somewhere in the view.
+        for (uint32_t i = 0; i < fresh.vertexCount; ++i) {
+            const Vec3f previous = i % 8 == 0 ? Vec3f{float(next(2001)) / 1000.0f - 1.0f,
+                                                      float(next(2001)) / 1000.0f - 1.0f, 0.0f}
+                                              : fresh.vertices[i - 1];
+            fresh.vertices[i] = {previous.x + float(int32_t(next(11)) - 5) / 64.0f,
+                                 previous.y + float(int32_t(next(11)) - 5) / 64.0f, float(int32_t(next(9)) - 4) / 8.0f};
+        }
+        for (uint32_t f = 0; f < faces; ++f) {
+            const int32_t a = int32_t(next(fresh.vertexCount));
+            // Mostly neighbours of a (small faces), now and then any vertex (long ones).
+            auto near = [&](int32_t v) {
+                return next(64) == 0 ? int32_t(next(fresh.vertexCount))
+                                     : int32_t((uint32_t(v) + 1 + next(3)) % fresh.vertexCount);
+            };
+            const int32_t b = near(a);
+            fresh.faces[f] = {a, b, near(b)};
+        }
+        // Small faces on one row: a copy of a's row for b.
+        for (uint32_t f = 0; f < faces; f += 7) fresh.vertices[fresh.faces[f].b].y = fresh.vertices[fresh.faces[f].a].y;
+        InstallMesh(sceneMesh, fresh);
+        sceneMesh.addedVertexCount = 0;
+        ownsSceneMesh_ = true;
+        RebuildMesh(false);
+    }
+
     static void SetMode(int mode) { controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode); }
     ViewTargets View() { return {frame.data(), depth.data(), W, H}; }
     uint32_t Pixel(int x, int y) const { return frame[size_t(y) * W + x]; }
@@ -147,6 +187,36 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
             EXPECT_TRUE(frame == picture) << "the workers' halves differ from one band";
             EXPECT_TRUE(std::equal(depth.begin(), depth.begin() + PIXELS, depths.begin()));
         }
+    }
+}
+
+// A mesh large enough for its faces to be binned to the two bands before the workers start: the
+// workers over their bins draw exactly what one band over the whole view draws from the whole
+// face list, ties between faces of equal depth included.
+TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
+{
+    BuildStartupMaps();
+    UseRandomSoup(70000);
+    for (int mode = 1; mode <= 8; ++mode) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        SetMode(mode);
+        RenderFrame(CurrentFrameSettings());
+        ASSERT_GE(faceBins.capacity, sceneMesh.faceCount) << "the faces were not binned";
+        uint32_t binned = 0;
+        for (int b = 0; b < 2; ++b)
+            for (int k = 0; k < FACE_BIN_CHUNKS; ++k) binned += faceBins.count[b][k];
+        EXPECT_GT(binned, sceneMesh.faceCount / 2);
+        EXPECT_LT(binned, 2 * sceneMesh.faceCount);
+        const std::vector<uint32_t> picture = frame, depths = depth;
+        EXPECT_GT(LitPixels().size(), PIXELS / 4);
+
+        std::fill(frame.begin(), frame.end(), 0u);
+        std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
+        const FrameSettings settings = CurrentFrameSettings();
+        const FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings, vertexHandOver};
+        RENDER_MODES[mode].drawBand(context, {0, int16_t(H), 0, int16_t(W)});
+        EXPECT_TRUE(frame == picture) << "the binned faces draw another picture";
+        EXPECT_TRUE(std::equal(depth.begin(), depth.begin() + PIXELS, depths.begin()));
     }
 }
 
