@@ -18,7 +18,8 @@ namespace {
 
 // Each frame rate is measured over at least this long (QUORVANE_BENCH_SECONDS sets another time,
 // for many short runs taken in turn with another program's).
-const double FRAME_SECONDS = std::getenv("QUORVANE_BENCH_SECONDS") ? std::atof(std::getenv("QUORVANE_BENCH_SECONDS")) : 2.0;
+const double FRAME_SECONDS =
+    std::getenv("QUORVANE_BENCH_SECONDS") ? std::atof(std::getenv("QUORVANE_BENCH_SECONDS")) : 2.0;
 constexpr int MIN_FRAMES = 30;
 
 // The meshes the cases draw. Each is built into the scene mesh and rebuilt as after loading.
@@ -170,9 +171,10 @@ void RunFrameTable(const FrameTable& table)
             const SplitMs t = FrameSplitMs(mode);
             std::printf("frame   mode %2d %-30.30s ", mode, ModeTitle(mode));
             PrintMesh(table.mesh);
-            std::printf(": %9.1f frames/s (%8.3f ms per frame: clears %6.3f, transform %6.3f, faces %6.3f, "
-                        "overlays %6.3f; present %6.3f ms)\n",
-                        1000.0 / t.frame, t.frame, t.clears, t.transform, t.faces, t.overlays, t.present);
+            std::printf(
+                ": %9.1f frames/s (%8.3f ms per frame: clears %6.3f, transform %6.3f, faces %6.3f, "
+                "overlays %6.3f; present %6.3f ms)\n",
+                1000.0 / t.frame, t.frame, t.clears, t.transform, t.faces, t.overlays, t.present);
             continue;
         }
         const double ms = FrameMs(mode);
@@ -184,7 +186,6 @@ void RunFrameTable(const FrameTable& table)
         if (mode == MODE_DEPTH_PEELING) PrintFragmentBytes(table.mesh);
     }
 }
-
 
 // Mean milliseconds of `runs` calls of operation on the current mesh.
 template <typename Operation>
@@ -208,9 +209,10 @@ void RunOperations(BenchMesh which)
     const double edges = TimeMs(runs, [] { BuildEdges(sceneMesh); });
     std::printf("rebuild ");
     PrintMesh(which);
-    std::printf(": RebuildMesh(true) %9.2f ms, RebuildMesh(false) %9.2f ms, UpdateNormals %9.2f ms, "
-                "BuildEdges %9.2f ms (%u edges)\n",
-                rebuild, withoutEdges, normals, edges, sceneMesh.edgeCount);
+    std::printf(
+        ": RebuildMesh(true) %9.2f ms, RebuildMesh(false) %9.2f ms, UpdateNormals %9.2f ms, "
+        "BuildEdges %9.2f ms (%u edges)\n",
+        rebuild, withoutEdges, normals, edges, sceneMesh.edgeCount);
 }
 
 // The teapot as a control-point drag rebuilds it on every mouse move, its parts, and mode 1 on it
@@ -234,15 +236,18 @@ void RunTeapot()
         RebuildBezierSurfaceForDrag();
     });
     const double tessellation = TimeMs(50, [&] { TessellateBezierModel(sceneMesh, teapot, drag, 490.0f); });
-    const double weld = TimeMs(50, [&] {
-        TessellateBezierModel(sceneMesh, teapot, drag, 490.0f);
-        RemoveRedundantVertices(sceneMesh, BEZIER_WELD_TOLERANCE, false);
-    }) - tessellation;
+    const double weld = TimeMs(50,
+                               [&] {
+                                   TessellateBezierModel(sceneMesh, teapot, drag, 490.0f);
+                                   RemoveRedundantVertices(sceneMesh, BEZIER_WELD_TOLERANCE, false);
+                               }) -
+        tessellation;
     drag = ControlPointDrag{};
     RebuildBezierSurfaceForDrag();
-    std::printf("bezier  teapot (%u vertices, %u faces after the weld): drag rebuild %8.3f ms "
-                "(tessellation %6.3f ms, weld %6.3f ms)\n",
-                sceneMesh.vertexCount, sceneMesh.faceCount, rebuild, tessellation, weld);
+    std::printf(
+        "bezier  teapot (%u vertices, %u faces after the weld): drag rebuild %8.3f ms "
+        "(tessellation %6.3f ms, weld %6.3f ms)\n",
+        sceneMesh.vertexCount, sceneMesh.faceCount, rebuild, tessellation, weld);
 
     for (int blur : {1, 0}) {  // "off ", then "on  "
         controlPanel.buttons[BUTTON_MOTION_BLUR].currentOption = uint8_t(blur);

@@ -1,8 +1,8 @@
 // The added-object panel: three draggable handles whose pixels double as their own hit map.
 #include "app/app.h"
 #include "render/render.h"
-#include "scene/vector.h"
 #include "scene/fill.h"
+#include "scene/vector.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 enum RotaryOption { ROTARY_Y, ROTARY_X, ROTARY_Z, ROTARY_CUSTOM };
-constexpr int OPTION_ON = 0;   // "on  " of the two-state buttons whose first option is "on  "
+constexpr int OPTION_ON = 0;  // "on  " of the two-state buttons whose first option is "on  "
 constexpr int OPTION_OFF = 1;  // their "off "
 constexpr int RUN_STOP_RUN = 1;
 constexpr int SPEED_FULL = 1;

@@ -8,8 +8,8 @@
 
 #include "app/app.h"
 #include "app/options.h"
-#include "app/startup.h"
 #include "app/script.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -19,11 +19,10 @@ struct VerbName {
 };
 
 const VerbName VERBS[] = {
-    {"key", SCRIPT_KEY},     {"down", SCRIPT_DOWN},        {"up", SCRIPT_UP},
-    {"move", SCRIPT_MOVE},   {"rdown", SCRIPT_RIGHT_DOWN}, {"rup", SCRIPT_RIGHT_UP},
-    {"click", SCRIPT_CLICK}, {"frames", SCRIPT_FRAMES},    {"dialog", SCRIPT_DIALOG},
-    {"shot", SCRIPT_SHOT},   {"view", SCRIPT_VIEW},        {"bench", SCRIPT_BENCH},
-    {"drop", SCRIPT_DROP},   {"wheel", SCRIPT_WHEEL},      {"save", SCRIPT_SAVE},
+    {"key", SCRIPT_KEY},          {"down", SCRIPT_DOWN},    {"up", SCRIPT_UP},       {"move", SCRIPT_MOVE},
+    {"rdown", SCRIPT_RIGHT_DOWN}, {"rup", SCRIPT_RIGHT_UP}, {"click", SCRIPT_CLICK}, {"frames", SCRIPT_FRAMES},
+    {"dialog", SCRIPT_DIALOG},    {"shot", SCRIPT_SHOT},    {"view", SCRIPT_VIEW},   {"bench", SCRIPT_BENCH},
+    {"drop", SCRIPT_DROP},        {"wheel", SCRIPT_WHEEL},  {"save", SCRIPT_SAVE},
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -65,8 +64,7 @@ bool ParseNumber(const std::string& text, Number* value)
     return result.ec == std::errc() && result.ptr == end;
 }
 
-bool ParseLine(const std::string& rawLine, int lineNumber, std::vector<ScriptCommand>* commands,
-               std::string* error)
+bool ParseLine(const std::string& rawLine, int lineNumber, std::vector<ScriptCommand>* commands, std::string* error)
 {
     std::string line = Trim(StripComment(rawLine));
     if (line.empty()) return true;
@@ -141,7 +139,7 @@ bool ParseLine(const std::string& rawLine, int lineNumber, std::vector<ScriptCom
 bool NeedsProgram(ScriptVerb verb)
 {
     return verb == SCRIPT_FRAMES || verb == SCRIPT_BENCH || verb == SCRIPT_SHOT || verb == SCRIPT_VIEW ||
-           verb == SCRIPT_SAVE;
+        verb == SCRIPT_SAVE;
 }
 
 void QueueMouse(MessageKind kind, int16_t x, int16_t y) { HeadlessQueueMessage(PlatformMessage{kind, 0, x, y}); }
@@ -185,9 +183,8 @@ bool ParseKeyName(const std::string& name, uint16_t* key)
         uint16_t key;
     };
     static const Named NAMED[] = {
-        {"Space", VK_SPACE_KEY}, {"Tab", VK_TAB_KEY},      {"Escape", VK_ESCAPE_KEY},
-        {"Up", VK_UP_KEY},       {"KP+", VK_ADD_KEY},      {"KP-", VK_SUBTRACT_KEY},
-        {"Home", VK_HOME_KEY},   {"PrintScreen", VK_SNAPSHOT_KEY},
+        {"Space", VK_SPACE_KEY}, {"Tab", VK_TAB_KEY},      {"Escape", VK_ESCAPE_KEY}, {"Up", VK_UP_KEY},
+        {"KP+", VK_ADD_KEY},     {"KP-", VK_SUBTRACT_KEY}, {"Home", VK_HOME_KEY},     {"PrintScreen", VK_SNAPSHOT_KEY},
     };
     for (const Named& n : NAMED)
         if (name == n.name) {
@@ -199,8 +196,8 @@ bool ParseKeyName(const std::string& name, uint16_t* key)
         return true;
     }
     int number = 0;
-    if (name.size() >= 2 && name[0] == 'F' && name[1] != '0' && ParseNumber(name.substr(1), &number) &&
-        number >= 1 && number <= 12) {
+    if (name.size() >= 2 && name[0] == 'F' && name[1] != '0' && ParseNumber(name.substr(1), &number) && number >= 1 &&
+        number <= 12) {
         *key = uint16_t(VK_F1_KEY + number - 1);
         return true;
     }
@@ -284,8 +281,7 @@ int RunScript(const StartOptions& options)
             break;
         }
         case SCRIPT_VIEW:
-            if (!WritePicture(command.path, screenBuffers.frameBuffer, screenLayout.viewWidth,
-                              screenLayout.viewHeight))
+            if (!WritePicture(command.path, screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight))
                 exitCode = 1;
             break;
         }

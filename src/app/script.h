@@ -28,8 +28,8 @@ struct ScriptCommand {
     int line = 0;
     uint16_t key = 0;
     int16_t x = 0, y = 0;  // also the wheel's steps in y
-    uint32_t count = 0;    // frames, bench
-    std::string path;      // dialog (empty: cancel), shot, view, save
+    uint32_t count = 0;  // frames, bench
+    std::string path;  // dialog (empty: cancel), shot, view, save
     std::vector<std::string> paths;  // drop
 };
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/editors.h"
 #include "app/options.h"
 #include "app/startup.h"
-#include "app/editors.h"
 #include "render/render.h"
 #include "scene/lights.h"
 #include "scene/scene.h"
@@ -101,13 +101,13 @@ bool ParseScreenSize(const std::string& text, int* width, int* height)
     size_t cross = text.find('x');
     if (cross == std::string::npos) return false;
     return ParseSide(text.c_str(), cross, width) &&
-           ParseSide(text.c_str() + cross + 1, text.size() - cross - 1, height);
+        ParseSide(text.c_str() + cross + 1, text.size() - cross - 1, height);
 }
 
 bool ScreenSizeFits(int width, int height)
 {
     return width >= MIN_SCREEN_WIDTH && height >= MIN_SCREEN_HEIGHT && width <= MAX_SCREEN_SIDE &&
-           height <= MAX_SCREEN_SIDE;
+        height <= MAX_SCREEN_SIDE;
 }
 
 }  // namespace
@@ -243,8 +243,7 @@ int QuorvaneMain(int argc, char** argv)
         return startUpExitCode;
     }
     if (!options.headless)
-        while (MainLoopTurn()) {
-        }
+        while (MainLoopTurn()) {}
     ShutDown();
     return 0;
 }

@@ -1,8 +1,8 @@
 // The StatusText of long mesh operations, shown in the strip above the view, and the short
 // notes ("Saved object.3ds and object.asc") that stay there for a moment.
 #include "app/app.h"
-#include "scene/vector.h"
 #include "scene/fill.h"
+#include "scene/vector.h"
 
 namespace {
 

@@ -17,7 +17,8 @@ struct PlatformState {
 };
 static PlatformState platformState;
 
-bool PlatformInit(bool headless) {
+bool PlatformInit(bool headless)
+{
     // Past the file-size limit a write then fails with an error the save reports, instead of the
     // signal ending the program with the user's work.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -36,14 +37,16 @@ bool PlatformInit(bool headless) {
 
 bool PlatformIsHeadless() { return platformState.headless; }
 
-void PlatformShutdown() {
+void PlatformShutdown()
+{
     if (platformState.initialized && !platformState.headless) SdlShutdown();
     ResetWindowPicture(0, 0);
     HeadlessReset();
     platformState = PlatformState{};
 }
 
-void PlatformScreenSize(int* width, int* height) {
+void PlatformScreenSize(int* width, int* height)
+{
     if (platformState.headless) {
         *width = 1920;
         *height = 1080;
@@ -52,7 +55,8 @@ void PlatformScreenSize(int* width, int* height) {
     SdlScreenSize(width, height);
 }
 
-bool PlatformCreateWindow(int clientWidth, int clientHeight, const char* title) {
+bool PlatformCreateWindow(int clientWidth, int clientHeight, const char* title)
+{
     if (clientWidth <= 0 || clientHeight <= 0) return false;
     if (platformState.headless) {
         ResetWindowPicture(clientWidth, clientHeight);
@@ -63,23 +67,27 @@ bool PlatformCreateWindow(int clientWidth, int clientHeight, const char* title) 
     return SdlCreateWindow(clientWidth, clientHeight, title);
 }
 
-void PlatformCopyPixels(const uint32_t* pixels, int width, int height, int x, int y) {
+void PlatformCopyPixels(const uint32_t* pixels, int width, int height, int x, int y)
+{
     const PictureRect changed = CopyIntoPicture(pixels, width, height, x, y);
     if (!platformState.headless) SdlShowRect(changed);
 }
 
-void PlatformFillRect(uint32_t colour, int x, int y, int width, int height) {
+void PlatformFillRect(uint32_t colour, int x, int y, int width, int height)
+{
     const PictureRect changed = FillPicture(colour, x, y, width, height);
     if (!platformState.headless) SdlShowRect(changed);
 }
 
-const uint32_t* PlatformWindowPicture(int* width, int* height) {
+const uint32_t* PlatformWindowPicture(int* width, int* height)
+{
     *width = windowPicture.width;
     *height = windowPicture.height;
     return windowPicture.pixels.empty() ? nullptr : windowPicture.pixels.data();
 }
 
-bool PlatformPeekMessage(PlatformMessage* message) {
+bool PlatformPeekMessage(PlatformMessage* message)
+{
     if (platformState.quitPosted) {
         platformState.quitPosted = false;
         *message = PlatformMessage{MESSAGE_QUIT, 0, 0, 0};
@@ -93,30 +101,35 @@ void PlatformPostQuit(int) { platformState.quitPosted = true; }
 
 void PlatformDeliverDrop(std::vector<std::string> paths) { platformState.drops.push_back(std::move(paths)); }
 
-bool PlatformTakeDroppedFiles(std::vector<std::string>* paths) {
+bool PlatformTakeDroppedFiles(std::vector<std::string>* paths)
+{
     if (platformState.drops.empty()) return false;
     *paths = std::move(platformState.drops.front());
     platformState.drops.pop_front();
     return true;
 }
 
-void PlatformSetWindowTitle(const char* title) {
+void PlatformSetWindowTitle(const char* title)
+{
     platformState.title = title != nullptr ? title : "";
     if (!platformState.headless) SdlSetWindowTitle(platformState.title.c_str());
 }
 
 const std::string& PlatformWindowTitle() { return platformState.title; }
 
-bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name) {
+bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name)
+{
     return platformState.headless ? HeadlessOpenFileDialog(name) : SdlOpenFileDialog(filters, filterCount, name);
 }
 
-void PlatformErrorLine(const std::string& text) {
+void PlatformErrorLine(const std::string& text)
+{
     std::fprintf(stderr, "quorvane: %s\n", text.c_str());
     std::fflush(stderr);
 }
 
-void PlatformMessageBox(const char* text, bool errorIcon) {
+void PlatformMessageBox(const char* text, bool errorIcon)
+{
     if (platformState.headless) {
         HeadlessMessageBox(text);
         return;

@@ -105,16 +105,15 @@ bool PlatformRunChild(const ChildJob& job, std::vector<uint8_t>* output, std::st
     close(fds[0]);
     if (!ended) kill(child, SIGKILL);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (timedOut) {
         output->clear();
         return Fail(reason, "took too long");
     }
     if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         output->clear();
-        return Fail(reason, WIFSIGNALED(status) ? "failed (signal " + std::to_string(WTERMSIG(status)) + ")"
-                                                : "failed");
+        return Fail(reason,
+                    WIFSIGNALED(status) ? "failed (signal " + std::to_string(WTERMSIG(status)) + ")" : "failed");
     }
     return true;
 }

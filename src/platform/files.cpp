@@ -78,8 +78,7 @@ bool PlatformReadFile(const char* path, std::vector<uint8_t>* bytes, size_t maxB
     struct stat info;
     if (stat(path, &info) != 0) return Refuse(reason, ReadErrorText(errno));
     if (!S_ISREG(info.st_mode)) return Refuse(reason, NotRegular(info.st_mode));
-    if (static_cast<uintmax_t>(info.st_size) > maxBytes)
-        return Refuse(reason, "larger than " + SizeText(maxBytes));
+    if (static_cast<uintmax_t>(info.st_size) > maxBytes) return Refuse(reason, "larger than " + SizeText(maxBytes));
     // The name may stand for something else by the time it is opened: the open must not wait,
     // and what was opened is checked again.
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -16,9 +16,9 @@ enum VirtualKey : uint16_t {
     VK_HOME_KEY = 0x24,
     VK_UP_KEY = 0x26,
     VK_SNAPSHOT_KEY = 0x2C,  // Print Screen
-    VK_ADD_KEY = 0x6B,       // keypad +
+    VK_ADD_KEY = 0x6B,  // keypad +
     VK_SUBTRACT_KEY = 0x6D,  // keypad -
-    VK_F1_KEY = 0x70,        // F1..F12 are 0x70..0x7B
+    VK_F1_KEY = 0x70,  // F1..F12 are 0x70..0x7B
     VK_F12_KEY = 0x7B,
     // Letters and digits are their upper-case ASCII codes ('A' = 0x41, '0' = 0x30).
 };
@@ -31,8 +31,8 @@ enum MessageKind {
     MESSAGE_RIGHT_UP,
     MESSAGE_MOUSE_MOVE,
     MESSAGE_DESTROYED,  // the user closed the window
-    MESSAGE_QUIT,       // delivered after PlatformPostQuit
-    MESSAGE_WHEEL,      // y: wheel steps, positive away from the user
+    MESSAGE_QUIT,  // delivered after PlatformPostQuit
+    MESSAGE_WHEEL,  // y: wheel steps, positive away from the user
     MESSAGE_FILES_DROPPED,  // one drop of files on the window: PlatformTakeDroppedFiles
 };
 
@@ -45,7 +45,7 @@ struct PlatformMessage {
 
 struct FileFilter {
     const char* description;  // "3ds objects (*.3ds)"
-    const char* pattern;      // "*.3ds"
+    const char* pattern;  // "*.3ds"
 };
 
 // ---- Start and window --------------------------------------------------------------------
@@ -115,8 +115,7 @@ struct PendingFile {
 };
 // Writes the content to a new temporary file in path's folder and flushes it to the disk. On
 // failure nothing is left behind and *error, when given, holds the errno value.
-bool PlatformWritePending(const char* path, const void* bytes, size_t size, PendingFile* pending,
-                          int* error);
+bool PlatformWritePending(const char* path, const void* bytes, size_t size, PendingFile* pending, int* error);
 // Puts every file of the set in place, or none of them: a target that is a folder fails the set
 // before anything moves, and a rename that fails part way brings the old files back. On failure
 // the temporaries are removed, *failed is the index of the file that failed and *error the errno.
@@ -188,8 +187,8 @@ LocalTime PlatformLocalTime();
 struct ChildJob {
     void (*body)(void* argument, int outputFd);
     void* argument;
-    size_t memoryBytes;     // address space the child may take beyond the program's; 0: no limit
-    double seconds;         // the child is killed when it has not finished by then
+    size_t memoryBytes;  // address space the child may take beyond the program's; 0: no limit
+    double seconds;  // the child is killed when it has not finished by then
     size_t maxOutputBytes;  // a longer result counts as a failure
 };
 // True with the bytes the body wrote when the child ran to its end; otherwise false with the

@@ -9,14 +9,15 @@
 #include <x86intrin.h>
 #endif
 
-void PlatformSleep(int milliseconds) {
+void PlatformSleep(int milliseconds)
+{
     if (milliseconds <= 0) return;
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
-uint64_t PlatformTimeStamp() {
+uint64_t PlatformTimeStamp()
+{
 #if defined(__x86_64__) || defined(__i386__)
     return __rdtsc();
 #else
@@ -26,13 +27,15 @@ uint64_t PlatformTimeStamp() {
 #endif
 }
 
-double PlatformSeconds() {
+double PlatformSeconds()
+{
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-LocalTime PlatformLocalTime() {
+LocalTime PlatformLocalTime()
+{
     const time_t now = time(nullptr);
     tm local{};
     if (localtime_r(&now, &local) == nullptr) return LocalTime{1970, 1, 1, 0, 0, 0};

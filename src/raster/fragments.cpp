@@ -36,8 +36,8 @@ int PeelLayer(const float* run, int count, float z)
 
 float PeelWeight(int layer) { return float(PEEL_LAYER_LIMIT - layer) * 0.1f; }
 
-void CountCoverage(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* counts, int width, int height,
-                   int32_t rowMin, int32_t rowMax)
+void CountCoverage(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* counts, int width, int height, int32_t rowMin,
+                   int32_t rowMax)
 {
     // The walk of the depth pre-passes, its depth unused; the spans are clipped to the view plainly.
     using List = LitDepthAttributes;
@@ -111,6 +111,6 @@ void ShadeFragments(LitCorner a, LitCorner b, LitCorner c, RasterBand band, cons
                            return LayerShade{PeelWeight(layer), layer == 0};
                        };
                        ShadeLayerSpan(BestPixelPath(), frameBuffer + first, range.x2 - range.x1, start.lane, step.lane,
-                                                  layerOf, lights, texture);
+                                      layerOf, lights, texture);
                    });
 }

@@ -59,8 +59,8 @@ inline void ShadeLayerChunkOf(uint32_t* pixels, int count, const LayerChunk& chu
         bool any = false;
         for (int i = 0; i < L::WIDTH; ++i) any = any || chunk.weight[j + i] != 0.0f;
         if (!any) continue;
-        const PixelNormal<L> normal = UnitNormal<L>(L::Load(chunk.lane[LAYER_NX] + j), L::Load(chunk.lane[LAYER_NY] + j),
-                                                    L::Load(chunk.lane[LAYER_NZ] + j));
+        const PixelNormal<L> normal = UnitNormal<L>(
+            L::Load(chunk.lane[LAYER_NX] + j), L::Load(chunk.lane[LAYER_NY] + j), L::Load(chunk.lane[LAYER_NZ] + j));
         const typename L::M highlight = L::Less(L::Splat(0.5f), L::Load(chunk.nearest + j));
         const PixelChannels<L> light = TexturedGlassLight<L>(normal, highlight, lightLanes);
         const PixelChannels<L> texel =

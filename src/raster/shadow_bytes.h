@@ -26,8 +26,8 @@ namespace shadow_bytes_sse {
 
 inline uint32_t SubtractSaturated(uint32_t pixel, uint32_t darkening)
 {
-    return uint32_t(_mm_cvtsi128_si32(
-        _mm_subs_epu8(_mm_cvtsi32_si128(int32_t(pixel)), _mm_cvtsi32_si128(int32_t(darkening)))));
+    return uint32_t(
+        _mm_cvtsi128_si32(_mm_subs_epu8(_mm_cvtsi32_si128(int32_t(pixel)), _mm_cvtsi32_si128(int32_t(darkening)))));
 }
 
 }  // namespace shadow_bytes_sse

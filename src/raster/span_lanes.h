@@ -87,7 +87,8 @@ struct Lanes4 {
     }
     static I Gather(const uint32_t* map, I index)
     {
-        return {{int32_t(map[index.v[0]]), int32_t(map[index.v[1]]), int32_t(map[index.v[2]]), int32_t(map[index.v[3]])}};
+        return {
+            {int32_t(map[index.v[0]]), int32_t(map[index.v[1]]), int32_t(map[index.v[2]]), int32_t(map[index.v[3]])}};
     }
 };
 
@@ -128,7 +129,7 @@ struct Lanes4 {
         const __m128i r0 = _mm_packs_epi32(_mm_srai_epi32(red, 8), zero);
         const __m128i bytes = _mm_packus_epi16(bg, r0);  // b0..b3 g0..g3 r0..r3 0 0 0 0
         const __m128i blueGreen = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 4));  // b0 g0 b1 g1 ..
-        const __m128i redZero = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), zero);     // r0 0 r1 0 ..
+        const __m128i redZero = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), zero);  // r0 0 r1 0 ..
         return _mm_unpacklo_epi16(blueGreen, redZero);
     }
     // (row * 512 + column) & TEXEL_INDEX_MASK with arithmetic shifts, as WrappedTexelIndex.
@@ -202,8 +203,8 @@ inline void GouraudPixels4(uint32_t* __restrict pixels, int32_t* __restrict dept
 // and step by dz, du, dv; each passing pixel takes its depth and the texel at column u >> 8, row
 // v >> 8, wrapped.
 template <class L>
-inline void MappedPixels4(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t count, int32_t z,
-                          int32_t dz, int32_t u, int32_t du, int32_t v, int32_t dv, const uint32_t* map)
+inline void MappedPixels4(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t count, int32_t z, int32_t dz,
+                          int32_t u, int32_t du, int32_t v, int32_t dv, const uint32_t* map)
 {
     using I = typename L::I;
     int32_t i = 0;

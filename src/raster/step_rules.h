@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "scene/vector.h"
 #include "scene/numbers.h"
+#include "scene/vector.h"
 
 // ---- Per-row steps of the fixed-point formats. 64-bit products, so no 16-bit difference
 // overflows; dy > 0. ----
@@ -15,10 +15,7 @@ inline int32_t ReciprocalStep(int32_t delta, int32_t dy, int32_t numerator, int 
     return int32_t((int64_t(numerator / dy) * delta) >> shift);
 }
 // trunc(delta * scale / dy).
-inline int32_t TruncatedStep(int32_t delta, int32_t scale, int32_t dy)
-{
-    return int32_t(int64_t(delta) * scale / dy);
-}
+inline int32_t TruncatedStep(int32_t delta, int32_t scale, int32_t dy) { return int32_t(int64_t(delta) * scale / dy); }
 
 // The map coordinates of the bump and double-texture edges start at the vertex value * 256 but
 // step by * 255 / dy, so they reach 255/256 of an edge's difference by its last row and the lower

@@ -68,6 +68,6 @@ void DrawWeightedTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band
                            return LayerShade{LAYER_WEIGHTS[layer], layer == 0};
                        };
                        ShadeLayerSpan(BestPixelPath(), frameBuffer + first, range.x2 - range.x1, start.lane, step.lane,
-                                                  layerOf, lights, texture);
+                                      layerOf, lights, texture);
                    });
 }

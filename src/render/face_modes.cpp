@@ -38,7 +38,7 @@ bool OutsideBandRows(const FaceHandOver& h, RasterBand band)
 {
     const int32_t ya = ScreenY(h.a.point), yb = ScreenY(h.b.point), yc = ScreenY(h.c.point);
     return (ya < band.yMin && yb < band.yMin && yc < band.yMin) ||
-           (ya >= band.yMax && yb >= band.yMax && yc >= band.yMax);
+        (ya >= band.yMax && yb >= band.yMax && yc >= band.yMax);
 }
 
 // The bin of a band, or -1 when the band is not one the faces were binned to.
@@ -174,8 +174,8 @@ void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     ForEachFace<EVERY_FACE>(frame, band, [&](const Face&, const FaceCorners& f) {
         FlatTriangleFloatDepth(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.floatDepth, f.h.b.floatDepth,
-                               f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), view.width,
-                               view.height, view.frameBuffer, reinterpret_cast<float*>(view.depthBuffer));
+                               f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), view.width, view.height,
+                               view.frameBuffer, reinterpret_cast<float*>(view.depthBuffer));
     });
 }
 
@@ -186,8 +186,8 @@ void DrawGouraudFaces(const FrameContext& frame, RasterBand band)
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, ShadedCornerOf(f.h.a, values[face.a]),
-                        ShadedCornerOf(f.h.b, values[face.b]), ShadedCornerOf(f.h.c, values[face.c]), band, view.frameBuffer, depth,
-                        view.width);
+                        ShadedCornerOf(f.h.b, values[face.b]), ShadedCornerOf(f.h.c, values[face.c]), band,
+                        view.frameBuffer, depth, view.width);
     });
 }
 
@@ -200,8 +200,8 @@ void DrawEnvironmentFaces(const FrameContext& frame, RasterBand band)
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, EnvironmentOf(values[face.a]),
-                       EnvironmentOf(values[face.b]), EnvironmentOf(values[face.c]), f.h.a.depth, f.h.b.depth, f.h.c.depth, band, EnvironmentMap,
-                       view.frameBuffer, depth, view.width);
+                       EnvironmentOf(values[face.b]), EnvironmentOf(values[face.c]), f.h.a.depth, f.h.b.depth,
+                       f.h.c.depth, band, EnvironmentMap, view.frameBuffer, depth, view.width);
     });
 }
 
@@ -240,7 +240,8 @@ void DrawGouraudTextureFaces(const FrameContext& frame, RasterBand band)
             const ShadedCorner c = ShadedCornerOf(h, values[vertex]);
             return ShadedTextureCorner{h.point, c.blue, c.green, c.red, h.depth, tex[vertex]};
         };
-        GouraudTextureTriangle(corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c), band, Texture, view.frameBuffer, depth, view.width);
+        GouraudTextureTriangle(corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c), band, Texture,
+                               view.frameBuffer, depth, view.width);
     });
 }
 

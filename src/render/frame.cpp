@@ -6,9 +6,9 @@
 #include "platform/platform.h"
 #include "render/modes.h"
 #include "render/view_effects.h"
+#include "scene/fill.h"
 #include "scene/lights.h"
 #include "scene/trig.h"
-#include "scene/fill.h"
 
 ViewTransform viewTransform;
 VertexHandOver vertexHandOver;
@@ -80,7 +80,7 @@ void RenderWorkerThread(void* argument)
 bool WorkersClear(const RenderModeInfo& mode, const FrameSettings& settings)
 {
     return mode.workers == TWO_BANDS && mode.depthWords == 1 && !mode.clearSecondDepth && !mode.beforeCentre &&
-           !mode.beforeWorkers && !settings.motionBlur;
+        !mode.beforeWorkers && !settings.motionBlur;
 }
 
 void TransformRange(const Vec3f* in, Vec3f* out, uint32_t begin, uint32_t end, const float matrix[9])
@@ -95,7 +95,6 @@ uint32_t OwnVertexCount(const SceneMesh& mesh)
 {
     return mesh.vertexCount - std::min(mesh.addedVertexCount, mesh.vertexCount);
 }
-
 
 bool handOverFailureShown = false;
 
@@ -188,8 +187,8 @@ void FormHandOver(const HandOverJob& job)
     const int16_t* o = job.view->addedObjectOffset;
     const uint32_t own = OwnVertexCount(mesh);
     const lanes::Vec4 centre = lanes::Set(float(cx), float(cy), 0.0f, 0.0f);
-    const lanes::Vec4 shifted = lanes::Set(float(cx + 2 * (o[0] - 200)), float(cy + 2 * (o[1] - 200)),
-                                           float(2 * (o[2] - 200)), 0.0f);
+    const lanes::Vec4 shifted =
+        lanes::Set(float(cx + 2 * (o[0] - 200)), float(cy + 2 * (o[1] - 200)), float(2 * (o[2] - 200)), 0.0f);
     // The word after the range's last record is the next worker's, so that record is read from
     // its three fields instead of as four lanes.
     Vec3f* p = mesh.viewVertices;
@@ -210,8 +209,7 @@ void FormHandOver(const HandOverJob& job)
             vertexHandOver.values[i] = uint32_t(uint16_t(t.u)) | uint32_t(uint16_t(t.v)) << 16;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -337,7 +335,6 @@ void RotateNormals(SceneMesh& mesh, const float rotation[9], bool withFaceNormal
     if (withFaceNormals) TransformRange(mesh.faceNormals, mesh.viewFaceNormals, 0, mesh.faceCount, rotation);
 }
 
-
 void RenderFrame(const FrameSettings& settings)
 {
     SceneMesh& mesh = sceneMesh;
@@ -358,13 +355,13 @@ void RenderFrame(const FrameSettings& settings)
         FillWords(screenBuffers.frameBuffer, pixels, mode.clearColour);
         return;
     }
-    FrameContext frame{mesh,
-                       view,
-                       screenBuffers,
-                       {screenBuffers.frameBuffer, screenBuffers.depthBuffer, screenLayout.viewWidth,
-                        screenLayout.viewHeight},
-                       settings,
-                       vertexHandOver};
+    FrameContext frame{
+        mesh,
+        view,
+        screenBuffers,
+        {screenBuffers.frameBuffer, screenBuffers.depthBuffer, screenLayout.viewWidth, screenLayout.viewHeight},
+        settings,
+        vertexHandOver};
 
     // 1. and 2. The picture and the depth, in the format of the mode's rasterisers; the workers
     //    of the two-band modes clear their own rows. With motion blur the last picture is faded

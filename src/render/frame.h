@@ -83,7 +83,7 @@ ShadedCorner SpotCorner(const Vec3f& screenPosition, const Vec3f& normal, int16_
 
 // ---- The fur mode ----
 
-constexpr int STRAND_STEP = 4;   // pixels of displacement per strand step along the unit normal
+constexpr int STRAND_STEP = 4;  // pixels of displacement per strand step along the unit normal
 constexpr int STRAND_STEPS = 7;  // strand step k reads the k-th layer in memory order
 constexpr int FUR_STRAND_EDGE = 512;  // the largest row or column a strand read takes
 

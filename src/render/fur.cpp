@@ -3,8 +3,8 @@
 #include "raster/pixel_light.h"
 #include "raster/triangle_setup.h"
 #include "render/modes.h"
-#include "scene/vector.h"
 #include "scene/random.h"
+#include "scene/vector.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ struct FastReciprocalFloatAttribute {
     static float SpanStart(float left, float step, int32_t k) { return k > 0 ? left + step * float(k) : left; }
 };
 // 22.10 columns, x * 1024, from exact integer divisions; lanes z, the normal, u and v.
-using FurAttributes = AttributeList<ColumnRule<10, TruncatedEdge<1024>>, FastReciprocalFloatAttribute,
-                                    FastReciprocalFloatAttribute, FastReciprocalFloatAttribute,
-                                    FastReciprocalFloatAttribute, FastReciprocalFloatAttribute,
-                                    FastReciprocalFloatAttribute>;
+using FurAttributes =
+    AttributeList<ColumnRule<10, TruncatedEdge<1024>>, FastReciprocalFloatAttribute, FastReciprocalFloatAttribute,
+                  FastReciprocalFloatAttribute, FastReciprocalFloatAttribute, FastReciprocalFloatAttribute,
+                  FastReciprocalFloatAttribute>;
 using FurValues = FurAttributes::Values;
 enum FurLane { FUR_Z, FUR_NX, FUR_NY, FUR_NZ, FUR_U, FUR_V };
 
@@ -147,8 +147,7 @@ uint32_t FurSurfaceColourPacked(float nx, float ny, float nz, const PixelLight* 
 {
     alignas(16) float in[3][FurLanes::WIDTH] = {{nx}, {ny}, {nz}}, out[3][FurLanes::WIDTH];
     alignas(16) uint32_t colours[FurLanes::WIDTH];
-    FurBlockColours<FurLanes>(in[0], in[1], in[2], 1, SplatLights<FurLanes>(lights), out[0], out[1], out[2],
-                                colours);
+    FurBlockColours<FurLanes>(in[0], in[1], in[2], 1, SplatLights<FurLanes>(lights), out[0], out[1], out[2], colours);
     return colours[0];
 }
 
@@ -156,8 +155,8 @@ void DrawFurTriangle(const FurCorner& a, const FurCorner& b, const FurCorner& c,
                      const FurTargets& targets, const PixelLight* lights)
 {
     auto vertex = [](const FurCorner& k) {
-        return FurAttributes::Vertex{ScreenX(k.point), ScreenY(k.point),
-                                     {{k.z, k.normal.x, k.normal.y, k.normal.z, k.u, k.v}}};
+        return FurAttributes::Vertex{
+            ScreenX(k.point), ScreenY(k.point), {{k.z, k.normal.x, k.normal.y, k.normal.z, k.u, k.v}}};
     };
     FurAttributes::Vertex p0 = vertex(a), p1 = vertex(b), p2 = vertex(c);
     SortByRow(p0, p1, p2);
@@ -181,10 +180,10 @@ void DrawFurTriangle(const FurCorner& a, const FurCorner& b, const FurCorner& c,
                                         Advance(at, step);
                                     }
                                     FurBlockColours<FurLanes>(lane[FUR_NX], lane[FUR_NY], lane[FUR_NZ], FUR_BLOCK,
-                                                                lightLanes, unit[0], unit[1], unit[2], colour);
+                                                              lightLanes, unit[0], unit[1], unit[2], colour);
                                     for (int j = 0; j < n; ++j)
-                                        pixel(x0 + j, y, lane[FUR_Z][j], unit[0][j], unit[1][j], unit[2][j],
-                                              colour[j], lane[FUR_U][j], lane[FUR_V][j]);
+                                        pixel(x0 + j, y, lane[FUR_Z][j], unit[0][j], unit[1][j], unit[2][j], colour[j],
+                                              lane[FUR_U][j], lane[FUR_V][j]);
                                 }
                             });
 }

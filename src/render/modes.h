@@ -10,8 +10,8 @@
 // that a face only gathers its corners: the screen corner and the mode's per-vertex value.
 enum VertexValue : uint8_t {
     NO_VERTEX_VALUE,
-    POSITIONS_ONLY,      // no corners either: the draw reads the screen positions alone
-    VERTEX_SHADE,        // the ShadingMap texel of the normal (the Gouraud modes)
+    POSITIONS_ONLY,  // no corners either: the draw reads the screen positions alone
+    VERTEX_SHADE,  // the ShadingMap texel of the normal (the Gouraud modes)
     VERTEX_ENVIRONMENT,  // the normal's environment coordinate, a TexCoord
 };
 struct VertexHandOver {
@@ -30,8 +30,8 @@ extern VertexHandOver vertexHandOver;
 // band when it draws a row of it: rows min y .. max y - 1 of its corners meet the band's rows.
 constexpr int FACE_BIN_CHUNKS = 4;
 enum FaceBinning : uint8_t {
-    NO_FACE_BINS,            // every worker walks the whole face list
-    BIN_FACES,               // the two-band modes' face loops
+    NO_FACE_BINS,  // every worker walks the whole face list
+    BIN_FACES,  // the two-band modes' face loops
     BIN_FACES_FLAT_COLOURS,  // and the flat colour of every binned face, formed while binning
 };
 struct FaceBins {
@@ -68,15 +68,15 @@ struct RenderModeInfo {
     char title[MODE_TITLE_LENGTH + 1];
     WorkerLayout workers;
     DepthFormat depthFormat;
-    uint8_t depthWords;      // DepthBuffer words cleared per pixel
-    bool clearSecondDepth;   // the SecondDepthBuffer is cleared with the same far value
-    uint32_t clearColour;    // the picture's clear colour
+    uint8_t depthWords;  // DepthBuffer words cleared per pixel
+    bool clearSecondDepth;  // the SecondDepthBuffer is cleared with the same far value
+    uint32_t clearColour;  // the picture's clear colour
     FramePass beforeCentre;  // on view positions, before the centre is added (or null)
-    FramePass beforeWorkers; // on screen positions, before the workers (or null)
-    BandDraw drawBand;       // every face, edge or vertex, inside the band
+    FramePass beforeWorkers;  // on screen positions, before the workers (or null)
+    BandDraw drawBand;  // every face, edge or vertex, inside the band
     FramePass afterWorkers;  // after the workers have ended (or null)
     VertexValue vertexValue = NO_VERTEX_VALUE;  // what the hand-over forms per vertex besides the corner
-    FaceBinning binning = NO_FACE_BINS;         // the faces binned to the bands for a large mesh
+    FaceBinning binning = NO_FACE_BINS;  // the faces binned to the bands for a large mesh
 };
 extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 
@@ -143,8 +143,8 @@ void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadr
 constexpr uint64_t FRAGMENT_ARRAY_LIMIT_BYTES = uint64_t(2) << 30;
 struct FragmentArray {
     float* depths = nullptr;
-    uint64_t slots = 0;         // the sum of the coverage counts
-    uint64_t lastBytes = 0;     // the size of the latest frame's array, 0 when it had none
+    uint64_t slots = 0;  // the sum of the coverage counts
+    uint64_t lastBytes = 0;  // the size of the latest frame's array, 0 when it had none
     bool failureShown = false;  // "Memory fail." shown, and no allocation has succeeded since
 };
 extern FragmentArray fragmentArray;

@@ -95,7 +95,8 @@ void DrawBackdrop(const ViewTargets& view, const uint32_t* texture, RasterBand b
 ScreenPoint ShadowPoint(const Vec3f& v, const float spot[4], const float light[4], int32_t centreX, int32_t centreY)
 {
     // d: the unit direction from the spot to the corner, over x, y and z alone.
-    const lanes::Vec4 d = lanes::Normalize3Fast(lanes::Sub(lanes::FromVec3(v), lanes::Set(spot[0], spot[1], spot[2], 0)));
+    const lanes::Vec4 d =
+        lanes::Normalize3Fast(lanes::Sub(lanes::FromVec3(v), lanes::Set(spot[0], spot[1], spot[2], 0)));
     const float dx = lanes::Lane(d, 0), dy = lanes::Lane(d, 1), dz = lanes::Lane(d, 2);
     // Row k of the shadow matrix is light[k] * (dx, dy, dz, 1) with t on its diagonal; the point
     // is vx*row0 + vy*row1 + vz*row2 + row3, summed left to right. Only x and y are needed.

@@ -59,8 +59,8 @@ enum ChildSearch { CHILD_FOUND, CHILD_ABSENT, CHILD_MALFORMED };
 
 // The first chunk with the id among the siblings from `from` to the parent's end; a malformed
 // sibling is noted in the walk.
-static ChildSearch FindChild(const uint8_t* image, size_t from, size_t parentEnd, uint16_t id,
-                             Chunk* found, ObjectWalk& walk)
+static ChildSearch FindChild(const uint8_t* image, size_t from, size_t parentEnd, uint16_t id, Chunk* found,
+                             ObjectWalk& walk)
 {
     for (size_t pos = from; pos < parentEnd;) {
         Chunk chunk;
@@ -78,8 +78,7 @@ static ChildSearch FindChild(const uint8_t* image, size_t from, size_t parentEnd
 }
 
 // Where the records of a list chunk lie: a 16-bit count, then count records that must fit.
-static bool ListRecords(const uint8_t* image, const Chunk& list, size_t recordBytes,
-                        uint32_t* count, size_t* records)
+static bool ListRecords(const uint8_t* image, const Chunk& list, size_t recordBytes, uint32_t* count, size_t* records)
 {
     const size_t data = list.start + CHUNK_HEADER_BYTES;
     if (list.end - data < 2) return false;
@@ -121,8 +120,7 @@ static bool WalkObject(const uint8_t* image, const Chunk& object, ObjectWalk& st
     case CHILD_MALFORMED: return false;
     case CHILD_ABSENT: break;
     case CHILD_FOUND:
-        if (!ListRecords(image, list, FACE_RECORD_BYTES, &faceCount, &faceRecords))
-            return FaultAt(state, list.start);
+        if (!ListRecords(image, list, FACE_RECORD_BYTES, &faceCount, &faceRecords)) return FaultAt(state, list.start);
         break;
     }
 
@@ -151,8 +149,7 @@ static bool WalkObject(const uint8_t* image, const Chunk& object, ObjectWalk& st
         for (uint32_t i = 0; i < faceCount; ++i) {
             // The fourth word holds the edge flags, which the program does not use.
             const uint8_t* record = image + faceRecords + FACE_RECORD_BYTES * i;
-            faces[i] = {base + ReadU16(record), base + ReadU16(record + 2),
-                        base + ReadU16(record + 4)};
+            faces[i] = {base + ReadU16(record), base + ReadU16(record + 2), base + ReadU16(record + 4)};
         }
     }
     state.vertexTotal += vertexCount;
@@ -213,9 +210,7 @@ struct ObjectPart {
 static void SplitIntoObjects(uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                              std::vector<ObjectPart>& parts)
 {
-    auto lowest = [&](uint32_t j) {
-        return uint32_t(std::min(std::min(faces[j].a, faces[j].b), faces[j].c));
-    };
+    auto lowest = [&](uint32_t j) { return uint32_t(std::min(std::min(faces[j].a, faces[j].b), faces[j].c)); };
     std::vector<uint32_t> order(faceCount);
     {
         std::vector<uint32_t> start(size_t(vertexCount) + 1, 0);
@@ -311,9 +306,8 @@ static std::vector<uint8_t> Build3dsParts(const Vec3f* positions, uint32_t verte
 
     // Object = header, empty name, mesh header, vertex list (8 + 12n), face list (8 + 8m).
     auto objectBytes = [](const ObjectPart& part) {
-        return uint64_t(CHUNK_HEADER_BYTES) + 1 + CHUNK_HEADER_BYTES + 8 +
-               VERTEX_RECORD_BYTES * part.vertexIds.size() + 8 +
-               FACE_RECORD_BYTES * (part.indices.size() / 3);
+        return uint64_t(CHUNK_HEADER_BYTES) + 1 + CHUNK_HEADER_BYTES + 8 + VERTEX_RECORD_BYTES * part.vertexIds.size() +
+            8 + FACE_RECORD_BYTES * (part.indices.size() / 3);
     };
     uint64_t total = 2 * CHUNK_HEADER_BYTES;
     for (const ObjectPart& part : parts) total += objectBytes(part);
@@ -355,8 +349,8 @@ static std::vector<uint8_t> Build3dsParts(const Vec3f* positions, uint32_t verte
     return out;
 }
 
-std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                              uint32_t faceCount, WriteFault* fault)
+std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                              WriteFault* fault)
 {
     WriteFault unused;
     if (fault == nullptr) fault = &unused;
@@ -373,8 +367,7 @@ std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, cons
 bool Write3ds(const SceneMesh& mesh)
 {
     if (mesh.viewVertices == nullptr || mesh.faces == nullptr) return false;
-    const std::vector<uint8_t> file =
-        Build3ds(mesh.viewVertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
+    const std::vector<uint8_t> file = Build3ds(mesh.viewVertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
     if (file.empty()) return false;
     return PlatformWriteFile("object.3ds", file.data(), file.size());
 }

@@ -1,10 +1,10 @@
 // The common mesh formats (OBJ, PLY, STL, OFF, glTF) read and written through the mesh-format
 // library: positions and triangles only, every count checked against the file's size.
-#include <assimp/Exporter.hpp>
 #include <assimp/ai_assert.h>
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -81,7 +81,7 @@ bool PlyHeaderIsWellFormed(std::string_view text, size_t* headerEnd)
         bool known = false;
         for (std::string_view keyword : KEYWORDS)
             known |= line.substr(0, keyword.size()) == keyword &&
-                     (line.size() == keyword.size() || line[keyword.size()] == ' ' || line[keyword.size()] == '\t');
+                (line.size() == keyword.size() || line[keyword.size()] == ' ' || line[keyword.size()] == '\t');
         if (!known) return false;
         for (char c : line)
             if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return false;
@@ -103,7 +103,8 @@ bool HeaderFits(const uint8_t* image, size_t size)
         if (!PlyHeaderIsWellFormed(text, &headerEnd)) return false;
         const std::string_view header = text.substr(0, headerEnd);
         uint64_t total = 0;
-        for (size_t at = header.find("\nelement"); at != std::string_view::npos; at = header.find("\nelement", at + 8)) {
+        for (size_t at = header.find("\nelement"); at != std::string_view::npos;
+             at = header.find("\nelement", at + 8)) {
             size_t pos = at + 8;
             while (pos < header.size() && (header[pos] == ' ' || header[pos] == '\t')) ++pos;
             while (pos < header.size() && header[pos] != ' ' && header[pos] != '\t' && header[pos] != '\n') ++pos;
@@ -119,7 +120,7 @@ bool HeaderFits(const uint8_t* image, size_t size)
     if (text.substr(0, 4) == "glTF") {
         auto word = [image](size_t at) {
             return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16 |
-                   uint32_t(image[at + 3]) << 24;
+                uint32_t(image[at + 3]) << 24;
         };
         if (size < 12 || word(8) != size) return false;
         for (size_t at = 12; at < size;) {
@@ -178,8 +179,8 @@ bool TakeMeshes(const aiScene& scene, size_t size, std::vector<Vec3f>* vertices,
             for (unsigned c = 0; c < 3; ++c)
                 if (face.mIndices[c] >= mesh->mNumVertices)
                     return Refuse(reason, "damaged: a face corner past the vertices");
-            faces->push_back({base + int32_t(face.mIndices[0]), base + int32_t(face.mIndices[1]),
-                              base + int32_t(face.mIndices[2])});
+            faces->push_back(
+                {base + int32_t(face.mIndices[0]), base + int32_t(face.mIndices[1]), base + int32_t(face.mIndices[2])});
         }
     }
     if (vertices->empty()) return Refuse(reason, "not a mesh file");
@@ -207,12 +208,13 @@ bool Import(const uint8_t* image, size_t size, const std::string& extension, std
                                         aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS |
                                         aiComponent_MATERIALS);
         const unsigned steps = aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_RemoveComponent |
-                               aiProcess_JoinIdenticalVertices;
+            aiProcess_JoinIdenticalVertices;
         const aiScene* scene = importer.ReadFileFromMemory(image, size, steps, extension.c_str());
         if (scene == nullptr) {
             const char* error = importer.GetErrorString();
-            return Refuse(reason, std::string("not read by the mesh library") +
-                                      (error != nullptr && *error != '\0' ? std::string(": ") + error : ""));
+            return Refuse(reason,
+                          std::string("not read by the mesh library") +
+                              (error != nullptr && *error != '\0' ? std::string(": ") + error : ""));
         }
         if (TakeMeshes(*scene, size, vertices, faces, reason)) return true;
     } catch (const std::bad_alloc&) {
@@ -320,15 +322,13 @@ bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& exten
     vertices->clear();
     faces->clear();
     if (image == nullptr || size == 0) return Refuse(reason, "empty");
-    if (!HeaderFits(image, size)) return Refuse(reason, "damaged: its header is cut short or announces more than the file holds");
+    if (!HeaderFits(image, size))
+        return Refuse(reason, "damaged: its header is cut short or announces more than the file holds");
     // The library is not ours, and damaged files make it crash, loop for ever or ask for all
     // the memory there is; it reads in a child process, under limits, and only the mesh it
     // hands back reaches the program.
     ImportJob job{image, size, extension};
-    const ChildJob child{ImportInChild,
-                         &job,
-                         (size_t(1) << 30) + size * 32,
-                         5.0 + 2.0 * double(size) / double(1 << 20),
+    const ChildJob child{ImportInChild, &job, (size_t(1) << 30) + size * 32, 5.0 + 2.0 * double(size) / double(1 << 20),
                          RESULT_HEAD_BYTES + 2 * size * sizeof(Vec3f) + MAX_REASON_BYTES};
     std::vector<uint8_t> result;
     std::string why;
@@ -341,7 +341,10 @@ bool BuildLibraryFile(const Vec3f* positions, uint32_t vertexCount, const Face* 
 {
     file->clear();
     // PLY and STL go out binary: smaller, and every float comes back bit for bit.
-    const char* format = extension == "obj" ? "objnomtl" : extension == "ply" ? "plyb" : extension == "stl" ? "stlb" : nullptr;
+    const char* format = extension == "obj" ? "objnomtl"
+        : extension == "ply"                ? "plyb"
+        : extension == "stl"                ? "stlb"
+                                            : nullptr;
     if (format == nullptr) return Refuse(reason, "the mesh library writes .obj, .ply and .stl");
     for (uint32_t j = 0; j < faceCount; ++j) {
         const int32_t corners[3] = {faces[j].a, faces[j].b, faces[j].c};
@@ -355,9 +358,9 @@ bool BuildLibraryFile(const Vec3f* positions, uint32_t vertexCount, const Face* 
         scene.mRootNode->mNumMeshes = 1;
         scene.mRootNode->mMeshes = new unsigned[1]{0};
         scene.mNumMaterials = 1;
-        scene.mMaterials = new aiMaterial*[1]{new aiMaterial()};
+        scene.mMaterials = new aiMaterial* [1] { new aiMaterial() };
         scene.mNumMeshes = 1;
-        scene.mMeshes = new aiMesh*[1]{new aiMesh()};
+        scene.mMeshes = new aiMesh* [1] { new aiMesh() };
         aiMesh& mesh = *scene.mMeshes[0];
         mesh.mMaterialIndex = 0;
         mesh.mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
@@ -376,8 +379,9 @@ bool BuildLibraryFile(const Vec3f* positions, uint32_t vertexCount, const Face* 
         const aiExportDataBlob* blob = exporter.ExportToBlob(&scene, format, 0);
         if (blob == nullptr || blob->data == nullptr) {
             const char* error = exporter.GetErrorString();
-            return Refuse(reason, std::string("the mesh library could not write it") +
-                                      (error != nullptr && *error != '\0' ? std::string(": ") + error : ""));
+            return Refuse(reason,
+                          std::string("the mesh library could not write it") +
+                              (error != nullptr && *error != '\0' ? std::string(": ") + error : ""));
         }
         const uint8_t* bytes = static_cast<const uint8_t*>(blob->data);
         file->assign(bytes, bytes + blob->size);

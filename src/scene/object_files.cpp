@@ -90,8 +90,7 @@ static bool ReadIntoNewArrays(const uint8_t* image, size_t size, const std::stri
     case OBJECT_FILE_ASC: counted = CountAsc(image, size, n, m, &faultAt); break;
     case OBJECT_FILE_LIBRARY:
         if (size == 0) return Refuse(reason, "empty");
-        if (!ReadLibraryMesh(image, size, LowerExtension(name), &libraryVertices, &libraryFaces, reason))
-            return false;
+        if (!ReadLibraryMesh(image, size, LowerExtension(name), &libraryVertices, &libraryFaces, reason)) return false;
         *n = uint32_t(libraryVertices.size());
         *m = uint32_t(libraryFaces.size());
         counted = true;
@@ -127,8 +126,7 @@ static bool ReadIntoNewArrays(const uint8_t* image, size_t size, const std::stri
     return true;
 }
 
-bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh, const std::string& name,
-                     std::string* reason)
+bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh, const std::string& name, std::string* reason)
 {
     uint32_t n = 0, m = 0;
     return ReadIntoNewArrays(image, size, name, 0, 0, fresh, &n, &m, reason);
@@ -248,8 +246,7 @@ bool ReloadKeptImage()
     if (!keptFileImage.valid) return false;
     SceneMesh fresh;
     std::string reason;
-    if (!LoadObjectImage(keptFileImage.bytes.data(), keptFileImage.bytes.size(), fresh, keptFileImage.name,
-                         &reason)) {
+    if (!LoadObjectImage(keptFileImage.bytes.data(), keptFileImage.bytes.size(), fresh, keptFileImage.name, &reason)) {
         ShowObjectFileError(keptFileImage.name, reason);
         return false;
     }

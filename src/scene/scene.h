@@ -105,19 +105,18 @@ bool Parse3ds(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces);
 enum WriteFault {
     WRITE_DONE,
     WRITE_NOT_FINITE,  // a coordinate is an infinity or NaN, which the readers refuse
-    WRITE_BAD_INDEX,   // a face names a vertex the mesh does not have
-    WRITE_TOO_LARGE,   // past the format's 32-bit lengths
+    WRITE_BAD_INDEX,  // a face names a vertex the mesh does not have
+    WRITE_TOO_LARGE,  // past the format's 32-bit lengths
     WRITE_NO_MEMORY,
 };
 // Whether the positions and faces can be written: every coordinate finite, every index in range.
-WriteFault CheckWritable(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                         uint32_t faceCount);
+WriteFault CheckWritable(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount);
 
 // The .3ds file of the positions and the faces, as the writer lays it out: one object, or for
 // more than 65535 vertices or faces several, the faces taken by their lowest corner so that few
 // vertices are copied onto the cuts. Empty, with *fault saying why, when it cannot be made.
-std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                              uint32_t faceCount, WriteFault* fault = nullptr);
+std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                              WriteFault* fault = nullptr);
 // Writes "object.3ds" from the view-space positions; false when the file could not be written.
 bool Write3ds(const SceneMesh& mesh);
 
@@ -125,8 +124,8 @@ bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t
 bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount, size_t* faultAt);
 bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces);
 // The "object.asc" text; empty, with *fault saying why, when it cannot be made.
-std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                              uint32_t faceCount, WriteFault* fault = nullptr);
+std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                              WriteFault* fault = nullptr);
 bool WriteAsc(const SceneMesh& mesh);
 // Number formats of the .asc writer.
 void FormatUnsigned(uint32_t value, std::vector<uint8_t>& out);
@@ -138,8 +137,8 @@ constexpr size_t MAX_OBJECT_FILE_BYTES = size_t(512) << 20;
 // "obj", "ply", ... names it), triangulated, each mesh welded by position and its faces shifted
 // by the vertices of the meshes before it. Nothing else of the file is taken. False, with the
 // reason, for a file the library refuses or whose counts its size cannot hold.
-bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& extension,
-                     std::vector<Vec3f>* vertices, std::vector<Face>* faces, std::string* reason);
+bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& extension, std::vector<Vec3f>* vertices,
+                     std::vector<Face>* faces, std::string* reason);
 // The file of the positions and faces in the library's format for the extension "obj", "ply" or
 // "stl" (PLY and STL binary); false with the reason when it cannot be made.
 bool BuildLibraryFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,

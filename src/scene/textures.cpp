@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "scene/vector.h"
 #include "scene/random.h"
+#include "scene/vector.h"
 
 alignas(16) uint32_t Texture[TEXTURE_TEXEL_COUNT];
 alignas(16) uint8_t BumpMap[TEXTURE_TEXEL_COUNT];
@@ -76,7 +76,7 @@ void SmoothBumpPass(uint8_t* h)
     // neighbours run on across row ends and from the last texel back to the first.
     for (uint32_t i = 0; i < TEXTURE_TEXEL_COUNT; ++i) {
         uint32_t sum = uint32_t(h[(i - 1) & TEXEL_INDEX_MASK]) + h[(i + 1) & TEXEL_INDEX_MASK] +
-                       h[(i - TEXTURE_SIDE) & TEXEL_INDEX_MASK] + h[(i + TEXTURE_SIDE) & TEXEL_INDEX_MASK];
+            h[(i - TEXTURE_SIDE) & TEXEL_INDEX_MASK] + h[(i + TEXTURE_SIDE) & TEXEL_INDEX_MASK];
         h[i] = uint8_t(sum / 4);
     }
 }

@@ -5,10 +5,7 @@
 
 Vec3f VecSub(Vec3f a, Vec3f b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-Vec3f VecCross(Vec3f a, Vec3f b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+Vec3f VecCross(Vec3f a, Vec3f b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 void VecNormalizeFast(Vec3f& v)
 {
@@ -21,10 +18,8 @@ void VecNormalizeFast(Vec3f& v)
 void Mat3Inverse(const float m[9], float out[9])
 {
     using X = long double;
-    const X m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6],
-            m7 = m[7], m8 = m[8];
-    const float det = float(m0 * m4 * m8 + m3 * m7 * m2 + m6 * m1 * m5 - m0 * m7 * m5 -
-                            m6 * m4 * m2 - m3 * m1 * m8);
+    const X m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
+    const float det = float(m0 * m4 * m8 + m3 * m7 * m2 + m6 * m1 * m5 - m0 * m7 * m5 - m6 * m4 * m2 - m3 * m1 * m8);
     if (det == 0.0f) {
         for (int i = 0; i < 9; ++i) out[i] = 0.0f;
         return;

@@ -13,10 +13,10 @@
 #include "geometry/geometry.h"
 #include "render/render.h"
 #include "scene/lights.h"
+#include "scene/random.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
 #include "temp_folder.h"
-#include "scene/random.h"
 
 namespace {
 
@@ -104,12 +104,12 @@ TEST_F(CommandsTest, RotationStepsByTheChosenAxisWhileRunning)
         int x, y, z;
     } cases[] = {
         {{}, 3, 0, 3, 0},
-        {{}, 256, 0, 0, 0},                  // a whole turn comes back
-        {{FKey(11)}, 5, 0, 0, 0},          // "stop"
+        {{}, 256, 0, 0, 0},  // a whole turn comes back
+        {{FKey(11)}, 5, 0, 0, 0},  // "stop"
         {{FKey(11), FKey(11)}, 2, 0, 2, 0},
-        {{VK_F12_KEY}, 4, 4, 0, 0},          // "x   "
+        {{VK_F12_KEY}, 4, 4, 0, 0},  // "x   "
         {{VK_F12_KEY, VK_F12_KEY}, 300, 0, 0, 44},
-        {{'V'}, 5, 0, 0, 0},                 // editing the mesh holds the object still
+        {{'V'}, 5, 0, 0, 0},  // editing the mesh holds the object still
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.turns);

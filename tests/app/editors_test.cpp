@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/options.h"
 #include "app/editors.h"
+#include "app/options.h"
 #include "raster/handle.h"
 #include "render/render.h"
 #include "render/test_mesh.h"
-#include "scene/scene.h"
 #include "scene/fill.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ void WeldByTheBook(std::vector<Vec3f>& vertices, std::vector<Face>& faces, float
         for (size_t j = 0; j < i; ++j) {
             if (!live[j]) continue;
             const Vec3f q = vertices[j];
-            const bool near = q.x > p.x - t && q.x <= p.x + t && q.y > p.y - t && q.y <= p.y + t && q.z > p.z - t &&
-                              q.z <= p.z + t;
+            const bool near =
+                q.x > p.x - t && q.x <= p.x + t && q.y > p.y - t && q.y <= p.y + t && q.z > p.z - t && q.z <= p.z + t;
             if (!near) continue;
             live[j] = false;
             for (int32_t& a : alias)

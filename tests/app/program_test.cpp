@@ -1,6 +1,6 @@
 // The whole program run headless from scripts: pictures, titles, saved files, exit codes and messages.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -100,7 +100,7 @@ protected:
     ProgramRun Start(const std::string& arguments, const char* script, const std::string& limits = "")
     {
         std::string command = "cd '" + dir.string() + "' && " + (limits.empty() ? "" : limits + " && ") +
-                              "'" QUORVANE_BINARY "' --headless";
+            "'" QUORVANE_BINARY "' --headless";
         if (script) {
             std::ofstream(dir / "script.txt") << script;
             command += " --script script.txt";
@@ -133,8 +133,10 @@ TEST_F(ProgramTest, NodesModeDrawsWhiteNodesUnderItsTitle)
 
     int white = 0, other = 0;
     for (uint32_t p : view.pixels) {
-        if (p == 0x00FFFFFF) ++white;
-        else if (p != 0) ++other;
+        if (p == 0x00FFFFFF)
+            ++white;
+        else if (p != 0)
+            ++other;
     }
     EXPECT_GT(white, 200);
     EXPECT_EQ(other, 0);
@@ -200,7 +202,7 @@ TEST_F(ProgramTest, ExitCodesAndMessages)
         const char* script;
         int exitCode;
         const char* stderrHas;  // "" for nothing in particular
-        bool saved;             // object.3ds written
+        bool saved;  // object.3ds written
     } cases[] = {
         {"missing.3ds", "key F8\nframes 2\n", 1, "message: Not an 3d object file or read error.\n", false},
         {"", "dialog cancel\nkey F8\nframes 2\n", 0, "", false},
@@ -247,7 +249,9 @@ TEST_F(ProgramTest, ShellLimitsOnFileSizeAndMemoryEndNothing)
     fs::resize_file(dir / "big.asc", uintmax_t{500} << 20);
     ProgramRun starved = Start("big.asc", nullptr, "ulimit -v 300000");
     EXPECT_EQ(starved.exitCode, 1) << starved.err;
-    EXPECT_EQ(starved.err, "quorvane: could not load big.asc: Cannot allocate memory\nmessage: Not an 3d object file or read error.\n");
+    EXPECT_EQ(
+        starved.err,
+        "quorvane: could not load big.asc: Cannot allocate memory\nmessage: Not an 3d object file or read error.\n");
 #endif
 }
 
@@ -356,16 +360,18 @@ ProgramRun StartAsOrdinaryUser(const fs::path& folder, const std::string& script
 TEST_F(ProgramTest, SaveIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFiles)
 {
     // The folder tree must be open to the ordinary user; the saving folder is read-only to all.
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec);
     const fs::path folder = dir / "read-only";
     fs::create_directory(folder);
     std::ofstream(folder / "object.3ds") << "old 3ds";
     std::ofstream(folder / "object.asc") << "old asc";
     std::ofstream(dir / "save.txt") << "frames 1\nkey F8\nframes 2\n";
     fs::permissions(dir / "save.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec);
 
     const ProgramRun run = StartAsOrdinaryUser(folder, (dir / "save.txt").string(), CITY);
     fs::permissions(folder, fs::perms::owner_all);
@@ -373,7 +379,7 @@ TEST_F(ProgramTest, SaveIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFiles)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // Which of the two the writer meets first is its own affair; the message names that one.
     const bool named = run.err.find("message: Could not save object.asc: Permission denied\n") != std::string::npos ||
-                       run.err.find("message: Could not save object.3ds: Permission denied\n") != std::string::npos;
+        run.err.find("message: Could not save object.3ds: Permission denied\n") != std::string::npos;
     EXPECT_TRUE(named) << run.err;
     EXPECT_EQ(ReadText(folder / "object.3ds"), "old 3ds");
     EXPECT_EQ(ReadText(folder / "object.asc"), "old asc");
@@ -382,7 +388,8 @@ TEST_F(ProgramTest, SaveIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFiles)
 
 TEST_F(ProgramTest, SavedNoteCoversTheTitleUntilTheNextStatusText)
 {
-    ProgramRun run = Start("'" + CITY + "'", "frames 1\nkey F8\nframes 2\nshot a.png\nkey Space\nframes 2\nshot b.png\n");
+    ProgramRun run =
+        Start("'" + CITY + "'", "frames 1\nkey F8\nframes 2\nshot a.png\nkey Space\nframes 2\nshot b.png\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Picture a, b;
     ASSERT_TRUE(ReadPng(dir / "a.png", &a));
@@ -402,8 +409,9 @@ TEST_F(ProgramTest, ScriptSaveWritesEveryFormatAndTheFilesReadBack)
     } objects[] = {{"quorvane_cube.obj", 8, 12}, {"quorvane_pyramid.ply", 5, 6}, {"quorvane_tetrahedron.stl", 4, 4}};
     for (const auto& object : objects) {
         SCOPED_TRACE(object.file);
-        ProgramRun run = Start("'" + fixtures + "/" + object.file + "'",
-                               "frames 1\nkey D\nsave out.obj\nsave out.ply\nsave out.stl\nsave out.3ds\nsave out.asc\n");
+        ProgramRun run =
+            Start("'" + fixtures + "/" + object.file + "'",
+                  "frames 1\nkey D\nsave out.obj\nsave out.ply\nsave out.stl\nsave out.3ds\nsave out.asc\n");
         ASSERT_EQ(run.exitCode, 0) << run.err;
         for (const char* name : {"out.obj", "out.ply", "out.stl", "out.3ds", "out.asc"}) {
             std::vector<uint8_t> bytes;
@@ -428,12 +436,13 @@ TEST_F(ProgramTest, DropWheelHomeAndPrintScreenFromTheScript)
 {
     const std::string fixtures = QUORVANE_FIXTURES;
     // Stopped, in the Gouraud mode: Home, then two wheel steps nearer, then Home again.
-    ProgramRun run = Start("'" + CITY + "'",
-                           ("key F11\nkey Space\nkey Space\nkey Space\nkey Space\nkey Space\nkey Space\nframes 7\n"
-                            "key Home\nframes 2\nview a.png\nwheel 2\nframes 2\nview b.png\nkey Home\nframes 2\n"
-                            "view c.png\nkey PrintScreen\nframes 2\ndrop " +
-                            fixtures + "/quorvane_cube.obj " + fixtures + "/quorvane_pyramid.ply\nframes 2\nsave joined.asc\n")
-                               .c_str());
+    ProgramRun run =
+        Start("'" + CITY + "'",
+              ("key F11\nkey Space\nkey Space\nkey Space\nkey Space\nkey Space\nkey Space\nframes 7\n"
+               "key Home\nframes 2\nview a.png\nwheel 2\nframes 2\nview b.png\nkey Home\nframes 2\n"
+               "view c.png\nkey PrintScreen\nframes 2\ndrop " +
+               fixtures + "/quorvane_cube.obj " + fixtures + "/quorvane_pyramid.ply\nframes 2\nsave joined.asc\n")
+                  .c_str());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string a = ReadText(dir / "a.png"), b = ReadText(dir / "b.png"), c = ReadText(dir / "c.png");
     EXPECT_FALSE(a.empty());
@@ -532,9 +541,9 @@ void ExpectStatsOf(const Picture& shot, const SavedObject& object)
         const int32_t c[4] = {f.a, f.b, f.c, f.a};
         for (int k = 0; k < 3; ++k) edges.insert({std::min(c[k], c[k + 1]), std::max(c[k], c[k + 1])});
     }
-    const std::string lines[] = {"Unique edges:", std::to_string(edges.size()), "Faces:",
-                                 std::to_string(object.faces.size()), "Vertices:",
-                                 std::to_string(object.vertices.size())};
+    const std::string lines[] = {"Unique edges:", std::to_string(edges.size()),
+                                 "Faces:",        std::to_string(object.faces.size()),
+                                 "Vertices:",     std::to_string(object.vertices.size())};
     std::vector<uint32_t> panel(400 * 110, 0);
     for (int i = 0; i < 6; ++i) DrawText(panel.data(), 400, 110, 5, 2 + 17 * i, lines[i].c_str());
     ExpectRegion(shot, VIEW_W, 250, 400, panel, "statistics panel");
@@ -559,8 +568,8 @@ TEST_F(ProgramTest, BezierSurfaceAndItsControlPointDragByScript)
     NormalizeToUnitBox(teapot.controlPoints, teapot.pointCount);
     std::vector<Vec3f> projected(teapot.pointCount);
     std::vector<uint32_t> frame(size_t(VIEW_W) * VIEW_H), pick(size_t(VIEW_W) * VIEW_H);
-    const ControlNet net = {teapot.controlPoints, projected.data(), teapot.pointCount, teapot.patchTable,
-                            teapot.patchCount, -1, 0, 0};
+    const ControlNet net = {
+        teapot.controlPoints, projected.data(), teapot.pointCount, teapot.patchTable, teapot.patchCount, -1, 0, 0};
     ProjectControlPoints(net, matrix, VIEW_CENTRE);
     DrawBezierEditorOverlay(net, frame.data(), pick.data(), VIEW_W, VIEW_H);
     int hx = -1, hy = -1;
@@ -578,8 +587,8 @@ TEST_F(ProgramTest, BezierSurfaceAndItsControlPointDragByScript)
     const std::string start = "key F11\nkey B\nkey E\nframes 4\n";
     const std::string save = "key F8\nframes 1\nshot s.png\n";
     const std::string drag = "down " + std::to_string(hx) + " " + std::to_string(hy + 30) + "\nframes 1\nmove " +
-                             std::to_string(hx + 20) + " " + std::to_string(hy + 20) + "\nframes 2\nup " +
-                             std::to_string(hx + 20) + " " + std::to_string(hy + 20) + "\nframes 1\n";
+        std::to_string(hx + 20) + " " + std::to_string(hy + 20) + "\nframes 2\nup " + std::to_string(hx + 20) + " " +
+        std::to_string(hy + 20) + "\nframes 1\n";
     ProgramRun still = Start("'" + CITY + "'", (start + save).c_str());
     ASSERT_EQ(still.exitCode, 0) << still.err;
     SavedObject undragged, dragged;
@@ -619,8 +628,8 @@ TEST_F(ProgramTest, MeshEditorDragByScript)
     const std::string save = "key F8\nframes 1\nshot s.png\n";
     // The press takes the view pixel left of the mouse; the drag is (+20, -10).
     const std::string drag = "down " + std::to_string(x + 1) + " " + std::to_string(y + 30) + "\nframes 1\nmove " +
-                             std::to_string(x + 20) + " " + std::to_string(y + 20) + "\nframes 2\nup " +
-                             std::to_string(x + 20) + " " + std::to_string(y + 20) + "\nframes 1\n";
+        std::to_string(x + 20) + " " + std::to_string(y + 20) + "\nframes 2\nup " + std::to_string(x + 20) + " " +
+        std::to_string(y + 20) + "\nframes 1\n";
     ProgramRun still = Start("'" + CITY + "'", (start + save).c_str());
     ASSERT_EQ(still.exitCode, 0) << still.err;
     SavedObject before, after;
@@ -645,8 +654,9 @@ TEST_F(ProgramTest, LongPipeByScript)
     // Edit, drag the origin's handle at the view centre, "Bspl" by mouse, calc, save.
     const std::string edit = "key P\nframes 2\n";
     const std::string drag = "down 761 520\nframes 1\nmove 780 510\nframes 1\nup 780 510\nframes 1\n";
-    const std::string finish = "click " + std::to_string(SCREEN_W - 400 + 300) + " 90\nframes 2\nkey P\nframes 2\n"
-                               "key F8\nframes 1\nshot s.png\n";
+    const std::string finish = "click " + std::to_string(SCREEN_W - 400 + 300) +
+        " 90\nframes 2\nkey P\nframes 2\n"
+        "key F8\nframes 1\nshot s.png\n";
     ProgramRun still = Start("'" + CITY + "'", (edit + finish).c_str());
     ASSERT_EQ(still.exitCode, 0) << still.err;
     SavedObject straight, bent;

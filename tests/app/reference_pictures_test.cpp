@@ -17,8 +17,8 @@
 #include "app/app.h"
 #include "app/options.h"
 #include "render/render.h"
-#include "scene/scene.h"
 #include "scene/random.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ protected:
         randomState = 0x2F31;
         ASSERT_TRUE(StartUp(options));
         for (int i = 0; i < set.objectPresses; ++i) Key(VK_F1_KEY + 1);  // F2
-        prefix_ = std::string(set.object) + " " + std::to_string(set.screen.width) + "x" +
-                  std::to_string(set.screen.height);
+        prefix_ =
+            std::string(set.object) + " " + std::to_string(set.screen.width) + "x" + std::to_string(set.screen.height);
     }
     void TearDown() override { ShutDown(); }
 

@@ -16,9 +16,23 @@ TEST(ScriptKeys, NamesMapToVirtualKeys)
         const char* name;
         uint16_t key;
     } good[] = {
-        {"Space", 0x20}, {"Tab", 0x09}, {"Escape", 0x1B}, {"Up", 0x26}, {"KP+", 0x6B}, {"KP-", 0x6D},
-        {"F1", 0x70},    {"F9", 0x78},  {"F10", 0x79},    {"F12", 0x7B}, {"A", 'A'},   {"F", 'F'},
-        {"Z", 'Z'},      {"0", '0'},    {"9", '9'},      {"Home", 0x24}, {"PrintScreen", 0x2C},
+        {"Space", 0x20},
+        {"Tab", 0x09},
+        {"Escape", 0x1B},
+        {"Up", 0x26},
+        {"KP+", 0x6B},
+        {"KP-", 0x6D},
+        {"F1", 0x70},
+        {"F9", 0x78},
+        {"F10", 0x79},
+        {"F12", 0x7B},
+        {"A", 'A'},
+        {"F", 'F'},
+        {"Z", 'Z'},
+        {"0", '0'},
+        {"9", '9'},
+        {"Home", 0x24},
+        {"PrintScreen", 0x2C},
     };
     for (const auto& c : good) {
         uint16_t key = 0;
@@ -68,7 +82,7 @@ TEST(ScriptParse, EveryCommandWithCommentsAndBlankLines)
     const struct {
         ScriptVerb verb;
         int16_t x, y;
-    } mouse[] = {{SCRIPT_DOWN, 10, 20},      {SCRIPT_UP, -5, 32767},     {SCRIPT_MOVE, 1, 2},
+    } mouse[] = {{SCRIPT_DOWN, 10, 20},     {SCRIPT_UP, -5, 32767},  {SCRIPT_MOVE, 1, 2},
                  {SCRIPT_RIGHT_DOWN, 3, 4}, {SCRIPT_RIGHT_UP, 5, 6}, {SCRIPT_CLICK, 1700, 130}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(commands[3 + i].verb, mouse[i].verb) << i;

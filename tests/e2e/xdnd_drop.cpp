@@ -26,9 +26,9 @@ struct Atoms {
 Atoms InternAtoms(Display* display)
 {
     auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
-    return Atoms{atom("XdndAware"),    atom("XdndSelection"), atom("XdndEnter"),      atom("XdndPosition"),
-                 atom("XdndStatus"),   atom("XdndDrop"),      atom("XdndFinished"),   atom("XdndActionCopy"),
-                 atom("text/uri-list")};
+    return Atoms{atom("XdndAware"),    atom("XdndSelection"),  atom("XdndEnter"),
+                 atom("XdndPosition"), atom("XdndStatus"),     atom("XdndDrop"),
+                 atom("XdndFinished"), atom("XdndActionCopy"), atom("text/uri-list")};
 }
 
 void SendClientMessage(Display* display, Window target, Atom type, long l0, long l1, long l2, long l3, long l4)
@@ -82,8 +82,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const Atoms atoms = InternAtoms(display);
-    const Window source =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(display, atoms.selection, source, CurrentTime);
 
     // The drop lands in the middle of the window.
@@ -102,7 +101,9 @@ int main(int argc, char** argv)
     const time_t until = time(nullptr) + TIMEOUT_SECONDS;
     while (time(nullptr) < until) {
         if (XPending(display) == 0) {
-            struct timespec pause{0, 10 * 1000 * 1000};
+            struct timespec pause {
+                0, 10 * 1000 * 1000
+            };
             nanosleep(&pause, nullptr);
             continue;
         }

@@ -12,14 +12,17 @@
 namespace {
 
 void WriteGreeting(void*, int fd) { PlatformWriteAll(fd, "hello", 5); }
-void Hang(void*, int) {
+void Hang(void*, int)
+{
     for (;;) PlatformSleep(10);
 }
-void Crash(void*, int fd) {
+void Crash(void*, int fd)
+{
     PlatformWriteAll(fd, "half", 4);
     std::raise(SIGKILL);
 }
-void WriteMuch(void*, int fd) {
+void WriteMuch(void*, int fd)
+{
     const std::vector<uint8_t> block(100000, 7);
     PlatformWriteAll(fd, block.data(), block.size());
 }

@@ -18,7 +18,9 @@ struct ShadowTarget {
     std::vector<uint32_t> frame;
     std::vector<uint8_t> stencil;
 
-    ShadowTarget(int w, int h, uint32_t fill) : width(w), height(h), frame(size_t(w) * h, fill), stencil(size_t(w) * h) {}
+    ShadowTarget(int w, int h, uint32_t fill) : width(w), height(h), frame(size_t(w) * h, fill), stencil(size_t(w) * h)
+    {
+    }
     void Draw(Corner a, Corner b, Corner c)
     {
         DrawShadowTriangle(At(a), At(b), At(c), DARKEN, stencil.data(), frame.data(), width, height, 0, height);
@@ -50,8 +52,8 @@ TEST(DrawShadowTriangle, HandCheckedCoverageLeavesRowZeroAndClipsAtTheEdges)
     // to (6, 4) moves 2 a row and ends at column 0 on row 1, so that row is empty; row 4 runs to
     // the middle corner. Row 0 is never shadowed, columns left of 0 are clipped.
     t.Draw({-2, 0}, {6, 4}, {-2, 5});
-    EXPECT_EQ(t.Marked(), (std::vector<std::string>{"........", "........", "##......", "####....", "######..",
-                                                    "........"}));
+    EXPECT_EQ(t.Marked(),
+              (std::vector<std::string>{"........", "........", "##......", "####....", "######..", "........"}));
     // White becomes (80, 80, 80); the top byte saturates at 0.
     for (int x = 0; x < 6; ++x) EXPECT_EQ(t.Pixel(x, 4), 0x00505050u) << x;
     EXPECT_EQ(t.Pixel(6, 4), 0x00FFFFFFu);

@@ -154,8 +154,8 @@ TEST(LayerSpan, EveryLanePackGivesTheSameBits)
     for (int trial = 0; trial < 300; ++trial) {
         // Up to two chunks, so the second starts where the first one's lanes left off.
         const int32_t count = trial % 10 == 0 ? int32_t(random() % 300) + 200 : int32_t(random() % 23) + 1;
-        float at[LAYER_LANE_COUNT] = {depth(random), unit(random), unit(random), unit(random), coordinate(random),
-                                      coordinate(random)};
+        float at[LAYER_LANE_COUNT] = {depth(random), unit(random),       unit(random),
+                                      unit(random),  coordinate(random), coordinate(random)};
         float step[LAYER_LANE_COUNT];
         for (float& s : step) s = unit(random) * 3.0f;
         std::vector<uint32_t> start(static_cast<size_t>(count), 0u);

@@ -159,7 +159,7 @@ TEST_F(FurModeTest, TextureRowFromUColumnFromVAndTheEdgeCoordinateReadsOn)
     } cases[] = {
         {{1, 0}, 512},
         {{0, 1}, 1},
-        {{512, 0}, size_t(FUR_LAYER_BYTES)},         // row 512: the next layer's first row
+        {{512, 0}, size_t(FUR_LAYER_BYTES)},  // row 512: the next layer's first row
         {{512, 512}, size_t(FUR_LAYER_BYTES) + 512},  // and its second
     };
     for (const auto& c : cases) {

@@ -59,7 +59,7 @@ TEST(ShadowPoint, IsTheCornerScaledByTPlusItsHeightAlongTheSpotDirection)
     }
     // A shadow far beyond the 16-bit range saturates on its own side.
     const float along[4] = {1.0f, 0.0f, 0.0f, 0.0f}, against[4] = {-1.0f, 0.0f, 0.0f, 0.0f};
-    EXPECT_EQ(ScreenX(ShadowPoint({1.0e12f, 0, 0}, spot, along, 400, 300)), 32767);     // 2e12
+    EXPECT_EQ(ScreenX(ShadowPoint({1.0e12f, 0, 0}, spot, along, 400, 300)), 32767);  // 2e12
     EXPECT_EQ(ScreenX(ShadowPoint({1.0e12f, 0, 0}, spot, against, 400, 300)), -32768);  // -2e12
 }
 
@@ -97,7 +97,8 @@ TEST_F(ShadowModeTest, BackdropFillsTheViewBehindEverythingButRowAndColumnZero)
     EXPECT_EQ(Pixel(60, 1) & 511, Pixel(2, 1) & 511);
     EXPECT_GT(Pixel(1, 45) & 511, Pixel(1, 2) & 511);
     for (int y = 1; y < 48; ++y)
-        for (int x = 1; x < 64; ++x) ASSERT_EQ(int32_t(depth[size_t(y) * 64 + x]), BACKDROP_DEPTH * 256) << x << "," << y;
+        for (int x = 1; x < 64; ++x)
+            ASSERT_EQ(int32_t(depth[size_t(y) * 64 + x]), BACKDROP_DEPTH * 256) << x << "," << y;
 }
 
 TEST_F(ShadowModeTest, FacesDarkenTheirShadowOnceAndCoverItWhereTheyLieInFront)

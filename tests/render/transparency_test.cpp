@@ -26,7 +26,8 @@ protected:
         ViewFixture::SetUp();
         savedTexture_.assign(Texture, Texture + TEXTURE_TEXEL_COUNT);
         std::fill(Texture, Texture + TEXTURE_TEXEL_COUNT, 0x00646464u);
-        for (PixelLight& l : sceneLights.pixelLights) l = {{0, 0, -1, 0}, {100, 100, 100, 0}, {0, 0, 0, 0}, {50, 50, 50, 0}};
+        for (PixelLight& l : sceneLights.pixelLights)
+            l = {{0, 0, -1, 0}, {100, 100, 100, 0}, {0, 0, 0, 0}, {50, 50, 50, 0}};
         viewTransform.zoomScale = 1.0f;
     }
     void TearDown() override

@@ -63,8 +63,8 @@ TEST(ReadLibraryMesh, FixturesGiveTheirCountsWithSharedCornersAndNothingElse)
     }
     // The pyramid's apex is its one vertex off the base plane.
     const Read pyramid = ReadAs(Fixture("quorvane_pyramid.ply"), "ply");
-    EXPECT_EQ(std::count_if(pyramid.vertices.begin(), pyramid.vertices.end(), [](const Vec3f& v) { return v.z == 1.5f; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(pyramid.vertices.begin(), pyramid.vertices.end(), [](const Vec3f& v) { return v.z == 1.5f; }), 1);
 }
 
 TEST(ReadLibraryMesh, DamagedAndLyingFilesAreRefusedWithAReason)
@@ -74,9 +74,10 @@ TEST(ReadLibraryMesh, DamagedAndLyingFilesAreRefusedWithAReason)
     std::vector<uint8_t> nanStl = stl;
     const uint32_t nanBits = 0x7FC00000;
     std::memcpy(nanStl.data() + 84 + 12, &nanBits, 4);  // the first corner's x
-    const std::string ply = "ply\nformat ascii 1.0\nelement vertex %\nproperty float x\nproperty float y\n"
-                            "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n"
-                            "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    const std::string ply =
+        "ply\nformat ascii 1.0\nelement vertex %\nproperty float x\nproperty float y\n"
+        "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n"
+        "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
     auto plyWith = [&](const std::string& count) {
         std::string text = ply;
         text.replace(text.find('%'), 1, count);
@@ -98,7 +99,8 @@ TEST(ReadLibraryMesh, DamagedAndLyingFilesAreRefusedWithAReason)
         {"off announcing more than its size", Bytes("OFF\n1000000000 1 0\n0 0 0\n"), "off"},
         {"off announcing more than 64 bits", Bytes("OFF\n444444444444444444444444 4 0\n0 0 0\n"), "off"},
         {"text", Bytes("hello, world\n"), "ply"},
-        {"glb longer than the file", Bytes(std::string("glTF\x02\0\0\0\xb3\xfd\xff\xff\xfb\xfd\xff\xffJSON{}", 22)), "glb"},
+        {"glb longer than the file", Bytes(std::string("glTF\x02\0\0\0\xb3\xfd\xff\xff\xfb\xfd\xff\xffJSON{}", 22)),
+         "glb"},
         {"ply header without its end", Bytes("ply\nformat ascii 1.0\ncomment x\n"), "ply"},
     };
     for (const auto& c : cases) {
@@ -116,9 +118,8 @@ TEST(BuildLibraryFile, ObjPlyAndStlReadBackAsTheSameMesh)
     const Read cube = ReadAs(Fixture("quorvane_cube.obj"), "obj");
     ASSERT_TRUE(cube.ok) << cube.reason;
     auto sorted = [](std::vector<Vec3f> v) {
-        std::sort(v.begin(), v.end(), [](const Vec3f& p, const Vec3f& q) {
-            return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
-        });
+        std::sort(v.begin(), v.end(),
+                  [](const Vec3f& p, const Vec3f& q) { return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z); });
         return v;
     };
     for (const char* extension : {"obj", "ply", "stl"}) {

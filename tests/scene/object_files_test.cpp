@@ -73,8 +73,7 @@ void ExpectInUnitBox(const Vec3f* v, uint32_t count)
 
 TEST_F(ObjectFilesTest, StartupLoadsEitherTypeFromTheCommandLineOrTheDialog)
 {
-    EXPECT_EQ(Messages([] { ASSERT_TRUE(StartupLoad(Fixture("secondreality_3DS_UUSALKU.ASC").c_str())); }),
-              "");
+    EXPECT_EQ(Messages([] { ASSERT_TRUE(StartupLoad(Fixture("secondreality_3DS_UUSALKU.ASC").c_str())); }), "");
     EXPECT_EQ(sceneMesh.vertexCount, 180u);
     EXPECT_EQ(sceneMesh.faceCount, 324u);
     EXPECT_NE(sceneMesh.viewVertices, nullptr);
@@ -103,10 +102,8 @@ TEST_F(ObjectFilesTest, StartupCancelIsSilentAndBadFilesShowTheMessageAndTheirRe
         std::string path;
         const char* reason;
     } cases[] = {
-        {Fixture("assimp_empty.3ds"), "empty"},
-        {Fixture("no such file.3ds"), "missing"},
-        {std::string(QUORVANE_FIXTURES), "a directory"},
-        {folder.File("cut.3ds"), "damaged at byte 2"},
+        {Fixture("assimp_empty.3ds"), "empty"},          {Fixture("no such file.3ds"), "missing"},
+        {std::string(QUORVANE_FIXTURES), "a directory"}, {folder.File("cut.3ds"), "damaged at byte 2"},
         {folder.File("picture.asc"), "not a mesh file"},
     };
     for (const auto& c : cases) {
@@ -126,8 +123,8 @@ TEST_F(ObjectFilesTest, DamageIsReportedAtTheByteWhereItWasFound)
     uint32_t v = 0, f = 0;
     size_t at = 0;
     // A face corner past the object's vertices, in the first face record.
-    const size_t faces = size_t(std::search(cube.begin(), cube.end(), std::begin(FACE_LIST_ID), std::end(FACE_LIST_ID)) -
-                                cube.begin());
+    const size_t faces =
+        size_t(std::search(cube.begin(), cube.end(), std::begin(FACE_LIST_ID), std::end(FACE_LIST_ID)) - cube.begin());
     ASSERT_LT(faces, cube.size());
     std::vector<uint8_t> badIndex = cube;
     badIndex[faces + 8 + 2] = 0xFF;  // b of face 0
@@ -230,10 +227,8 @@ TEST_F(ObjectFilesTest, ExtremeExtentsPipesAndHugeFilesAreRefusedAndTheObjectSta
         std::string reason;
     };
     const Case cases[] = {
-        {Fixture("extent_wide.3ds"), extent},
-        {Fixture("extent_tiny.3ds"), extent},
-        {Fixture("extent_wide.asc"), extent},
-        {pipe, "a named pipe, not a regular file"},
+        {Fixture("extent_wide.3ds"), extent}, {Fixture("extent_tiny.3ds"), extent},
+        {Fixture("extent_wide.asc"), extent}, {pipe, "a named pipe, not a regular file"},
         {huge, "larger than 512 MiB"},
     };
     alarm(60);  // a load waiting on the pipe would hang the test
@@ -307,8 +302,7 @@ TEST_F(ObjectFilesTest, SaveWritesBothFilesFromTheViewPositions)
 
     ASSERT_TRUE(BuildTetrahedron(sceneMesh));
     for (uint32_t i = 0; i < 4; ++i)
-        sceneMesh.viewVertices[i] = {sceneMesh.vertices[i].x * 100 + 400,
-                                     sceneMesh.vertices[i].y * -100 + 300, 0.5f};
+        sceneMesh.viewVertices[i] = {sceneMesh.vertices[i].x * 100 + 400, sceneMesh.vertices[i].y * -100 + 300, 0.5f};
     EXPECT_TRUE(WriteAsc(sceneMesh));
     EXPECT_TRUE(Write3ds(sceneMesh));
     std::vector<uint8_t> asc, binary;

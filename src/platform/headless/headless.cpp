@@ -15,14 +15,16 @@ void HeadlessQueueMessage(const PlatformMessage& message) { headlessQueues.messa
 
 void HeadlessQueueDialogAnswer(const std::string& path) { headlessQueues.dialogAnswers.push_back(path); }
 
-void HeadlessQueueDrop(const std::vector<std::string>& paths) {
+void HeadlessQueueDrop(const std::vector<std::string>& paths)
+{
     headlessQueues.drops.push_back(paths);
     headlessQueues.messages.push_back(PlatformMessage{MESSAGE_FILES_DROPPED, 0, 0, 0});
 }
 
 size_t HeadlessPendingMessages() { return headlessQueues.messages.size(); }
 
-bool HeadlessPeekMessage(PlatformMessage* message) {
+bool HeadlessPeekMessage(PlatformMessage* message)
+{
     if (headlessQueues.messages.empty()) return false;
     *message = headlessQueues.messages.front();
     headlessQueues.messages.pop_front();
@@ -35,7 +37,8 @@ bool HeadlessPeekMessage(PlatformMessage* message) {
 
 // A scripted answer is taken as given, even a missing file: the script may be testing what
 // the reader does with one.
-bool HeadlessOpenFileDialog(std::string& name) {
+bool HeadlessOpenFileDialog(std::string& name)
+{
     if (headlessQueues.dialogAnswers.empty()) return false;
     const std::string answer = headlessQueues.dialogAnswers.front();
     headlessQueues.dialogAnswers.pop_front();
@@ -44,12 +47,14 @@ bool HeadlessOpenFileDialog(std::string& name) {
     return true;
 }
 
-void HeadlessMessageBox(const char* text) {
+void HeadlessMessageBox(const char* text)
+{
     std::fprintf(stderr, "message: %s\n", text != nullptr ? text : "");
     std::fflush(stderr);
 }
 
-void HeadlessReset() {
+void HeadlessReset()
+{
     headlessQueues.messages.clear();
     headlessQueues.dialogAnswers.clear();
     headlessQueues.drops.clear();

@@ -28,7 +28,5 @@ bool SdlOpenFileDialog(const FileFilter* filters, int filterCount, std::string& 
 void SdlMessageBox(const char* text, bool errorIcon);
 
 // The argument vectors of the two dialog programs; proposedName may be empty.
-std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCount,
-                                         const std::string& proposedName);
-std::vector<std::string> KdialogArguments(const FileFilter* filters, int filterCount,
-                                          const std::string& proposedName);
+std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCount, const std::string& proposedName);
+std::vector<std::string> KdialogArguments(const FileFilter* filters, int filterCount, const std::string& proposedName);
