@@ -17,6 +17,7 @@
 #include "scene/scene.h"
 #include "scene/textures.h"
 #include "temp_folder.h"
+#include "window_messages.h"
 
 namespace {
 
@@ -44,19 +45,6 @@ protected:
         PlatformShutdown();
     }
 
-    static void Send(MessageKind kind, int x = 0, int y = 0, uint16_t key = 0)
-    {
-        PlatformMessage m{};
-        m.kind = kind;
-        m.key = key;
-        m.x = int16_t(x);
-        m.y = int16_t(y);
-        WindowProcedure(m);
-    }
-    static void Key(uint16_t key) { Send(MESSAGE_KEY_DOWN, 0, 0, key); }
-    static void Press(int x, int y) { Send(MESSAGE_LEFT_DOWN, x, y); }
-    static void Move(int x, int y) { Send(MESSAGE_MOUSE_MOVE, x, y); }
-    static void Release(int x, int y) { Send(MESSAGE_LEFT_UP, x, y); }
     static void Turns(int n)
     {
         for (int i = 0; i < n; ++i) AdvanceRotation();

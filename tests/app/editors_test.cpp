@@ -15,6 +15,7 @@
 #include "render/test_mesh.h"
 #include "scene/fill.h"
 #include "scene/scene.h"
+#include "window_messages.h"
 
 namespace {
 
@@ -85,19 +86,6 @@ protected:
         PlatformShutdown();
     }
 
-    static void Send(MessageKind kind, int x = 0, int y = 0, uint16_t key = 0)
-    {
-        PlatformMessage m{};
-        m.kind = kind;
-        m.key = key;
-        m.x = int16_t(x);
-        m.y = int16_t(y);
-        WindowProcedure(m);
-    }
-    static void Key(uint16_t key) { Send(MESSAGE_KEY_DOWN, 0, 0, key); }
-    static void Press(int x, int y) { Send(MESSAGE_LEFT_DOWN, x, y); }
-    static void Move(int x, int y) { Send(MESSAGE_MOUSE_MOVE, x, y); }
-    static void Release(int x, int y) { Send(MESSAGE_LEFT_UP, x, y); }
     // A click on a panel button, by its rectangle's left top corner.
     static void ClickButton(ButtonRow row)
     {

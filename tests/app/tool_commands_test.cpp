@@ -21,6 +21,7 @@
 #include "scene/scene.h"
 #include "scene/textures.h"
 #include "temp_folder.h"
+#include "window_messages.h"
 
 namespace {
 
@@ -96,16 +97,6 @@ protected:
         PlatformShutdown();
     }
 
-    static void Send(MessageKind kind, int x = 0, int y = 0, uint16_t key = 0)
-    {
-        PlatformMessage m{};
-        m.kind = kind;
-        m.key = key;
-        m.x = int16_t(x);
-        m.y = int16_t(y);
-        WindowProcedure(m);
-    }
-    static void Key(uint16_t key) { Send(MESSAGE_KEY_DOWN, 0, 0, key); }
     // A click on the button of a table row, at its left end.
     static void ClickButton(ButtonRow row)
     {
