@@ -132,7 +132,7 @@ bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh, const 
     return ReadIntoNewArrays(image, size, name, 0, 0, fresh, &n, &m, reason);
 }
 
-// The design's message box, and the file and the reason on standard error.
+// The refusal's message box, and the file and the reason on standard error.
 static void ShowObjectFileError(const std::string& path, const std::string& reason)
 {
     PlatformErrorLine("could not load " + path + ": " + reason);
