@@ -1,4 +1,4 @@
-// The lit pixel rules of the Phong and glass modes: the design's cases on every lane pack, and the packs' identical bits.
+// The lit pixel rules of the Phong and glass modes: the stated cases on every lane pack, and the packs' identical bits.
 #include <gtest/gtest.h>
 
 #include <bit>
