@@ -58,7 +58,7 @@ std::vector<uint32_t> PlainTexture(uint32_t texel) { return std::vector<uint32_t
 
 uint32_t Red(uint32_t p) { return (p >> 16) & 0xFF; }
 
-TEST(LitPixels, DesignCasesOnEveryLanePack)
+TEST(LitPixels, StatedCasesOnEveryLanePack)
 {
     const SceneLights lights = StartLights();
     const float* d1 = lights.pixelLights[1].direction;
