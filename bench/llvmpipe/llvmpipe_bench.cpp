@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr double FRAME_SECONDS = 2.0;  // as quorvane_bench: at least this long and 30 frames
+// As quorvane_bench: at least this long (or QUORVANE_BENCH_SECONDS) and 30 frames.
+const double FRAME_SECONDS = std::getenv("QUORVANE_BENCH_SECONDS") ? std::atof(std::getenv("QUORVANE_BENCH_SECONDS")) : 2.0;
 constexpr int MIN_FRAMES = 30;
 
 enum Style { STYLE_FLAT, STYLE_GOURAUD, STYLE_TEXTURE, STYLE_PHONG };

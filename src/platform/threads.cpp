@@ -75,7 +75,9 @@ void SpinPause()
 #endif
 }
 
-// True once done() holds, watched for at most `nanoseconds`.
+// True once done() holds, watched for at most `nanoseconds`. The watcher gives its processor
+// away between short runs of watching, so on a busy machine it never keeps a thread that has
+// work (a worker of the same call among them) from running.
 template <class Done>
 bool SpinUntil(Done done, long nanoseconds)
 {
@@ -86,6 +88,7 @@ bool SpinUntil(Done done, long nanoseconds)
             SpinPause();
         }
         if (NowNanoseconds() >= end) return done();
+        sched_yield();
     }
 }
 

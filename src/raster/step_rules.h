@@ -9,13 +9,50 @@
 // ---- Per-row steps of the fixed-point formats. 64-bit products, so no 16-bit difference
 // overflows; dy > 0. ----
 
-// (floor(numerator / dy) * delta) >> shift, the arithmetic shift rounding down.
+// floor(NUMERATOR / d) for d > 0: looked up for the short edges and spans that dense meshes are
+// made of, divided for the rest. The table holds the same quotients, computed once.
+constexpr int32_t QUOTIENT_TABLE_SIZE = 1024;
+template <int32_t NUMERATOR>
+struct QuotientTable {
+    int32_t quotient[QUOTIENT_TABLE_SIZE];
+    constexpr QuotientTable() : quotient()
+    {
+        quotient[0] = 0;
+        for (int32_t d = 1; d < QUOTIENT_TABLE_SIZE; ++d) quotient[d] = NUMERATOR / d;
+    }
+};
+template <int32_t NUMERATOR>
+inline constexpr QuotientTable<NUMERATOR> QUOTIENTS{};
+template <int32_t NUMERATOR>
+inline int32_t FloorQuotient(int32_t d)
+{
+    return d < QUOTIENT_TABLE_SIZE ? QUOTIENTS<NUMERATOR>.quotient[d] : NUMERATOR / d;
+}
+
+// (floor(numerator / dy) * delta) >> shift, the arithmetic shift rounding down. The two
+// numerators of the edge rules are looked up.
 inline int32_t ReciprocalStep(int32_t delta, int32_t dy, int32_t numerator, int shift)
 {
-    return int32_t((int64_t(numerator / dy) * delta) >> shift);
+    const int32_t reciprocal = numerator == 65536 ? FloorQuotient<65536>(dy)
+        : numerator == 32768                      ? FloorQuotient<32768>(dy)
+                                                  : numerator / dy;
+    return int32_t((int64_t(reciprocal) * delta) >> shift);
 }
-// trunc(delta * scale / dy).
-inline int32_t TruncatedStep(int32_t delta, int32_t scale, int32_t dy) { return int32_t(int64_t(delta) * scale / dy); }
+// trunc(delta * scale / dy); with |delta| < 2^16 and scale <= 256 the product fits 32 bits, so
+// the quotient is the 32-bit one.
+inline int32_t TruncatedStep(int32_t delta, int32_t scale, int32_t dy)
+{
+    const int64_t product = int64_t(delta) * scale;
+    if (product == int32_t(product)) return int32_t(product) / dy;
+    return int32_t(product / dy);
+}
+// trunc(difference / n), n > 0: the 32-bit quotient where the difference fits 32 bits.
+inline int32_t TruncatedQuotient(int64_t difference, int32_t n)
+{
+    if (n == 1) return int32_t(difference);
+    if (difference == int32_t(difference)) return int32_t(difference) / n;
+    return int32_t(difference / n);
+}
 
 // The map coordinates of the bump and double-texture edges start at the vertex value * 256 but
 // step by * 255 / dy, so they reach 255/256 of an edge's difference by its last row and the lower
@@ -63,7 +100,7 @@ inline int32_t SkipPixels(int32_t value, int32_t step, int32_t k) { return int32
 
 // trunc((right - left) / n).
 struct TruncatedSpan {
-    static int32_t Step(int32_t left, int32_t right, int32_t n) { return int32_t((int64_t(right) - left) / n); }
+    static int32_t Step(int32_t left, int32_t right, int32_t n) { return TruncatedQuotient(int64_t(right) - left, n); }
     static int32_t Start(int32_t left, int32_t step, int32_t k) { return SkipPixels(left, step, k); }
 };
 // round((right - left) / n) in single precision.
@@ -78,7 +115,7 @@ struct RoundedSpan {
 struct ReciprocalSpan {
     static int32_t Step(int32_t left, int32_t right, int32_t n)
     {
-        return int32_t(((int64_t(right) - left) * (32768 / n)) >> 15);
+        return int32_t(((int64_t(right) - left) * FloorQuotient<32768>(n)) >> 15);
     }
     static int32_t Start(int32_t left, int32_t step, int32_t k) { return SkipPixels(left, step, k); }
 };
@@ -88,7 +125,7 @@ struct ReciprocalSpan {
 struct WholeUnitSpan {
     static int32_t Step(int32_t left, int32_t right, int32_t n)
     {
-        return int32_t(((int64_t(right >> 8) - (left >> 8)) * (32768 / n)) >> 7);
+        return int32_t(((int64_t(right >> 8) - (left >> 8)) * FloorQuotient<32768>(n)) >> 7);
     }
     static int32_t Start(int32_t left, int32_t step, int32_t k)
     {

@@ -61,6 +61,24 @@ TEST(EdgeSteps, RoundAsTheirFormatsSay)
     EXPECT_EQ(TruncatedStep(65535, 1024, 3), 22369280);
 }
 
+// The looked-up quotients and the 32-bit divisions are the divisions they stand for: every
+// divisor of the table and past it, and differences past 32 bits.
+TEST(EdgeSteps, LookedUpAndNarrowQuotientsEqualTheDivisions)
+{
+    for (int32_t d = 1; d < QUOTIENT_TABLE_SIZE + 100; ++d) {
+        ASSERT_EQ(FloorQuotient<65536>(d), 65536 / d) << d;
+        ASSERT_EQ(FloorQuotient<32768>(d), 32768 / d) << d;
+        for (int32_t delta : {-65535, -7, 1, 40000}) {
+            ASSERT_EQ(ReciprocalStep(delta, d, 65536, 6), int32_t((int64_t(65536 / d) * delta) >> 6)) << d;
+            ASSERT_EQ(ReciprocalStep(delta, d, 32768, 7), int32_t((int64_t(32768 / d) * delta) >> 7)) << d;
+            ASSERT_EQ(TruncatedStep(delta, 256, d), int32_t(int64_t(delta) * 256 / d)) << d;
+        }
+    }
+    const int64_t differences[] = {0, 1, -1, 1000000007, -1000000007, int64_t(INT32_MAX) * 2, -int64_t(INT32_MAX) * 2};
+    for (int64_t difference : differences)
+        for (int32_t n : {1, 2, 3, 1519, 65535}) ASSERT_EQ(TruncatedQuotient(difference, n), int32_t(difference / n));
+}
+
 // ---- The float attribute walk ----
 
 // Two float lanes on 22.10 edges with truncated steps, walked in a band that clips columns too.
