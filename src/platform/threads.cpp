@@ -55,10 +55,11 @@ bool BindToProcessor(int k)
     return false;
 }
 
-// A thread that has ended a job, and a caller that has handed its jobs out, watch for the next
-// event this long before they sleep: waking a sleeping thread takes longer than most frames'
-// jobs wait for each other. A caller waits this long for jobs that are still running.
-constexpr long THREAD_SPIN_NANOSECONDS = 200000;
+// A thread that has ended a job watches for its next one this long before it sleeps, about the
+// time from one frame's jobs to the next's at full speed: waking a sleeping thread takes longer
+// than most frames' jobs wait for each other. A caller watches this long for jobs that are still
+// running.
+constexpr long THREAD_SPIN_NANOSECONDS = 1000000;
 constexpr long CALLER_SPIN_NANOSECONDS = 2000000;
 
 long long NowNanoseconds()

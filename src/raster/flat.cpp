@@ -1,43 +1,29 @@
 // The flat-shaded triangle of the integer-depth modes: one colour, 22.10 edges and depths.
 #include <cstdint>
 
-#include "raster/depth_groups.h"
 #include "raster/raster.h"
 #include "raster/spans.h"
 
 namespace {
 
-// The flat pixel rule takes the span in groups of four: every passing lane gets its depth and
-// the colour.
+// The flat pixel rule: every pixel tested and written on its own, pixel i at depth z1 + i * dz.
+// A plain loop: on the spans of real meshes, a few pixels to a few dozen long, it draws faster
+// than groups of four after an aligning run of single pixels, with the same pixels and depths.
 struct FlatPixels {
     uint32_t colour;
 
-    void operator()(uint32_t* pixels, int32_t* depths, int32_t count, FlatValues at, const FlatValues& step) const
+    void operator()(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t count, FlatValues at,
+                    const FlatValues& step) const
     {
         int32_t z = at.lane[0];
         const int32_t dz = step.lane[0];
-        int32_t i = 0;
-        auto single = [&] {
+        for (int32_t i = 0; i < count; ++i) {
             if (z < depths[i]) {
                 depths[i] = z;
                 pixels[i] = colour;
             }
             z += dz;
-            ++i;
-        };
-        if (count >= 4) {
-            // Single pixels up to a 16-byte boundary of the frame buffer, so the groups of four
-            // are aligned in both buffers.
-            while ((reinterpret_cast<uintptr_t>(pixels + i) & 15) != 0) single();
-            raster_lanes::Depth4i lanes = raster_lanes::Ramp4(z, dz);
-            const int32_t dz4 = 4 * dz;
-            for (; i + 4 <= count; i += 4) {
-                raster_lanes::DepthGroup4(pixels + i, depths + i, lanes, colour);
-                lanes = raster_lanes::Add4(lanes, dz4);
-                z += dz4;
-            }
         }
-        while (i < count) single();
     }
 };
 

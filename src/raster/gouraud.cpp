@@ -1,20 +1,32 @@
 // The Gouraud-shaded triangle: a colour interpolated between the corners, 24.8 integer depth.
 #include <cstdint>
 
+#include "raster/channels.h"
 #include "raster/raster.h"
-#include "raster/span_lanes.h"
 #include "raster/spans.h"
 
 namespace {
 
-// The depth test of every pixel, with blue, green and red in 24.8 packed, each channel clamped to
-// 0 .. 255, only where the pixel is written; four pixels at a time.
+// The depth test of every pixel, with blue, green and red stepped together as one vector of 24.8
+// integers and packed, each channel clamped to 0 .. 255, only where the pixel is written.
 struct GouraudPixels {
     void operator()(uint32_t* pixels, int32_t* depths, int32_t count, GouraudValues at, const GouraudValues& step) const
     {
-        GouraudPixels4<span_lanes::Lanes4>(pixels, depths, count, at.lane[GOURAUD_Z], step.lane[GOURAUD_Z],
-                                           at.lane[GOURAUD_BLUE], step.lane[GOURAUD_BLUE], at.lane[GOURAUD_GREEN],
-                                           step.lane[GOURAUD_GREEN], at.lane[GOURAUD_RED], step.lane[GOURAUD_RED]);
+        auto colourOf = [](const GouraudValues& v) {
+            return channels::Make(v.lane[GOURAUD_RED], v.lane[GOURAUD_GREEN], v.lane[GOURAUD_BLUE]);
+        };
+        int32_t z = at.lane[GOURAUD_Z];
+        const int32_t dz = step.lane[GOURAUD_Z];
+        channels::Channels colour = colourOf(at);
+        const channels::Channels dColour = colourOf(step);
+        for (int32_t i = 0; i < count; ++i) {
+            if (z < depths[i]) {
+                depths[i] = z;
+                pixels[i] = channels::Pack(colour);
+            }
+            z += dz;
+            colour = channels::Add(colour, dColour);
+        }
     }
 };
 

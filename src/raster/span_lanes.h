@@ -1,4 +1,4 @@
-// The integer spans in groups of four pixels: a lane pack of four 32-bit integers (SSE and its portable twin) and the Gouraud and mapped pixel rules written once over it.
+// The mapped span in groups of four pixels: a lane pack of four 32-bit integers (SSE and its portable twin) and the pixel rule written once over it.
 #pragma once
 
 #include <cstdint>
@@ -9,21 +9,13 @@
 #include <emmintrin.h>
 #endif
 
-// A pixel rule here visits the pixels of a span left to right as the one-pixel rules do, four
+// The pixel rule here visits the pixels of a span left to right as the one-pixel rules do, four
 // neighbours at a time: lane k of a group is pixel i + k, its values the span's start plus
 // (i + k) steps (sums in 32-bit wrapping arithmetic, as the running sums of the one-pixel rules
 // wrap), tested strictly nearer against its depth entry. A group writes its four depth and
 // colour entries back whole, the entries of the lanes that failed unchanged, so only pixels of
 // the span are touched; the last one to three pixels go one at a time. The packs do the same
 // operations on every lane, so the portable pack and the SSE one give the same bits.
-
-// One pixel of a 24.8 colour: each channel's whole part (>> 8) clamped to 0..255, in the bytes of
-// 0x00RRGGBB.
-inline uint32_t ClampedChannel(int32_t c) { return uint32_t(c < 0 ? 0 : (c > 255 ? 255 : c)); }
-inline uint32_t PackPixel(int32_t blue, int32_t green, int32_t red)
-{
-    return (ClampedChannel(red >> 8) << 16) | (ClampedChannel(green >> 8) << 8) | ClampedChannel(blue >> 8);
-}
 
 namespace span_portable {
 
@@ -70,14 +62,6 @@ struct Lanes4 {
         return out;
     }
     static int32_t Lane(I a, int k) { return a.v[k]; }
-    // The pixels of four 24.8 colours: each channel's whole part (>> 8) clamped to 0..255, in
-    // the bytes of 0x00RRGGBB.
-    static I PackChannels(I blue, I green, I red)
-    {
-        I out;
-        for (int k = 0; k < 4; ++k) out.v[k] = int32_t(PackPixel(blue.v[k], green.v[k], red.v[k]));
-        return out;
-    }
     // The wrapped texel index of 24.8 coordinates: column u >> 8, row v >> 8.
     static I TexelIndices(I u, I v)
     {
@@ -120,18 +104,6 @@ struct Lanes4 {
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), a);
         return lanes[k];
     }
-    // Saturating to 16 bits and then to unsigned bytes is the clamp to 0..255; the bytes of the
-    // four pixels are then gathered pixel by pixel: blue, green, red, 0.
-    static I PackChannels(I blue, I green, I red)
-    {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i bg = _mm_packs_epi32(_mm_srai_epi32(blue, 8), _mm_srai_epi32(green, 8));
-        const __m128i r0 = _mm_packs_epi32(_mm_srai_epi32(red, 8), zero);
-        const __m128i bytes = _mm_packus_epi16(bg, r0);  // b0..b3 g0..g3 r0..r3 0 0 0 0
-        const __m128i blueGreen = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 4));  // b0 g0 b1 g1 ..
-        const __m128i redZero = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), zero);  // r0 0 r1 0 ..
-        return _mm_unpacklo_epi16(blueGreen, redZero);
-    }
     // (row * 512 + column) & TEXEL_INDEX_MASK with arithmetic shifts, as WrappedTexelIndex.
     static I TexelIndices(I u, I v)
     {
@@ -157,46 +129,6 @@ template <class L>
 inline typename L::I Ramp4Step(int32_t step)
 {
     return L::Splat(int32_t(uint32_t(step) * 4u));
-}
-
-// The Gouraud pixels of one span: the depth and blue, green, red in 24.8 start at z, b, g, r
-// and step by dz, db, dg, dr; each passing pixel takes its depth and its clamped colour.
-template <class L>
-inline void GouraudPixels4(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t count, int32_t z,
-                           int32_t dz, int32_t b, int32_t db, int32_t g, int32_t dg, int32_t r, int32_t dr)
-{
-    using I = typename L::I;
-    int32_t i = 0;
-    if (count >= 4) {
-        I zs = L::Ramp(z, dz), bs = L::Ramp(b, db), gs = L::Ramp(g, dg), rs = L::Ramp(r, dr);
-        const I dz4 = Ramp4Step<L>(dz), db4 = Ramp4Step<L>(db), dg4 = Ramp4Step<L>(dg), dr4 = Ramp4Step<L>(dr);
-        for (; i + 4 <= count; i += 4) {
-            const I old = L::Load(depths + i);
-            const I pass = L::Less(zs, old);
-            if (L::Any(pass)) {
-                L::Store(depths + i, L::Select(pass, zs, old));
-                L::Store(pixels + i, L::Select(pass, L::PackChannels(bs, gs, rs), L::Load(pixels + i)));
-            }
-            zs = L::Add(zs, dz4);
-            bs = L::Add(bs, db4);
-            gs = L::Add(gs, dg4);
-            rs = L::Add(rs, dr4);
-        }
-        z = L::Lane(zs, 0);
-        b = L::Lane(bs, 0);
-        g = L::Lane(gs, 0);
-        r = L::Lane(rs, 0);
-    }
-    for (; i < count; ++i) {
-        if (z < depths[i]) {
-            depths[i] = z;
-            pixels[i] = PackPixel(b, g, r);
-        }
-        z = int32_t(uint32_t(z) + uint32_t(dz));
-        b = int32_t(uint32_t(b) + uint32_t(db));
-        g = int32_t(uint32_t(g) + uint32_t(dg));
-        r = int32_t(uint32_t(r) + uint32_t(dr));
-    }
 }
 
 // The mapped pixels of one span: the depth and the map coordinates u, v in 24.8 start at z, u, v

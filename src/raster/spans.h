@@ -14,8 +14,7 @@
 using FlatAttributes = AttributeList<ColumnRule<10, ReciprocalEdge<65536, 6>>,
                                      FixedAttribute<1024, ReciprocalEdge<65536, 6>, TruncatedSpan>>;
 using FlatValues = FlatAttributes::Values;
-// Pixel i of the span has depth z1 + i * dz, taken in single pixels up to a 16-byte boundary of
-// the colour row and then in groups of four.
+// Pixel i of the span has depth z1 + i * dz; each pixel is tested and written on its own.
 void FlatSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, const FlatValues& left,
               const FlatValues& right, uint32_t colour);
 

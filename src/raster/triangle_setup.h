@@ -197,7 +197,17 @@ template <class List, class Depth, class Rule>
 RASTER_INLINE void WalkSpan(uint32_t* frameRow, Depth* depthRow, const SpanRange& range,
                             const typename List::Values& left, const typename List::Values& right, const Rule& rule)
 {
-    const typename List::Values step = List::SpanSteps(left, right, range.length);
+    using Values = typename List::Values;
+    if constexpr (std::is_same_v<typename List::Value, int32_t>) {
+        // A span of one unclipped pixel needs no steps: its values are the left end's as a start
+        // of no skipped pixels makes them, whatever the step, and nothing reads the step after it.
+        if (range.length == 1) {
+            const Values none{};
+            rule(frameRow + range.x1, depthRow + range.x1, 1, List::SpanStarts(left, none, 0), none);
+            return;
+        }
+    }
+    const Values step = List::SpanSteps(left, right, range.length);
     rule(frameRow + range.x1, depthRow + range.x1, range.x2 - range.x1, List::SpanStarts(left, step, range.skipped),
          step);
 }
