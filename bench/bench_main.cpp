@@ -9,6 +9,7 @@
 #include "bench.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
+#include "render/modes.h"
 #include "render/render.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
@@ -17,7 +18,8 @@ namespace {
 
 // Each frame rate is measured over at least this long (QUORVANE_BENCH_SECONDS sets another time,
 // for many short runs taken in turn with another program's).
-const double FRAME_SECONDS = std::getenv("QUORVANE_BENCH_SECONDS") ? std::atof(std::getenv("QUORVANE_BENCH_SECONDS")) : 2.0;
+const double FRAME_SECONDS =
+    std::getenv("QUORVANE_BENCH_SECONDS") ? std::atof(std::getenv("QUORVANE_BENCH_SECONDS")) : 2.0;
 constexpr int MIN_FRAMES = 30;
 
 // The meshes the cases draw. Each is built into the scene mesh and rebuilt as after loading.
@@ -68,9 +70,9 @@ struct FrameTable {
     bool split = false;  // each frame's time split into its steps, and the present timed too
 };
 const FrameTable FRAME_TABLES[] = {
-    {MESH_HEART, {1, 10, 13, 14, 15, 16, 17, 18}},
-    {MESH_TORUS_4K, {1, 10, 13, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18}},
-    {MESH_TORUS_1M, {1, 10, 13, 14, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18}},
+    {MESH_HEART, {1, 10, 13, 14, 15, 16, 17, 18, 0, 19, 20, 21}},
+    {MESH_TORUS_4K, {1, 10, 13, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18, 0, 19, 20, 21}},
+    {MESH_TORUS_1M, {1, 10, 13, 14, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18, 0, 19, 20, 21}},
     {MESH_TEAPOT, {1, 2, 5, 10, 13, 15}, true},
     {MESH_SPHERE_1M, {1, 2, 5, 10, 13, 15}, true},
 };
@@ -100,6 +102,22 @@ double FrameMs(int mode)
         elapsed = PlatformSeconds() - start;
     }
     return 1000.0 * elapsed / frames;
+}
+
+// The depth-peeling mode's one allocation of a frame, over a whole turn about y.
+void PrintFragmentBytes(BenchMesh which)
+{
+    constexpr int STEPS = 32;
+    uint64_t sum = 0, most = 0;
+    for (int i = 0; i < STEPS; ++i) {
+        viewTransform.angleY = uint8_t(i * 256 / STEPS);
+        RenderFrame(CurrentFrameSettings());
+        sum += fragmentArray.lastBytes;
+        if (fragmentArray.lastBytes > most) most = fragmentArray.lastBytes;
+    }
+    std::printf("memory  mode 20 fragment array           ");
+    PrintMesh(which);
+    std::printf(": %9.2f MB per frame on average, %9.2f MB at most\n", double(sum) / STEPS / 1e6, double(most) / 1e6);
 }
 
 // Milliseconds per frame of the current mesh in one mode as FrameMs measures it, with the mean
@@ -153,9 +171,10 @@ void RunFrameTable(const FrameTable& table)
             const SplitMs t = FrameSplitMs(mode);
             std::printf("frame   mode %2d %-30.30s ", mode, ModeTitle(mode));
             PrintMesh(table.mesh);
-            std::printf(": %9.1f frames/s (%8.3f ms per frame: clears %6.3f, transform %6.3f, faces %6.3f, "
-                        "overlays %6.3f; present %6.3f ms)\n",
-                        1000.0 / t.frame, t.frame, t.clears, t.transform, t.faces, t.overlays, t.present);
+            std::printf(
+                ": %9.1f frames/s (%8.3f ms per frame: clears %6.3f, transform %6.3f, faces %6.3f, "
+                "overlays %6.3f; present %6.3f ms)\n",
+                1000.0 / t.frame, t.frame, t.clears, t.transform, t.faces, t.overlays, t.present);
             continue;
         }
         const double ms = FrameMs(mode);
@@ -164,6 +183,7 @@ void RunFrameTable(const FrameTable& table)
         PrintMesh(table.mesh);
         std::printf(": %9.1f frames/s (%8.3f ms per frame, %5.2f x mode 1)\n", 1000.0 / ms, ms,
                     flatMs > 0 ? ms / flatMs : 0.0);
+        if (mode == MODE_DEPTH_PEELING) PrintFragmentBytes(table.mesh);
     }
 }
 
@@ -189,9 +209,10 @@ void RunOperations(BenchMesh which)
     const double edges = TimeMs(runs, [] { BuildEdges(sceneMesh); });
     std::printf("rebuild ");
     PrintMesh(which);
-    std::printf(": RebuildMesh(true) %9.2f ms, RebuildMesh(false) %9.2f ms, UpdateNormals %9.2f ms, "
-                "BuildEdges %9.2f ms (%u edges)\n",
-                rebuild, withoutEdges, normals, edges, sceneMesh.edgeCount);
+    std::printf(
+        ": RebuildMesh(true) %9.2f ms, RebuildMesh(false) %9.2f ms, UpdateNormals %9.2f ms, "
+        "BuildEdges %9.2f ms (%u edges)\n",
+        rebuild, withoutEdges, normals, edges, sceneMesh.edgeCount);
 }
 
 // The teapot as a control-point drag rebuilds it on every mouse move, its parts, and mode 1 on it
@@ -215,15 +236,18 @@ void RunTeapot()
         RebuildBezierSurfaceForDrag();
     });
     const double tessellation = TimeMs(50, [&] { TessellateBezierModel(sceneMesh, teapot, drag, 490.0f); });
-    const double weld = TimeMs(50, [&] {
-        TessellateBezierModel(sceneMesh, teapot, drag, 490.0f);
-        RemoveRedundantVertices(sceneMesh, BEZIER_WELD_TOLERANCE, false);
-    }) - tessellation;
+    const double weld = TimeMs(50,
+                               [&] {
+                                   TessellateBezierModel(sceneMesh, teapot, drag, 490.0f);
+                                   RemoveRedundantVertices(sceneMesh, BEZIER_WELD_TOLERANCE, false);
+                               }) -
+        tessellation;
     drag = ControlPointDrag{};
     RebuildBezierSurfaceForDrag();
-    std::printf("bezier  teapot (%u vertices, %u faces after the weld): drag rebuild %8.3f ms "
-                "(tessellation %6.3f ms, weld %6.3f ms)\n",
-                sceneMesh.vertexCount, sceneMesh.faceCount, rebuild, tessellation, weld);
+    std::printf(
+        "bezier  teapot (%u vertices, %u faces after the weld): drag rebuild %8.3f ms "
+        "(tessellation %6.3f ms, weld %6.3f ms)\n",
+        sceneMesh.vertexCount, sceneMesh.faceCount, rebuild, tessellation, weld);
 
     for (int blur : {1, 0}) {  // "off ", then "on  "
         controlPanel.buttons[BUTTON_MOTION_BLUR].currentOption = uint8_t(blur);

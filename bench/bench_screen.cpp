@@ -34,6 +34,7 @@ void BuildBenchMaps()
     BuildShadingMap(sceneLights.shadeLights, ShadingMap);
     BuildBumpMap(BUMPS_RANDOM);
     MakeStripeTexture();
+    FillFurLayers(screenBuffers.furLayers);
 }
 
 bool BuildBenchTeapot()

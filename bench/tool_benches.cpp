@@ -73,8 +73,8 @@ void UnusedRows(const Size& s)
     const double ms = TimedMs(
         runs, [&] { BuildTorusWithUnusedVertices(sceneMesh, s.rings, s.segments); },
         [] {
-            sceneMesh.vertexCount = RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices,
-                                                         sceneMesh.vertexCount);
+            sceneMesh.vertexCount =
+                RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices, sceneMesh.vertexCount);
         });
     PrintRow("unused (every second)", s.name, "RemoveUnusedVertices", ms);
 }
@@ -99,8 +99,8 @@ void TriangulationRows(const Size& s)
     PrintRow("triangulation (whole area)", s.name, "Triangulate", TimedMs(runs, prepare, triangulate));
     const double command = TimedMs(runs, prepare, [&] {
         triangulate();
-        sceneMesh.vertexCount = RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices,
-                                                     sceneMesh.vertexCount);
+        sceneMesh.vertexCount =
+            RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices, sceneMesh.vertexCount);
         RebuildMesh(true);
     });
     PrintRow("triangulation (whole area)", s.name, "Triangulate + RemoveUnused + RebuildMesh", command);
@@ -120,8 +120,7 @@ void InsideRows(const Size& s)
     };
     const int cores = PlatformProcessorCount();
     const int runs = s.rings * s.segments >= 250000 ? 1 : 2;
-    const double all =
-        TimedMs(runs, prepare, [&] { RemoveInsideFaces(sceneMesh, rotations, cores, {}); });
+    const double all = TimedMs(runs, prepare, [&] { RemoveInsideFaces(sceneMesh, rotations, cores, {}); });
     char what[64];
     std::snprintf(what, sizeof what, "RemoveInsideFaces on %d workers", cores);
     PrintRow("inside faces (inner copy)", s.name, what, all);

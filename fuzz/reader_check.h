@@ -32,8 +32,7 @@ inline int CheckReader(CountReader count, ParseReader parse, const uint8_t* data
     // Whatever the count accepted, the parse must accept too, and every index must be in range.
     if (!parse(data, size, vertices.data(), faces.data())) std::abort();
     for (const Face& f : faces)
-        if (uint32_t(f.a) >= vertexCount || uint32_t(f.b) >= vertexCount || uint32_t(f.c) >= vertexCount)
-            std::abort();
+        if (uint32_t(f.a) >= vertexCount || uint32_t(f.b) >= vertexCount || uint32_t(f.c) >= vertexCount) std::abort();
     return 0;
 }
 

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+  libsdl2-dev libx11-dev libpng-dev libassimp-dev libgtest-dev libgmock-dev
   xvfb xdotool x11-apps x11-utils
 )
 

@@ -179,7 +179,8 @@ bool StartGl(Gl& gl, int width, int height)
     gl.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (gl.display == EGL_NO_DISPLAY || !eglInitialize(gl.display, nullptr, nullptr))
         return Fail("no surfaceless EGL display");
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
+                                       EGL_NONE};
     EGLConfig config;
     EGLint configs = 0;
     if (!eglChooseConfig(gl.display, configAttributes, &config, 1, &configs) || configs < 1)
@@ -363,10 +364,11 @@ int main(int argc, char** argv)
         UploadMesh(gl);
         for (Style style : {STYLE_FLAT, STYLE_GOURAUD, STYLE_TEXTURE, STYLE_PHONG}) {
             const double ms = FrameMs(gl, style);
-            std::printf("llvmpipe mode %2d %-16s %-18s (%7u vertices, %7u faces): %9.1f frames/s (%8.3f ms per "
-                        "frame, %u pixels drawn)\n",
-                        STYLES[style].mode, STYLES[style].name, m.name, sceneMesh.vertexCount, sceneMesh.faceCount,
-                        1000.0 / ms, ms, DrawnPixels(gl));
+            std::printf(
+                "llvmpipe mode %2d %-16s %-18s (%7u vertices, %7u faces): %9.1f frames/s (%8.3f ms per "
+                "frame, %u pixels drawn)\n",
+                STYLES[style].mode, STYLES[style].name, m.name, sceneMesh.vertexCount, sceneMesh.faceCount, 1000.0 / ms,
+                ms, DrawnPixels(gl));
         }
     }
     StopBenchScreen();

@@ -1,6 +1,7 @@
 // The added-object panel: three draggable handles whose pixels double as their own hit map.
 #include "app/app.h"
 #include "render/render.h"
+#include "scene/fill.h"
 #include "scene/vector.h"
 
 namespace {

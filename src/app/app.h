@@ -29,8 +29,7 @@ void ReleaseScreenBuffers();
 // White 8x16 glyphs of PanelFont; font bits of 1 leave the target unchanged.
 void DrawText(uint32_t* target, int width, int height, int x, int y, const char* text);
 // The same glyphs in any ink colour, for the mode title (black on white).
-void DrawTextInk(uint32_t* target, int width, int height, int x, int y, const char* text, int length,
-                 uint32_t ink);
+void DrawTextInk(uint32_t* target, int width, int height, int x, int y, const char* text, int length, uint32_t ink);
 
 // 256 glyphs of 8x16, code page 437 (derived from Terminus Font); layout in font.cpp.
 extern const uint8_t PanelFont[4096];
@@ -44,21 +43,48 @@ struct PanelButton {
     uint8_t optionCount;
     uint8_t currentOption;
     const char (*optionLabels)[5];  // optionCount labels, or null
-    uint16_t commandId;             // row + 1
-    uint16_t key1, key2;            // virtual-key codes, 0 = none
+    uint16_t commandId;  // row + 1
+    uint16_t key1, key2;  // virtual-key codes, 0 = none
 };
 
 // Row numbers of the button table.
 enum ButtonRow {
-    BUTTON_ROTARY, BUTTON_MOTION_BLUR, BUTTON_ZOOM_IN, BUTTON_ZOOM_OUT, BUTTON_TEX_MAPPING,
-    BUTTON_RANDOM_LIGHT, BUTTON_DRAW_MODEL, BUTTON_BUMPS, BUTTON_TEXTURE, BUTTON_SAVE_OBJECT,
-    BUTTON_RUN_STOP, BUTTON_BLANK, BUTTON_DO_DISPLACEMENT, BUTTON_DO_TRIANGULATION,
-    BUTTON_CURRENT_OBJECT, BUTTON_RANDOM_SHADOW, BUTTON_EDIT_MESH, BUTTON_SET_AREA,
-    BUTTON_SET_AREA_COLOUR, BUTTON_DISPLACEMENT_FACTOR, BUTTON_BEZIER, BUTTON_APPROX_TOLERANCE,
-    BUTTON_BEZIER_EDIT, BUTTON_WHOLE_OR_POSITIVE, BUTTON_SPEED, BUTTON_REMOVE_UNUSED,
-    BUTTON_LONG_PIPE, BUTTON_PIPE_SEGMENTS, BUTTON_PIPE_CURVE, BUTTON_PIPE_QUALITY,
-    BUTTON_NEXT_OBJECT_EDIT, BUTTON_REMOVE_REDUNDANT, BUTTON_DRAW_NORMALS, BUTTON_NORMAL_CARE,
-    BUTTON_REMOVE_INSIDE, BUTTON_COUNT
+    BUTTON_ROTARY,
+    BUTTON_MOTION_BLUR,
+    BUTTON_ZOOM_IN,
+    BUTTON_ZOOM_OUT,
+    BUTTON_TEX_MAPPING,
+    BUTTON_RANDOM_LIGHT,
+    BUTTON_DRAW_MODEL,
+    BUTTON_BUMPS,
+    BUTTON_TEXTURE,
+    BUTTON_SAVE_OBJECT,
+    BUTTON_RUN_STOP,
+    BUTTON_BLANK,
+    BUTTON_DO_DISPLACEMENT,
+    BUTTON_DO_TRIANGULATION,
+    BUTTON_CURRENT_OBJECT,
+    BUTTON_RANDOM_SHADOW,
+    BUTTON_EDIT_MESH,
+    BUTTON_SET_AREA,
+    BUTTON_SET_AREA_COLOUR,
+    BUTTON_DISPLACEMENT_FACTOR,
+    BUTTON_BEZIER,
+    BUTTON_APPROX_TOLERANCE,
+    BUTTON_BEZIER_EDIT,
+    BUTTON_WHOLE_OR_POSITIVE,
+    BUTTON_SPEED,
+    BUTTON_REMOVE_UNUSED,
+    BUTTON_LONG_PIPE,
+    BUTTON_PIPE_SEGMENTS,
+    BUTTON_PIPE_CURVE,
+    BUTTON_PIPE_QUALITY,
+    BUTTON_NEXT_OBJECT_EDIT,
+    BUTTON_REMOVE_REDUNDANT,
+    BUTTON_DRAW_NORMALS,
+    BUTTON_NORMAL_CARE,
+    BUTTON_REMOVE_INSIDE,
+    BUTTON_COUNT
 };
 
 constexpr int ADDED_PANEL_SIZE = 400;
@@ -106,8 +132,8 @@ struct InputState {
     int grabbedCorner = 0;  // 1 = corner B, 2 = corner A
     int grabbedHandle = 0;  // added-object panel handle 1..3
     ControlPointDrag controlPointDrag;  // the Bezier control point being dragged
-    EditSelection editSelection;        // the element the mesh editor or the Long-pipe editor drags
-    bool selectionOnPipe = false;       // editSelection names a Long-pipe control point
+    EditSelection editSelection;  // the element the mesh editor or the Long-pipe editor drags
+    bool selectionOnPipe = false;  // editSelection names a Long-pipe control point
 };
 extern InputState inputState;
 
@@ -119,7 +145,7 @@ struct InputOwner {
     const char* name;
     bool (*active)();
     bool (*press)(InputButton button, int16_t x, int16_t y);  // true: nothing after it sees the press
-    bool (*move)(int16_t x, int16_t y);                       // true: nothing after it sees the move
+    bool (*move)(int16_t x, int16_t y);  // true: nothing after it sees the move
     void (*release)(InputButton button, int16_t x, int16_t y);
 };
 extern const InputOwner INPUT_OWNERS[];
@@ -133,6 +159,29 @@ void WindowProcedure(const PlatformMessage& message);
 void RunPendingCommand();
 // The step that ends every change of the mesh: unit box, normals, texture coordinates, edges.
 void RebuildMesh(bool withEdges);
+
+// ---- Conveniences of a desktop mesh viewer -------------------------------------------------
+
+// The files of a drop on the window: the first that loads replaces the object as N would, the
+// others join it as M would.
+void OpenDroppedFiles();
+// Wheel steps (positive away from the user) zoom as F3 (in) and F4 (out) would.
+void WheelZoom(int steps);
+// Home: the start-up zoom and angles.
+void ResetView();
+// Print Screen: the window picture as quorvane-YYYYMMDD-HHMMSS.png in the current folder.
+void SaveWindowPicture();
+std::string WindowPictureName(const LocalTime& time, int attempt);
+// F8: both object files, a note when they are written, a message naming the file and the
+// reason when not.
+void SaveObjectFilesCommand();
+// The headless script's save: the object in the pose of a frame drawn now; false (reason on
+// stderr) when the file could not be written.
+bool SaveObjectAs(const std::string& path);
+// The MainLoop's frame count; about twice a second the title shows the file and the frame rate.
+void UpdateWindowTitle();
+void ResetWindowTitle();
+std::string WindowTitleText(const std::string& fileName, int framesPerSecond);
 
 // The triangulation rectangle the user drags in the view (corner handles in the AreaHandleMap).
 extern TriangulationArea triangulationArea;
@@ -148,13 +197,13 @@ struct DisplacementSettings {
 extern DisplacementSettings displacementSettings;
 
 // The commands of the mesh tools, each with the settings its buttons give and the rebuild after it.
-void RemoveInsideFacesCommand();        // "Rm ins fac"
+void RemoveInsideFacesCommand();  // "Rm ins fac"
 void RemoveRedundantVerticesCommand();  // "Rm red ver"
-void RemoveUnusedVerticesCommand();     // "Rm unu ver"
-void DisplacementCommand();             // "do displ. "
-void TriangulationCommand();            // "do triang."
-void SetDisplacementKeyCommand();       // "set t. col"
-void SetDisplacementDivisorCommand();   // "dsp factor"
+void RemoveUnusedVerticesCommand();  // "Rm unu ver"
+void DisplacementCommand();  // "do displ. "
+void TriangulationCommand();  // "do triang."
+void SetDisplacementKeyCommand();  // "set t. col"
+void SetDisplacementDivisorCommand();  // "dsp factor"
 // The weld tolerance of a "set ap tol" option 0..6.
 float WeldTolerance(int option);
 
@@ -164,6 +213,11 @@ float WeldTolerance(int option);
 void ShowStatusText(const char* text);
 // Paints the strip above the view black.
 void ClearStatusStrip();
+// A short note in the strip, over the mode title, until the next status text or for seconds.
+void ShowTimedStatusText(const char* text, double seconds);
+// The MainLoop's turn of the note: true while it covers the title (drawn again); once its time
+// is up the strip is cleared and the result is false.
+bool PresentTimedStatusText();
 // The status strip as the mesh tools' progress report.
 inline Progress StatusProgress() { return {ShowStatusText, ClearStatusStrip}; }
 
@@ -180,14 +234,16 @@ void DrawStatsPanel(const SceneMesh& mesh);
 struct StartOptions {
     bool headless = false;
     int screenWidth = 0, screenHeight = 0;  // 0: measure
-    std::string file;                       // empty: the start-up dialog
-    std::string script;                     // headless script path, "-" for standard input
+    std::string file;  // empty: the start-up dialog
+    std::string script;  // headless script path, "-" for standard input
 };
 
 // Parses the command line; false (with a usage text on standard error) when it is wrong.
 bool ParseCommandLine(int argc, char** argv, StartOptions* options);
 // Everything before the first MainLoop turn; false means the program ends now.
 bool StartUp(const StartOptions& options);
+// The rotation step of one MainLoop turn, from the current options and the drag vector.
+void AdvanceRotation();
 // One turn of the loop; false once the quit message was taken.
 bool MainLoopTurn();
 void ShutDown();

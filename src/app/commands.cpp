@@ -3,11 +3,12 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/driving.h"
 #include "app/editors.h"
+#include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
 #include "scene/lights.h"
+#include "scene/random.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
 
@@ -40,14 +41,11 @@ void HandleKey(uint16_t key)
             RebuildMesh(true);
         }
         break;
-    case KEY_RAW_TEXTURE:
-        LoadRawTexture();
-        break;
-    case VK_ESCAPE_KEY:
-        PlatformPostQuit(0);
-        break;
-    default:
-        break;
+    case KEY_RAW_TEXTURE: LoadRawTexture(); break;
+    case VK_HOME_KEY: ResetView(); break;
+    case VK_SNAPSHOT_KEY: SaveWindowPicture(); break;
+    case VK_ESCAPE_KEY: PlatformPostQuit(0); break;
+    default: break;
     }
 }
 
@@ -96,8 +94,7 @@ void RebuildMesh(bool withEdges)
     if (!sceneMesh.vertices) return;
     NormalizeToUnitBox(sceneMesh.vertices, sceneMesh.vertexCount);
     UpdateNormals(sceneMesh, 200, StatusProgress());
-    GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
-                      sceneMesh.texCoords);
+    GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING), sceneMesh.texCoords);
     if (withEdges) sceneMesh.edgeCount = BuildEdges(sceneMesh, StatusProgress());
 }
 
@@ -106,15 +103,9 @@ void RunPendingCommand()
     const uint16_t command = controlPanel.pendingCommand;
     controlPanel.pendingCommand = 0;
     switch (command) {
-    case CommandOf(BUTTON_NEXT_OBJECT_EDIT):
-        ShowAddedObjectPanel();
-        break;
-    case CommandOf(BUTTON_ZOOM_IN):
-        viewTransform.zoomScale = viewTransform.zoomScale * 1.2f;
-        break;
-    case CommandOf(BUTTON_ZOOM_OUT):
-        viewTransform.zoomScale = viewTransform.zoomScale * 0.8f;
-        break;
+    case CommandOf(BUTTON_NEXT_OBJECT_EDIT): ShowAddedObjectPanel(); break;
+    case CommandOf(BUTTON_ZOOM_IN): viewTransform.zoomScale = viewTransform.zoomScale * 1.2f; break;
+    case CommandOf(BUTTON_ZOOM_OUT): viewTransform.zoomScale = viewTransform.zoomScale * 0.8f; break;
     case CommandOf(BUTTON_TEX_MAPPING):
         if (sceneMesh.vertices)
             GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
@@ -130,56 +121,22 @@ void RunPendingCommand()
         ClearStatusStrip();
         if (CurrentRenderMode() == MODE_FLAT) BuildShadingMap(sceneLights.shadeLights, ShadingMap);
         break;
-    case CommandOf(BUTTON_BUMPS):
-        BuildBumpMap(ButtonOption(BUTTON_BUMPS));
-        break;
-    case CommandOf(BUTTON_TEXTURE):
-        GenerateTexture();
-        break;
-    case CommandOf(BUTTON_SAVE_OBJECT): {
-        std::string reason;
-        SaveObjectFiles(sceneMesh, &reason);
-        break;
-    }
-    case CommandOf(BUTTON_CURRENT_OBJECT):
-        ReloadCurrentObject(true);
-        break;
-    case CommandOf(BUTTON_RANDOM_SHADOW):
-        RandomizeShadow();
-        break;
-    case CommandOf(BUTTON_REMOVE_INSIDE):
-        RemoveInsideFacesCommand();
-        break;
-    case CommandOf(BUTTON_REMOVE_REDUNDANT):
-        RemoveRedundantVerticesCommand();
-        break;
-    case CommandOf(BUTTON_REMOVE_UNUSED):
-        RemoveUnusedVerticesCommand();
-        break;
-    case CommandOf(BUTTON_DO_DISPLACEMENT):
-        DisplacementCommand();
-        break;
-    case CommandOf(BUTTON_DO_TRIANGULATION):
-        TriangulationCommand();
-        break;
-    case CommandOf(BUTTON_SET_AREA_COLOUR):
-        SetDisplacementKeyCommand();
-        break;
-    case CommandOf(BUTTON_DISPLACEMENT_FACTOR):
-        SetDisplacementDivisorCommand();
-        break;
-    case CommandOf(BUTTON_PIPE_QUALITY):
-        PipeQualityCommand();
-        break;
-    case CommandOf(BUTTON_PIPE_SEGMENTS):
-        PipeSegmentsCommand();
-        break;
-    case CommandOf(BUTTON_LONG_PIPE):
-        LongPipeCommand();
-        break;
-    case CommandOf(BUTTON_BEZIER):
-        BezierSurfaceCommand();
-        break;
+    case CommandOf(BUTTON_BUMPS): BuildBumpMap(ButtonOption(BUTTON_BUMPS)); break;
+    case CommandOf(BUTTON_TEXTURE): GenerateTexture(); break;
+    case CommandOf(BUTTON_SAVE_OBJECT): SaveObjectFilesCommand(); break;
+    case CommandOf(BUTTON_CURRENT_OBJECT): ReloadCurrentObject(true); break;
+    case CommandOf(BUTTON_RANDOM_SHADOW): RandomizeShadow(); break;
+    case CommandOf(BUTTON_REMOVE_INSIDE): RemoveInsideFacesCommand(); break;
+    case CommandOf(BUTTON_REMOVE_REDUNDANT): RemoveRedundantVerticesCommand(); break;
+    case CommandOf(BUTTON_REMOVE_UNUSED): RemoveUnusedVerticesCommand(); break;
+    case CommandOf(BUTTON_DO_DISPLACEMENT): DisplacementCommand(); break;
+    case CommandOf(BUTTON_DO_TRIANGULATION): TriangulationCommand(); break;
+    case CommandOf(BUTTON_SET_AREA_COLOUR): SetDisplacementKeyCommand(); break;
+    case CommandOf(BUTTON_DISPLACEMENT_FACTOR): SetDisplacementDivisorCommand(); break;
+    case CommandOf(BUTTON_PIPE_QUALITY): PipeQualityCommand(); break;
+    case CommandOf(BUTTON_PIPE_SEGMENTS): PipeSegmentsCommand(); break;
+    case CommandOf(BUTTON_LONG_PIPE): LongPipeCommand(); break;
+    case CommandOf(BUTTON_BEZIER): BezierSurfaceCommand(); break;
     default:
         // The other buttons have no command of their own: their option is read where it is used.
         break;
@@ -195,6 +152,8 @@ void WindowProcedure(const PlatformMessage& message)
     case MESSAGE_LEFT_UP: ReleaseInput(INPUT_LEFT, message.x, message.y); break;
     case MESSAGE_RIGHT_DOWN: PressInput(INPUT_RIGHT, message.x, message.y); break;
     case MESSAGE_RIGHT_UP: ReleaseInput(INPUT_RIGHT, message.x, message.y); break;
+    case MESSAGE_WHEEL: WheelZoom(message.y); break;
+    case MESSAGE_FILES_DROPPED: OpenDroppedFiles(); break;
     case MESSAGE_DESTROYED: PlatformPostQuit(0); break;
     case MESSAGE_QUIT: break;
     }

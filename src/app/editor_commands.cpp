@@ -1,16 +1,17 @@
 // The generators' and editors' commands, the Long-pipe editor view and the mesh-editor handles of the main loop.
 #include <algorithm>
 
-#include "app/driving.h"
 #include "app/editors.h"
+#include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
+#include "scene/fill.h"
 #include "scene/scene.h"
 
 namespace {
 
 constexpr int PIPE_SEGMENT_COUNTS[] = {2, 4, 8, 11};  // the options of "Lp segs cn"
-constexpr int PIPE_CURVE_BSPLINE = 1;                 // "Bspl" of "Lp Bez/Bsp"
+constexpr int PIPE_CURVE_BSPLINE = 1;  // "Bspl" of "Lp Bez/Bsp"
 
 PipeCurve CurrentPipeCurve()
 {
@@ -56,8 +57,7 @@ void FinishBezierSurface(const BezierModel& model)
     RemoveRedundantVertices(sceneMesh, BEZIER_WELD_TOLERANCE, false, StatusProgress());
     ClampAddedPart();
     UpdateNormals(sceneMesh, 100, StatusProgress());
-    GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
-                      sceneMesh.texCoords);
+    GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING), sceneMesh.texCoords);
     sceneMesh.edgeCount = BuildEdges(sceneMesh, StatusProgress());
 }
 
@@ -109,16 +109,12 @@ void RebuildBezierSurfaceForDrag()
 void LongPipeCommand()
 {
     switch (ButtonOption(BUTTON_LONG_PIPE)) {
-    case LONG_PIPE_EDIT:
-        NormalizeToUnitBox(longPipe.controlPoints, PipeControlPointCount(longPipe));
-        break;
+    case LONG_PIPE_EDIT: NormalizeToUnitBox(longPipe.controlPoints, PipeControlPointCount(longPipe)); break;
     case LONG_PIPE_CALC:
         // The tube follows the curve as the editor last drew it.
         if (BuildPipe(sceneMesh, longPipe, CurrentPipeCurve(), PipeSamples())) RebuildMesh(true);
         break;
-    default:
-        ReloadCurrentObject(false);
-        break;
+    default: ReloadCurrentObject(false); break;
     }
 }
 
@@ -156,8 +152,14 @@ void DrawMeshEditorHandles()
 ControlNet BezierControlNet()
 {
     const BezierModel model = SelectBezierModel(ButtonOption(BUTTON_BEZIER));
-    ControlNet net = {model.controlPoints, bezierSurfaces.projectedControlPoints, model.pointCount,
-                      model.patchTable, model.patchCount, -1, 0, 0};
+    ControlNet net = {model.controlPoints,
+                      bezierSurfaces.projectedControlPoints,
+                      model.pointCount,
+                      model.patchTable,
+                      model.patchCount,
+                      -1,
+                      0,
+                      0};
     const ControlPointDrag& drag = inputState.controlPointDrag;
     if (drag.active) {
         net.dragIndex = drag.index;

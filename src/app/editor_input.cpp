@@ -1,6 +1,6 @@
 // The mouse steps of the Bezier control-point drag and of the mesh editor (which drags the Long pipe's points too).
-#include "app/driving.h"
 #include "app/editors.h"
+#include "app/options.h"
 #include "render/render.h"
 #include "scene/scene.h"
 
@@ -54,8 +54,8 @@ void ControlPointRelease(InputButton button, int16_t, int16_t)
 {
     ControlPointDrag& drag = inputState.controlPointDrag;
     if (button != INPUT_LEFT || !drag.active) return;
-    DropControlPoint(SelectBezierModel(ButtonOption(BUTTON_BEZIER)), bezierSurfaces.projectedControlPoints,
-                     drag.index, CurrentViewPlane());
+    DropControlPoint(SelectBezierModel(ButtonOption(BUTTON_BEZIER)), bezierSurfaces.projectedControlPoints, drag.index,
+                     CurrentViewPlane());
     drag = ControlPointDrag{};
 }
 

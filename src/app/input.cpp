@@ -1,7 +1,7 @@
 // The input owners: the ordered table that the mouse's presses, moves and releases walk.
 #include "app/app.h"
-#include "app/driving.h"
 #include "app/editors.h"
+#include "app/options.h"
 #include "render/render.h"
 #include "scene/textures.h"
 
@@ -62,8 +62,8 @@ bool Always() { return true; }
 
 bool RotationPress(InputButton button, int16_t x, int16_t y)
 {
-    const bool starts = button == INPUT_LEFT ? !InPipeEditor() && IsOption(BUTTON_ROTARY, ROTARY_CUSTOM)
-                                             : InPipeEditor();
+    const bool starts =
+        button == INPUT_LEFT ? !InPipeEditor() && IsOption(BUTTON_ROTARY, ROTARY_CUSTOM) : InPipeEditor();
     if (starts) {
         inputState.dragOrigin[0] = x;
         inputState.dragOrigin[1] = y;
@@ -96,8 +96,8 @@ void RotationRelease(InputButton button, int16_t, int16_t)
 // the map is read byte-wise; the 200 spare bytes keep the last word inside.
 int AreaHandleCorner(const uint8_t* map, uint32_t pixel)
 {
-    uint32_t word = uint32_t(map[pixel / 4]) | uint32_t(map[pixel / 4 + 1]) << 8 |
-                    uint32_t(map[pixel / 4 + 2]) << 16 | uint32_t(map[pixel / 4 + 3]) << 24;
+    uint32_t word = uint32_t(map[pixel / 4]) | uint32_t(map[pixel / 4 + 1]) << 8 | uint32_t(map[pixel / 4 + 2]) << 16 |
+        uint32_t(map[pixel / 4 + 3]) << 24;
     uint32_t k = pixel % 4;
     if (word >> (2 * k + 2) & 1) return 2;
     if (word >> (2 * k + 1) & 1) return 1;

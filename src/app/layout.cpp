@@ -81,7 +81,7 @@ bool AllocateScreenBuffers()
 void ReleaseScreenBuffers()
 {
     ScreenBuffers& b = screenBuffers;
-    void* blocks[] = {b.areaHandleMap, b.furLayers,  b.coverageCounts, b.secondDepthBuffer, b.depthBuffer,
+    void* blocks[] = {b.areaHandleMap, b.furLayers,   b.coverageCounts, b.secondDepthBuffer, b.depthBuffer,
                       b.pickMap,       b.shadowLayer, b.longPipePoints, b.frameBuffer};
     for (void* block : blocks)
         if (block) PlatformRelease(block);

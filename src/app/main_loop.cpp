@@ -1,9 +1,10 @@
 // One turn of the MainLoop: draw, turn, present with the mode title, pause, and one window message.
 #include "app/app.h"
-#include "app/driving.h"
 #include "app/editors.h"
+#include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
+#include "scene/fill.h"
 #include "scene/scene.h"
 
 namespace {
@@ -18,8 +19,8 @@ alignas(16) uint32_t titleBitmap[TITLE_WIDTH * TITLE_HEIGHT];
 void PresentModeTitle()
 {
     FillWords(titleBitmap, TITLE_WIDTH * TITLE_HEIGHT, 0x00FFFFFF);
-    DrawTextInk(titleBitmap, TITLE_WIDTH, TITLE_HEIGHT, 0, 0, ModeTitle(CurrentRenderMode()),
-                MODE_TITLE_LENGTH, 0x00000000);
+    DrawTextInk(titleBitmap, TITLE_WIDTH, TITLE_HEIGHT, 0, 0, ModeTitle(CurrentRenderMode()), MODE_TITLE_LENGTH,
+                0x00000000);
     PlatformCopyPixels(titleBitmap, TITLE_WIDTH, TITLE_HEIGHT, TITLE_X, TITLE_Y);
 }
 
@@ -81,12 +82,12 @@ bool MainLoopTurn()
 
     PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
                        STATUS_STRIP_HEIGHT);
-    PlatformCopyPixels(controlPanel.panelBitmap, PANEL_WIDTH, PANEL_HEIGHT, screenLayout.screenWidth - PANEL_WIDTH,
-                       0);
-    PresentModeTitle();
+    PlatformCopyPixels(controlPanel.panelBitmap, PANEL_WIDTH, PANEL_HEIGHT, screenLayout.screenWidth - PANEL_WIDTH, 0);
+    // A short note in the strip covers the title while it lasts.
+    if (!PresentTimedStatusText()) PresentModeTitle();
+    UpdateWindowTitle();
 
-    if (ButtonOption(BUTTON_EDIT_MESH) == EDIT_MESH_OFF && ButtonOption(BUTTON_SPEED) != SPEED_FULL)
-        PlatformSleep(3);
+    if (ButtonOption(BUTTON_EDIT_MESH) == EDIT_MESH_OFF && ButtonOption(BUTTON_SPEED) != SPEED_FULL) PlatformSleep(3);
 
     // One message a turn keeps input at frame rate.
     PlatformMessage message;

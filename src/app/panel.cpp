@@ -1,5 +1,6 @@
 // The control panel: the 35-button table, its drawing, key and mouse cycling.
 #include "app/app.h"
+#include "scene/fill.h"
 #include "scene/vector.h"
 
 ControlPanel controlPanel;

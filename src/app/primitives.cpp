@@ -4,8 +4,7 @@
 
 #include "app/app.h"
 
-void DrawTextInk(uint32_t* target, int width, int height, int x, int y, const char* text, int length,
-                 uint32_t ink)
+void DrawTextInk(uint32_t* target, int width, int height, int x, int y, const char* text, int length, uint32_t ink)
 {
     // A zero ends the text even inside the given length, so a short string is never read past.
     for (int n = 0; n < length && text[n] != 0; ++n, x += 8) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -17,10 +19,10 @@ struct VerbName {
 };
 
 const VerbName VERBS[] = {
-    {"key", SCRIPT_KEY},     {"down", SCRIPT_DOWN},        {"up", SCRIPT_UP},
-    {"move", SCRIPT_MOVE},   {"rdown", SCRIPT_RIGHT_DOWN}, {"rup", SCRIPT_RIGHT_UP},
-    {"click", SCRIPT_CLICK}, {"frames", SCRIPT_FRAMES},    {"dialog", SCRIPT_DIALOG},
-    {"shot", SCRIPT_SHOT},   {"view", SCRIPT_VIEW},        {"bench", SCRIPT_BENCH},
+    {"key", SCRIPT_KEY},          {"down", SCRIPT_DOWN},    {"up", SCRIPT_UP},       {"move", SCRIPT_MOVE},
+    {"rdown", SCRIPT_RIGHT_DOWN}, {"rup", SCRIPT_RIGHT_UP}, {"click", SCRIPT_CLICK}, {"frames", SCRIPT_FRAMES},
+    {"dialog", SCRIPT_DIALOG},    {"shot", SCRIPT_SHOT},    {"view", SCRIPT_VIEW},   {"bench", SCRIPT_BENCH},
+    {"drop", SCRIPT_DROP},        {"wheel", SCRIPT_WHEEL},  {"save", SCRIPT_SAVE},
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -62,8 +64,7 @@ bool ParseNumber(const std::string& text, Number* value)
     return result.ec == std::errc() && result.ptr == end;
 }
 
-bool ParseLine(const std::string& rawLine, int lineNumber, std::vector<ScriptCommand>* commands,
-               std::string* error)
+bool ParseLine(const std::string& rawLine, int lineNumber, std::vector<ScriptCommand>* commands, std::string* error)
 {
     std::string line = Trim(StripComment(rawLine));
     if (line.empty()) return true;
@@ -116,6 +117,18 @@ bool ParseLine(const std::string& rawLine, int lineNumber, std::vector<ScriptCom
         if (rest.empty()) return fail(verbName + " needs a PNG file name");
         command.path = rest;
         break;
+    case SCRIPT_DROP:
+        if (words.size() < 2) return fail("drop needs one or more files");
+        command.paths.assign(words.begin() + 1, words.end());
+        break;
+    case SCRIPT_WHEEL:
+        if (words.size() != 2 || !ParseNumber(words[1], &command.y) || command.y == 0)
+            return fail("wheel needs a step count other than 0 (positive zooms in)");
+        break;
+    case SCRIPT_SAVE:
+        if (rest.empty()) return fail("save needs a file name ending in .3ds, .asc, .obj, .ply or .stl");
+        command.path = rest;
+        break;
     }
     commands->push_back(command);
     return true;
@@ -125,7 +138,8 @@ bool ParseLine(const std::string& rawLine, int lineNumber, std::vector<ScriptCom
 // start-up load.
 bool NeedsProgram(ScriptVerb verb)
 {
-    return verb == SCRIPT_FRAMES || verb == SCRIPT_BENCH || verb == SCRIPT_SHOT || verb == SCRIPT_VIEW;
+    return verb == SCRIPT_FRAMES || verb == SCRIPT_BENCH || verb == SCRIPT_SHOT || verb == SCRIPT_VIEW ||
+        verb == SCRIPT_SAVE;
 }
 
 void QueueMouse(MessageKind kind, int16_t x, int16_t y) { HeadlessQueueMessage(PlatformMessage{kind, 0, x, y}); }
@@ -169,8 +183,8 @@ bool ParseKeyName(const std::string& name, uint16_t* key)
         uint16_t key;
     };
     static const Named NAMED[] = {
-        {"Space", VK_SPACE_KEY}, {"Tab", VK_TAB_KEY},      {"Escape", VK_ESCAPE_KEY},
-        {"Up", VK_UP_KEY},       {"KP+", VK_ADD_KEY},      {"KP-", VK_SUBTRACT_KEY},
+        {"Space", VK_SPACE_KEY}, {"Tab", VK_TAB_KEY},      {"Escape", VK_ESCAPE_KEY}, {"Up", VK_UP_KEY},
+        {"KP+", VK_ADD_KEY},     {"KP-", VK_SUBTRACT_KEY}, {"Home", VK_HOME_KEY},     {"PrintScreen", VK_SNAPSHOT_KEY},
     };
     for (const Named& n : NAMED)
         if (name == n.name) {
@@ -182,8 +196,8 @@ bool ParseKeyName(const std::string& name, uint16_t* key)
         return true;
     }
     int number = 0;
-    if (name.size() >= 2 && name[0] == 'F' && name[1] != '0' && ParseNumber(name.substr(1), &number) &&
-        number >= 1 && number <= 12) {
+    if (name.size() >= 2 && name[0] == 'F' && name[1] != '0' && ParseNumber(name.substr(1), &number) && number >= 1 &&
+        number <= 12) {
         *key = uint16_t(VK_F1_KEY + number - 1);
         return true;
     }
@@ -246,6 +260,11 @@ int RunScript(const StartOptions& options)
             QueueMouse(MESSAGE_LEFT_UP, command.x, command.y);
             break;
         case SCRIPT_DIALOG: HeadlessQueueDialogAnswer(command.path); break;
+        case SCRIPT_DROP: HeadlessQueueDrop(command.paths); break;
+        case SCRIPT_WHEEL: HeadlessQueueMessage(PlatformMessage{MESSAGE_WHEEL, 0, 0, command.y}); break;
+        case SCRIPT_SAVE:
+            if (!SaveObjectAs(command.path)) exitCode = 1;
+            break;
         case SCRIPT_FRAMES: running = RunTurns(command.count, &ran); break;
         case SCRIPT_BENCH: {
             double begin = PlatformSeconds();
@@ -262,13 +281,12 @@ int RunScript(const StartOptions& options)
             break;
         }
         case SCRIPT_VIEW:
-            if (!WritePicture(command.path, screenBuffers.frameBuffer, screenLayout.viewWidth,
-                              screenLayout.viewHeight))
+            if (!WritePicture(command.path, screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight))
                 exitCode = 1;
             break;
         }
-        // A quit taken from the queue ends the program there; so does a picture that could not be
-        // written, which the caller would otherwise take for a good one.
+        // A quit taken from the queue ends the program there; so does a picture or an object that
+        // could not be written, which the caller would otherwise take for a good one.
         if (!running || exitCode != 0) break;
     }
     if (!started && !StartProgram(options, &exitCode)) {

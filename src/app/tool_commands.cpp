@@ -13,7 +13,7 @@ namespace {
 
 constexpr int NORMAL_CARE_ON = 1;
 constexpr int POSITIVE_ONLY = 1;  // "posi" of "t&d wh|pos"
-constexpr int KEY_WHITE = 0;      // "whit" of "set t. col"
+constexpr int KEY_WHITE = 0;  // "whit" of "set t. col"
 // The weld after the inside faces are gone: the tolerance of "set ap tol" option "3   ".
 constexpr int INSIDE_FACES_WELD_OPTION = 2;
 
@@ -83,7 +83,8 @@ void DisplacementCommand()
 void TriangulationCommand()
 {
     if (!HasMesh()) return;
-    const TriangulationView view{viewTransform.viewMatrix, viewTransform.screenCentre[0], viewTransform.screenCentre[1]};
+    const TriangulationView view{viewTransform.viewMatrix, viewTransform.screenCentre[0],
+                                 viewTransform.screenCentre[1]};
     if (!Triangulate(sceneMesh, view, triangulationArea, PositiveOnly(), StatusProgress())) return;
     // The midpoints of edges whose faces were not split go again.
     RemoveUnusedFromSceneMesh();

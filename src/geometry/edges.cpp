@@ -27,9 +27,8 @@ uint32_t BuildEdges(SceneMesh& mesh, const Progress& progress)
             fresh[size_t(f) * 3 + k] = p < q ? Edge{p, q} : Edge{q, p};
         }
     }
-    std::sort(fresh, fresh + rawCount, [](const Edge& p, const Edge& q) {
-        return p.low != q.low ? p.low < q.low : p.high < q.high;
-    });
+    std::sort(fresh, fresh + rawCount,
+              [](const Edge& p, const Edge& q) { return p.low != q.low ? p.low < q.low : p.high < q.high; });
     Edge* end = std::unique(fresh, fresh + rawCount,
                             [](const Edge& p, const Edge& q) { return p.low == q.low && p.high == q.high; });
     const uint32_t unique = uint32_t(end - fresh);

@@ -5,6 +5,7 @@
 #include "geometry/geometry.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
+#include "scene/fill.h"
 #include "scene/lanes.h"
 
 namespace {
@@ -82,10 +83,14 @@ bool RemoveInsideFaces(SceneMesh& mesh, const float rotations[INSIDE_FACE_VIEW_C
     bool failed = false;
     for (int k = 0; k < count; ++k) {
         ViewWorker& w = work[size_t(k)];
-        w = {&mesh, rotations, static_cast<uint32_t*>(PlatformAllocate(PICTURE_BYTES)),
+        w = {&mesh,
+             rotations,
+             static_cast<uint32_t*>(PlatformAllocate(PICTURE_BYTES)),
              static_cast<float*>(PlatformAllocate(PICTURE_BYTES)),
              static_cast<Vec3f*>(PlatformAllocate(VertexBlockBytes(mesh.vertexCount))),
-             static_cast<uint8_t*>(PlatformAllocate(size_t(faceCount) + 16)), k, count};
+             static_cast<uint8_t*>(PlatformAllocate(size_t(faceCount) + 16)),
+             k,
+             count};
         failed = failed || !w.faceIds || !w.depths || !w.rotated || !w.seen;
         threads[size_t(k)] = {ViewWorkerThread, &w, -1};
     }

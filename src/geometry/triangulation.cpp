@@ -16,8 +16,8 @@ struct TriangulationJob {
     const Face* faces;
     const Edge* edges;
     const uint32_t* firstEdge;  // firstEdge[v]: the first edge whose low end is v or more
-    uint8_t* inside;            // per edge: its midpoint counts
-    Face* slots;                // four per face
+    uint8_t* inside;  // per edge: its midpoint counts
+    Face* slots;  // four per face
     uint32_t vertexCount, faceCount, edgeCount;
     TriangulationView view;
     TriangulationArea area;
@@ -57,8 +57,8 @@ void MidpointsThread(void* argument)
         // Built from the three fields: the word after this record is another worker's.
         const lanes::Vec4 v = lanes::Transform(m, lanes::FromVec3(mid));
         const float sx = lanes::Lane(v, 0) + cx, sy = lanes::Lane(v, 1) + cy;
-        const bool counts = (a.x1 < sx) != (a.x2 < sx) && (a.y1 < sy) != (a.y2 < sy) &&
-                            (!job.positiveOnly || lanes::Lane(v, 2) < 0.0f);
+        const bool counts =
+            (a.x1 < sx) != (a.x2 < sx) && (a.y1 < sy) != (a.y2 < sy) && (!job.positiveOnly || lanes::Lane(v, 2) < 0.0f);
         job.inside[e] = counts ? 1 : 0;
     }
 }
@@ -77,8 +77,7 @@ void FacesThread(void* argument)
         const uint32_t ca = EdgePosition(job, face.a, face.c);
         // A current edge list holds every face edge; a face whose edge is missing stays whole.
         assert(ab != NO_EDGE && bc != NO_EDGE && ca != NO_EDGE);
-        if (ab == NO_EDGE || bc == NO_EDGE || ca == NO_EDGE || !job.inside[ab] || !job.inside[bc] ||
-            !job.inside[ca]) {
+        if (ab == NO_EDGE || bc == NO_EDGE || ca == NO_EDGE || !job.inside[ab] || !job.inside[bc] || !job.inside[ca]) {
             slot[0] = face;
             continue;
         }
@@ -136,8 +135,8 @@ bool Triangulate(SceneMesh& mesh, const TriangulationView& view, const Triangula
         while (e < edgeCount && mesh.edges[e].low < int32_t(v)) ++e;
         firstEdge[v] = e;
     }
-    TriangulationJob job{vertices, mesh.faces, mesh.edges, firstEdge, inside, slots, vertexCount, faceCount,
-                         edgeCount, view, area, positiveOnly, 0};
+    TriangulationJob job{vertices,  mesh.faces, mesh.edges, firstEdge, inside,       slots, vertexCount,
+                         faceCount, edgeCount,  view,       area,      positiveOnly, 0};
     RunFourWorkers(job, MidpointsThread);
     RunFourWorkers(job, FacesThread);
     releaseWork();

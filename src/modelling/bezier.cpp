@@ -5,6 +5,7 @@
 #include "modelling/curves.h"
 #include "modelling/modelling.h"
 #include "raster/handle.h"
+#include "scene/numbers.h"
 
 BezierSurfaces bezierSurfaces;
 
@@ -73,8 +74,8 @@ bool TessellateBezierModel(SceneMesh& mesh, const BezierModel& model, const Cont
             if (drag.active && index == drag.index) control[e] = {control[e].x + dx, control[e].y + dy, control[e].z};
         }
         uint32_t patchFaces = 0;
-        const uint32_t patchVertices = TessellatePatch(control, PATCH_STEPS, PATCH_STEPS, mesh.vertices + v,
-                                                       mesh.faces + f, &patchFaces);
+        const uint32_t patchVertices =
+            TessellatePatch(control, PATCH_STEPS, PATCH_STEPS, mesh.vertices + v, mesh.faces + f, &patchFaces);
         // Patch-local indices become indices of the whole surface.
         for (uint32_t i = f; i < f + patchFaces; ++i) {
             mesh.faces[i].a += int32_t(v);

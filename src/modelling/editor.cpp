@@ -85,8 +85,7 @@ void DrawEditHandles(EditMode mode, const EditTarget& target, const HandleTarget
             HandleAt({(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f, 0.0f}, e, 5, picture);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -110,8 +109,7 @@ void PickEditElement(EditSelection& selection, EditMode mode, const EditTarget& 
         if (value > target.edgeCount) return;
         selection.edge = value;
         break;
-    default:
-        return;
+    default: return;
     }
     selection.start[0] = selection.current[0] = x;
     selection.start[1] = selection.current[1] = y;

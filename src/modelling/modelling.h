@@ -14,7 +14,7 @@ constexpr uint32_t PickValueOf(uint32_t index) { return index + 1; }
 // The view matrix and the view centre of the picture the handles were drawn in: a drop maps a
 // view position back through them into object space.
 struct ViewPlane {
-    const float* viewMatrix;    // 9 floats, row-major; a view position is viewMatrix * object position
+    const float* viewMatrix;  // 9 floats, row-major; a view position is viewMatrix * object position
     const int32_t* screenCentre;  // (W/2, H/2, 0, 0)
 };
 
@@ -90,8 +90,8 @@ uint32_t TessellatePatch(const Vec3f control[16], int stepsU, int stepsV, Vec3f*
 bool TessellateBezierModel(SceneMesh& mesh, const BezierModel& model, const ControlPointDrag& drag, float zoomScale);
 // The press on a handle: the pixel must be handle yellow and carry a control point of the
 // model in the PickMap. pixel is y * W + x of the view.
-bool PickControlPoint(const uint32_t* frameBuffer, const uint32_t* pickMap, uint32_t pixel,
-                      const BezierModel& model, uint16_t* index);
+bool PickControlPoint(const uint32_t* frameBuffer, const uint32_t* pickMap, uint32_t pixel, const BezierModel& model,
+                      uint16_t* index);
 // The release: the dragged point's projected entry as last drawn, less the view centre (in
 // place), back into object space. A singular view matrix leaves the control point as it was.
 void DropControlPoint(const BezierModel& model, Vec3f* projected, uint16_t index, const ViewPlane& view);
@@ -184,9 +184,8 @@ void DrawPipeEditor(LongPipe& pipe, PipeCurve curve, const ViewPlane& view, cons
 // turned about the path direction at p; positions past the written samples repeat the last one.
 // Writes rings * sides vertices and 2 * sides * (rings - 2) faces; returns false when they do
 // not fit the given capacities.
-bool SweepPipe(const Vec3f* samples, uint32_t sampleCount, uint32_t ringCount, int sides, float radius,
-               Vec3f* vertices, uint32_t vertexCapacity, Face* faces, uint32_t faceCapacity, uint32_t* vertexCount,
-               uint32_t* faceCount);
+bool SweepPipe(const Vec3f* samples, uint32_t sampleCount, uint32_t ringCount, int sides, float radius, Vec3f* vertices,
+               uint32_t vertexCapacity, Face* faces, uint32_t faceCapacity, uint32_t* vertexCount, uint32_t* faceCount);
 // Replaces the mesh by a fresh one of PIPE_CAPACITY and sweeps the tube into it (the caller
 // runs the rebuild step). False, with the mesh unchanged, when memory fails.
 bool BuildPipe(SceneMesh& mesh, const LongPipe& pipe, PipeCurve curve, const Vec3f* samples);

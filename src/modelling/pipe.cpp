@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "raster/raster.h"
 #include "modelling/curves.h"
 #include "modelling/modelling.h"
 #include "raster/handle.h"
+#include "raster/raster.h"
+#include "scene/fill.h"
 #include "scene/trig.h"
 
 LongPipe longPipe;
@@ -31,8 +32,10 @@ Vec3f StraightRunBinormal(const Vec3f& d1)
 {
     const float ax = std::fabs(d1.x), ay = std::fabs(d1.y), az = std::fabs(d1.z);
     Vec3f axis = {1.0f, 0.0f, 0.0f};
-    if (ay < ax && ay <= az) axis = {0.0f, 1.0f, 0.0f};
-    else if (az < ax && az < ay) axis = {0.0f, 0.0f, 1.0f};
+    if (ay < ax && ay <= az)
+        axis = {0.0f, 1.0f, 0.0f};
+    else if (az < ax && az < ay)
+        axis = {0.0f, 0.0f, 1.0f};
     Vec3f w = VecCross(d1, axis);
     VecNormalizeFast(w);
     return w;
@@ -127,9 +130,8 @@ void DrawPipeEditor(LongPipe& pipe, PipeCurve curve, const ViewPlane& view, cons
     }
 }
 
-bool SweepPipe(const Vec3f* samples, uint32_t sampleCount, uint32_t ringCount, int sides, float radius,
-               Vec3f* vertices, uint32_t vertexCapacity, Face* faces, uint32_t faceCapacity, uint32_t* vertexCount,
-               uint32_t* faceCount)
+bool SweepPipe(const Vec3f* samples, uint32_t sampleCount, uint32_t ringCount, int sides, float radius, Vec3f* vertices,
+               uint32_t vertexCapacity, Face* faces, uint32_t faceCapacity, uint32_t* vertexCount, uint32_t* faceCount)
 {
     const uint64_t k = uint64_t(sides);
     const uint64_t vertexTotal = uint64_t(ringCount) * k;

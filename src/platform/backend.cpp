@@ -1,6 +1,7 @@
 // The choice of back end and the window, message and dialog calls that go to it.
 #include <csignal>
 #include <cstdio>
+#include <deque>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -11,10 +12,13 @@ struct PlatformState {
     bool initialized = false;
     bool headless = true;  // until a display is opened nothing can be shown
     bool quitPosted = false;
+    std::deque<std::vector<std::string>> drops;  // delivered, not yet taken
+    std::string title;
 };
 static PlatformState platformState;
 
-bool PlatformInit(bool headless) {
+bool PlatformInit(bool headless)
+{
     // Past the file-size limit a write then fails with an error the save reports, instead of the
     // signal ending the program with the user's work.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -33,14 +37,16 @@ bool PlatformInit(bool headless) {
 
 bool PlatformIsHeadless() { return platformState.headless; }
 
-void PlatformShutdown() {
+void PlatformShutdown()
+{
     if (platformState.initialized && !platformState.headless) SdlShutdown();
     ResetWindowPicture(0, 0);
     HeadlessReset();
     platformState = PlatformState{};
 }
 
-void PlatformScreenSize(int* width, int* height) {
+void PlatformScreenSize(int* width, int* height)
+{
     if (platformState.headless) {
         *width = 1920;
         *height = 1080;
@@ -49,32 +55,39 @@ void PlatformScreenSize(int* width, int* height) {
     SdlScreenSize(width, height);
 }
 
-bool PlatformCreateWindow(int clientWidth, int clientHeight, const char* title) {
+bool PlatformCreateWindow(int clientWidth, int clientHeight, const char* title)
+{
     if (clientWidth <= 0 || clientHeight <= 0) return false;
     if (platformState.headless) {
         ResetWindowPicture(clientWidth, clientHeight);
+        platformState.title = title != nullptr ? title : "";
         return true;
     }
+    platformState.title = title != nullptr ? title : "";
     return SdlCreateWindow(clientWidth, clientHeight, title);
 }
 
-void PlatformCopyPixels(const uint32_t* pixels, int width, int height, int x, int y) {
+void PlatformCopyPixels(const uint32_t* pixels, int width, int height, int x, int y)
+{
     const PictureRect changed = CopyIntoPicture(pixels, width, height, x, y);
     if (!platformState.headless) SdlShowRect(changed);
 }
 
-void PlatformFillRect(uint32_t colour, int x, int y, int width, int height) {
+void PlatformFillRect(uint32_t colour, int x, int y, int width, int height)
+{
     const PictureRect changed = FillPicture(colour, x, y, width, height);
     if (!platformState.headless) SdlShowRect(changed);
 }
 
-const uint32_t* PlatformWindowPicture(int* width, int* height) {
+const uint32_t* PlatformWindowPicture(int* width, int* height)
+{
     *width = windowPicture.width;
     *height = windowPicture.height;
     return windowPicture.pixels.empty() ? nullptr : windowPicture.pixels.data();
 }
 
-bool PlatformPeekMessage(PlatformMessage* message) {
+bool PlatformPeekMessage(PlatformMessage* message)
+{
     if (platformState.quitPosted) {
         platformState.quitPosted = false;
         *message = PlatformMessage{MESSAGE_QUIT, 0, 0, 0};
@@ -86,16 +99,37 @@ bool PlatformPeekMessage(PlatformMessage* message) {
 // The message carries no code: the program only ever quits with 0.
 void PlatformPostQuit(int) { platformState.quitPosted = true; }
 
-bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name) {
+void PlatformDeliverDrop(std::vector<std::string> paths) { platformState.drops.push_back(std::move(paths)); }
+
+bool PlatformTakeDroppedFiles(std::vector<std::string>* paths)
+{
+    if (platformState.drops.empty()) return false;
+    *paths = std::move(platformState.drops.front());
+    platformState.drops.pop_front();
+    return true;
+}
+
+void PlatformSetWindowTitle(const char* title)
+{
+    platformState.title = title != nullptr ? title : "";
+    if (!platformState.headless) SdlSetWindowTitle(platformState.title.c_str());
+}
+
+const std::string& PlatformWindowTitle() { return platformState.title; }
+
+bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name)
+{
     return platformState.headless ? HeadlessOpenFileDialog(name) : SdlOpenFileDialog(filters, filterCount, name);
 }
 
-void PlatformErrorLine(const std::string& text) {
+void PlatformErrorLine(const std::string& text)
+{
     std::fprintf(stderr, "quorvane: %s\n", text.c_str());
     std::fflush(stderr);
 }
 
-void PlatformMessageBox(const char* text, bool errorIcon) {
+void PlatformMessageBox(const char* text, bool errorIcon)
+{
     if (platformState.headless) {
         HeadlessMessageBox(text);
         return;

@@ -24,11 +24,19 @@ static std::string SizeText(size_t bytes)
     return std::to_string(bytes) + " bytes";
 }
 
+// The reason of a failed open or read, in the words a user reading a refusal looks for.
+static std::string ReadErrorText(int error)
+{
+    if (error == ENOENT) return "missing";
+    if (error == EISDIR) return "a directory";
+    return std::strerror(error);
+}
+
 // Why a file of this type cannot be read whole, or empty for a regular file.
 static std::string NotRegular(mode_t mode)
 {
     if (S_ISREG(mode)) return {};
-    if (S_ISDIR(mode)) return std::strerror(EISDIR);
+    if (S_ISDIR(mode)) return "a directory";
     if (S_ISFIFO(mode)) return "a named pipe, not a regular file";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
     if (S_ISSOCK(mode)) return "a socket, not a regular file";
@@ -51,7 +59,7 @@ static bool ReadOpenFile(int fd, const struct stat& info, std::vector<uint8_t>* 
         }
         const ssize_t got = read(fd, content.data() + filled, content.size() - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Refuse(reason, std::strerror(errno));
+        if (got < 0) return Refuse(reason, ReadErrorText(errno));
         if (got == 0) break;
         filled += static_cast<size_t>(got);
     }
@@ -68,14 +76,13 @@ bool PlatformReadFile(const char* path, std::vector<uint8_t>* bytes, size_t maxB
     // Only a regular file is opened: opening a named pipe waits for a writer, and a device may
     // block or never end. The size is checked before any memory is taken for the content.
     struct stat info;
-    if (stat(path, &info) != 0) return Refuse(reason, std::strerror(errno));
+    if (stat(path, &info) != 0) return Refuse(reason, ReadErrorText(errno));
     if (!S_ISREG(info.st_mode)) return Refuse(reason, NotRegular(info.st_mode));
-    if (static_cast<uintmax_t>(info.st_size) > maxBytes)
-        return Refuse(reason, "larger than " + SizeText(maxBytes));
+    if (static_cast<uintmax_t>(info.st_size) > maxBytes) return Refuse(reason, "larger than " + SizeText(maxBytes));
     // The name may stand for something else by the time it is opened: the open must not wait,
     // and what was opened is checked again.
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return Refuse(reason, std::strerror(errno));
+    if (fd < 0) return Refuse(reason, ReadErrorText(errno));
     bool read = false;
     if (fstat(fd, &info) != 0) {
         Refuse(reason, std::strerror(errno));
@@ -280,9 +287,18 @@ bool PlatformCommitPending(PendingFile* files, int count, int* failed, int* erro
 // The new content goes to a temporary file next to the target and replaces it by a rename, so a
 // reader sees the old file or the new one, never a half-written one, and a failed write leaves
 // the old file as it was.
-bool PlatformWriteFile(const char* path, const void* bytes, size_t size)
+bool PlatformWriteFile(const char* path, const void* bytes, size_t size, std::string* reason)
 {
     PendingFile pending;
-    return PlatformWritePending(path, bytes, size, &pending, nullptr) &&
-           PlatformCommitPending(&pending, 1, nullptr, nullptr);
+    int error = 0;
+    if (PlatformWritePending(path, bytes, size, &pending, &error) &&
+        PlatformCommitPending(&pending, 1, nullptr, &error))
+        return true;
+    return Refuse(reason, std::strerror(error != 0 ? error : EIO));
+}
+
+bool PlatformFileExists(const char* path)
+{
+    struct stat info;
+    return path != nullptr && lstat(path, &info) == 0;
 }

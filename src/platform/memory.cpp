@@ -16,7 +16,8 @@ extern "C" __attribute__((used)) const char* __tsan_default_options() { return "
 // The block comes from the C heap rather than straight from the kernel so that the sanitizer
 // build guards its exact end: a read past the requested size is reported, not hidden by the
 // slack of a whole page.
-void* PlatformAllocate(size_t bytes) {
+void* PlatformAllocate(size_t bytes)
+{
     if (platformAllocationLimit != 0 && bytes > platformAllocationLimit) return nullptr;
     static const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     void* block = nullptr;

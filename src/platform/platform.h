@@ -13,10 +13,12 @@ enum VirtualKey : uint16_t {
     VK_TAB_KEY = 0x09,
     VK_ESCAPE_KEY = 0x1B,
     VK_SPACE_KEY = 0x20,
+    VK_HOME_KEY = 0x24,
     VK_UP_KEY = 0x26,
-    VK_ADD_KEY = 0x6B,       // keypad +
+    VK_SNAPSHOT_KEY = 0x2C,  // Print Screen
+    VK_ADD_KEY = 0x6B,  // keypad +
     VK_SUBTRACT_KEY = 0x6D,  // keypad -
-    VK_F1_KEY = 0x70,        // F1..F12 are 0x70..0x7B
+    VK_F1_KEY = 0x70,  // F1..F12 are 0x70..0x7B
     VK_F12_KEY = 0x7B,
     // Letters and digits are their upper-case ASCII codes ('A' = 0x41, '0' = 0x30).
 };
@@ -29,7 +31,9 @@ enum MessageKind {
     MESSAGE_RIGHT_UP,
     MESSAGE_MOUSE_MOVE,
     MESSAGE_DESTROYED,  // the user closed the window
-    MESSAGE_QUIT,       // delivered after PlatformPostQuit
+    MESSAGE_QUIT,  // delivered after PlatformPostQuit
+    MESSAGE_WHEEL,  // y: wheel steps, positive away from the user
+    MESSAGE_FILES_DROPPED,  // one drop of files on the window: PlatformTakeDroppedFiles
 };
 
 // One window message; x, y in window client coordinates.
@@ -41,7 +45,7 @@ struct PlatformMessage {
 
 struct FileFilter {
     const char* description;  // "3ds objects (*.3ds)"
-    const char* pattern;      // "*.3ds"
+    const char* pattern;  // "*.3ds"
 };
 
 // ---- Start and window --------------------------------------------------------------------
@@ -73,6 +77,15 @@ const uint32_t* PlatformWindowPicture(int* width, int* height);
 bool PlatformPeekMessage(PlatformMessage* message);
 // Makes the next peek deliver MESSAGE_QUIT.
 void PlatformPostQuit(int exitCode);
+// The paths of the oldest drop whose MESSAGE_FILES_DROPPED was delivered, in the order dropped;
+// false when no drop waits.
+bool PlatformTakeDroppedFiles(std::vector<std::string>* paths);
+// The back ends hand a drop's paths over here as they deliver its message.
+void PlatformDeliverDrop(std::vector<std::string> paths);
+
+// The window's title bar text (UTF-8). The headless back end only keeps it.
+void PlatformSetWindowTitle(const char* title);
+const std::string& PlatformWindowTitle();
 
 // ---- Dialogs -----------------------------------------------------------------------------
 
@@ -90,8 +103,10 @@ void PlatformMessageBox(const char* text, bool errorIcon);
 // "a named pipe, not a regular file", "larger than 512 MiB", "Cannot allocate memory").
 bool PlatformReadFile(const char* path, std::vector<uint8_t>* bytes, size_t maxBytes = SIZE_MAX,
                       std::string* reason = nullptr);
-// Creates or replaces path atomically: a temporary file in the same folder, then a rename.
-bool PlatformWriteFile(const char* path, const void* bytes, size_t size);
+// Creates or replaces path atomically: a temporary file in the same folder, then a rename. On
+// failure *reason (when given) is the system's text for the error.
+bool PlatformWriteFile(const char* path, const void* bytes, size_t size, std::string* reason = nullptr);
+bool PlatformFileExists(const char* path);
 
 // A file written whole under a temporary name beside its target, not yet in place.
 struct PendingFile {
@@ -100,8 +115,7 @@ struct PendingFile {
 };
 // Writes the content to a new temporary file in path's folder and flushes it to the disk. On
 // failure nothing is left behind and *error, when given, holds the errno value.
-bool PlatformWritePending(const char* path, const void* bytes, size_t size, PendingFile* pending,
-                          int* error);
+bool PlatformWritePending(const char* path, const void* bytes, size_t size, PendingFile* pending, int* error);
 // Puts every file of the set in place, or none of them: a target that is a folder fails the set
 // before anything moves, and a rename that fails part way brings the old files back. On failure
 // the temporaries are removed, *failed is the index of the file that failed and *error the errno.
@@ -158,12 +172,36 @@ void PlatformStopThreads();
 
 void PlatformSleep(int milliseconds);
 uint64_t PlatformTimeStamp();
-// Monotonic seconds, for the benchmarks.
+// Monotonic seconds, for the benchmarks and the frame rate.
 double PlatformSeconds();
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+LocalTime PlatformLocalTime();
+
+// ---- Child processes ------------------------------------------------------------------
+
+// Work that must not be able to take the program down with it (a library reading a damaged
+// file): body runs in a child process, a copy of the program, and writes its result to
+// outputFd; nothing else comes back.
+struct ChildJob {
+    void (*body)(void* argument, int outputFd);
+    void* argument;
+    size_t memoryBytes;  // address space the child may take beyond the program's; 0: no limit
+    double seconds;  // the child is killed when it has not finished by then
+    size_t maxOutputBytes;  // a longer result counts as a failure
+};
+// True with the bytes the body wrote when the child ran to its end; otherwise false with the
+// reason ("took too long", "failed").
+bool PlatformRunChild(const ChildJob& job, std::vector<uint8_t>* output, std::string* reason);
+// Writes all bytes to a pipe or file descriptor; false on any error.
+bool PlatformWriteAll(int fd, const void* bytes, size_t size);
 
 // ---- Headless back end: the scripted side --------------------------------------------------
 
 void HeadlessQueueMessage(const PlatformMessage& message);
 // The answer of the next file dialog (FIFO); an empty path means cancel.
 void HeadlessQueueDialogAnswer(const std::string& path);
+// Queues MESSAGE_FILES_DROPPED for one drop of these files.
+void HeadlessQueueDrop(const std::vector<std::string>& paths);
 size_t HeadlessPendingMessages();

@@ -6,7 +6,8 @@
 
 #include "platform/platform.h"
 
-static void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
+static void AppendToBuffer(png_structp png, png_bytep data, png_size_t length)
+{
     auto* encoded = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     bool stored = true;
     try {
@@ -23,7 +24,8 @@ static void FlushNothing(png_structp) {}
 // libpng reports errors by a long jump back here; everything it may skip is plain data owned
 // by the caller's frame.
 static bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_t>* encoded,
-                      std::vector<png_byte>* row) {
+                      std::vector<png_byte>* row)
+{
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -49,7 +51,8 @@ static bool EncodePng(const uint32_t* pixels, int width, int height, std::vector
     return true;
 }
 
-bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height) {
+bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height)
+{
     if (pixels == nullptr || width <= 0 || height <= 0) return false;
     std::vector<uint8_t> encoded;
     std::vector<png_byte> row;

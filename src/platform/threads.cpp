@@ -99,8 +99,8 @@ struct PooledThread {
     pthread_t thread{};
     int processor = -1;
     std::atomic<const ThreadJob*> job{nullptr};  // the job to run, set by the caller, cleared when done
-    bool taken = false;                          // assigned in the current call
-    bool sleeping = false;                       // waiting on wake (under the pool's lock)
+    bool taken = false;  // assigned in the current call
+    bool sleeping = false;  // waiting on wake (under the pool's lock)
     pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
 };
 

@@ -5,7 +5,8 @@
 
 WindowPicture windowPicture;
 
-void ResetWindowPicture(int width, int height) {
+void ResetWindowPicture(int width, int height)
+{
     if (width <= 0 || height <= 0) {
         windowPicture.pixels.clear();
         windowPicture.pixels.shrink_to_fit();
@@ -17,7 +18,8 @@ void ResetWindowPicture(int width, int height) {
     windowPicture.height = height;
 }
 
-PictureRect ClipToPicture(int x, int y, int width, int height) {
+PictureRect ClipToPicture(int x, int y, int width, int height)
+{
     PictureRect rect;
     if (width <= 0 || height <= 0) return rect;
     // 64-bit edges: a far-away position plus a large size must not wrap around into view.
@@ -33,7 +35,8 @@ PictureRect ClipToPicture(int x, int y, int width, int height) {
     return rect;
 }
 
-PictureRect CopyIntoPicture(const uint32_t* pixels, int width, int height, int x, int y) {
+PictureRect CopyIntoPicture(const uint32_t* pixels, int width, int height, int x, int y)
+{
     if (pixels == nullptr) return PictureRect{};
     const PictureRect rect = ClipToPicture(x, y, width, height);
     const size_t pitch = static_cast<size_t>(windowPicture.width);
@@ -47,7 +50,8 @@ PictureRect CopyIntoPicture(const uint32_t* pixels, int width, int height, int x
     return rect;
 }
 
-PictureRect FillPicture(uint32_t colour, int x, int y, int width, int height) {
+PictureRect FillPicture(uint32_t colour, int x, int y, int width, int height)
+{
     const PictureRect rect = ClipToPicture(x, y, width, height);
     const size_t pitch = static_cast<size_t>(windowPicture.width);
     for (int row = 0; row < rect.height; ++row) {

@@ -3,8 +3,7 @@
 
 #include "raster/map_rules.h"
 
-uint32_t BumpLookup(int32_t s, int32_t t, int32_t u, int32_t v, const uint8_t* bumpMap,
-                    const uint32_t* environmentMap)
+uint32_t BumpLookup(int32_t s, int32_t t, int32_t u, int32_t v, const uint8_t* bumpMap, const uint32_t* environmentMap)
 {
     // Unsigned shifts: a coordinate that drifted below zero wraps far out of the map and so
     // reads black instead of borrowing a neighbour's texel.
@@ -43,6 +42,6 @@ void BumpSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, con
 void BumpTriangle(MapCorner a, MapCorner b, MapCorner c, RasterBand band, const uint8_t* bumpMap,
                   const uint32_t* environmentMap, uint32_t* frameBuffer, int32_t* depthBuffer, int width)
 {
-    WalkInBand<MapAttributes>(MapVertex(a), MapVertex(b), MapVertex(c), band, EarlySkip::ROWS, frameBuffer,
-                              depthBuffer, width, DepthTested<BumpTexel>{{bumpMap, environmentMap}});
+    WalkInBand<MapAttributes>(MapVertex(a), MapVertex(b), MapVertex(c), band, EarlySkip::ROWS, frameBuffer, depthBuffer,
+                              width, DepthTested<BumpTexel>{{bumpMap, environmentMap}});
 }

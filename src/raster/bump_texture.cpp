@@ -37,9 +37,9 @@ void BumpTextureSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& ran
                                     DepthTested<BumpTextureTexel>{{bumpMap, environmentMap, texture}});
 }
 
-void BumpTextureTriangle(MapCorner a, MapCorner b, MapCorner c, TexCoord a2, TexCoord b2, TexCoord c2,
-                         RasterBand band, const uint8_t* bumpMap, const uint32_t* environmentMap,
-                         const uint32_t* texture, uint32_t* frameBuffer, int32_t* depthBuffer, int width)
+void BumpTextureTriangle(MapCorner a, MapCorner b, MapCorner c, TexCoord a2, TexCoord b2, TexCoord c2, RasterBand band,
+                         const uint8_t* bumpMap, const uint32_t* environmentMap, const uint32_t* texture,
+                         uint32_t* frameBuffer, int32_t* depthBuffer, int width)
 {
     WalkInBand<BumpTextureAttributes>(BumpTextureVertex(a, a2), BumpTextureVertex(b, b2), BumpTextureVertex(c, c2),
                                       band, EarlySkip::ROWS, frameBuffer, depthBuffer, width,

@@ -22,13 +22,13 @@ struct DoubleTexel {
 void DoubleTextureSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, const MapValues& left,
                        const MapValues& right, const uint32_t* environmentMap, const uint32_t* texture)
 {
-    WalkSpan<MapAttributes>(frameRow, depthRow, range, left, right, DepthTested<DoubleTexel>{{environmentMap, texture}});
+    WalkSpan<MapAttributes>(frameRow, depthRow, range, left, right,
+                            DepthTested<DoubleTexel>{{environmentMap, texture}});
 }
 
-void DoubleTextureTriangle(MapCorner a, MapCorner b, MapCorner c, RasterBand band,
-                           const uint32_t* environmentMap, const uint32_t* texture, uint32_t* frameBuffer,
-                           int32_t* depthBuffer, int width)
+void DoubleTextureTriangle(MapCorner a, MapCorner b, MapCorner c, RasterBand band, const uint32_t* environmentMap,
+                           const uint32_t* texture, uint32_t* frameBuffer, int32_t* depthBuffer, int width)
 {
-    WalkInBand<MapAttributes>(MapVertex(a), MapVertex(b), MapVertex(c), band, EarlySkip::ROWS, frameBuffer,
-                              depthBuffer, width, DepthTested<DoubleTexel>{{environmentMap, texture}});
+    WalkInBand<MapAttributes>(MapVertex(a), MapVertex(b), MapVertex(c), band, EarlySkip::ROWS, frameBuffer, depthBuffer,
+                              width, DepthTested<DoubleTexel>{{environmentMap, texture}});
 }

@@ -35,8 +35,8 @@ void FlatSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, con
     WalkSpan<FlatAttributes>(frameRow, depthRow, range, left, right, FlatPixels{colour});
 }
 
-void FlatTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, int16_t za, int16_t zb, int16_t zc,
-                  uint32_t colour, RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width)
+void FlatTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, int16_t za, int16_t zb, int16_t zc, uint32_t colour,
+                  RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width)
 {
     auto vertex = [](ScreenPoint p, int16_t z) { return FlatAttributes::Vertex{ScreenX(p), ScreenY(p), {{z}}}; };
     WalkInBand<FlatAttributes>(vertex(a, za), vertex(b, zb), vertex(c, zc), band, EarlySkip::ROWS, frameBuffer,

@@ -41,9 +41,8 @@ void FlatSpanFloatDepth(uint32_t* frameRow, float* depthRow, const SpanRange& ra
     WalkSpan<FloatDepthAttributes>(frameRow, depthRow, range, left, right, FloatDepthPixels{colour});
 }
 
-void FlatTriangleFloatDepth(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
-                            uint32_t colour, uint32_t width, uint32_t height, uint32_t* colourTarget,
-                            float* depthTarget)
+void FlatTriangleFloatDepth(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc, uint32_t colour,
+                            uint32_t width, uint32_t height, uint32_t* colourTarget, float* depthTarget)
 {
     using Vertex = FloatDepthAttributes::Vertex;
     Vertex va = {ScreenX(a), ScreenY(a), {{za}}};

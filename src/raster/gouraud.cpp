@@ -38,8 +38,8 @@ void GouraudSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, 
     WalkSpan<GouraudAttributes>(frameRow, depthRow, range, left, right, GouraudPixels{});
 }
 
-void GouraudTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, ShadedCorner ca, ShadedCorner cb,
-                     ShadedCorner cc, RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width)
+void GouraudTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, ShadedCorner ca, ShadedCorner cb, ShadedCorner cc,
+                     RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width)
 {
     // The channels are unsigned 16-bit, the depth signed.
     auto vertex = [](ScreenPoint p, ShadedCorner s) {

@@ -20,14 +20,14 @@ struct ShadedTexel {
     {
         const uint32_t t = texture[TexelIndex(at.lane[SHADED_S], at.lane[SHADED_T])];
         return ShadeByte(t, at.lane[SHADED_BLUE], 0) | ShadeByte(t, at.lane[SHADED_GREEN], 8) |
-               ShadeByte(t, at.lane[SHADED_RED], 16);
+            ShadeByte(t, at.lane[SHADED_RED], 16);
     }
 };
 
 }  // namespace
 
-void GouraudTextureSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range,
-                        const ShadedTextureValues& left, const ShadedTextureValues& right, const uint32_t* texture)
+void GouraudTextureSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, const ShadedTextureValues& left,
+                        const ShadedTextureValues& right, const uint32_t* texture)
 {
     WalkSpan<ShadedTextureAttributes>(frameRow, depthRow, range, left, right, DepthTested<ShadedTexel>{{texture}});
 }

@@ -18,8 +18,10 @@ void DrawLine(uint32_t* target, int pitch, int x1, int y1, int x2, int y2, uint3
 {
     int xs = x1, ys = y1, xe = x2, ye = y2;
     if (ys > ye) {
-        xs = x2; ys = y2;
-        xe = x1; ye = y1;
+        xs = x2;
+        ys = y2;
+        xe = x1;
+        ye = y1;
     }
     const int64_t dy = int64_t(ye) - ys;
     // 16.16: one division per line. Dividing by dy + 1 spreads the columns over all dy + 1 rows,

@@ -17,14 +17,13 @@ inline const float FLOAT_DEPTH_FAR = 6000.1f;
 
 // Flat colour with 22.10 integer depths (vertex depth * 1024), inside the band's rows and its
 // columns within 0 .. width - 1. The colour is written unchanged.
-void FlatTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, int16_t za, int16_t zb, int16_t zc,
-                  uint32_t colour, RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
+void FlatTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, int16_t za, int16_t zb, int16_t zc, uint32_t colour,
+                  RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
 
 // Flat colour with float depths over a whole width x height target. The colour is written
 // unchanged, so it may be a face index rather than a picture colour.
-void FlatTriangleFloatDepth(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
-                            uint32_t colour, uint32_t width, uint32_t height, uint32_t* colourTarget,
-                            float* depthTarget);
+void FlatTriangleFloatDepth(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc, uint32_t colour,
+                            uint32_t width, uint32_t height, uint32_t* colourTarget, float* depthTarget);
 
 // ---- Bump, bump-and-texture, double-texture and Gouraud-with-texture triangles ----
 // Inside the band within columns 0 .. width - 1, 24.8 quantities; the maps are 512x512 and every
@@ -34,7 +33,7 @@ void FlatTriangleFloatDepth(ScreenPoint a, ScreenPoint b, ScreenPoint c, float z
 // environment coordinate (u, v) in whole texels, and the 16-bit depth.
 struct MapCorner {
     ScreenPoint point;
-    TexCoord texture;      // (s, t)
+    TexCoord texture;  // (s, t)
     TexCoord environment;  // (u, v)
     int16_t z;
 };
@@ -42,23 +41,21 @@ struct MapCorner {
 // The height map's slope at texture coordinate (s, t) shifts the environment lookup: row from u,
 // column from v. The four shifts are unsigned and every neighbour index wraps through the mask;
 // a shifted coordinate outside 0 .. 511 gives black (0).
-uint32_t BumpLookup(int32_t s, int32_t t, int32_t u, int32_t v, const uint8_t* bumpMap,
-                    const uint32_t* environmentMap);
+uint32_t BumpLookup(int32_t s, int32_t t, int32_t u, int32_t v, const uint8_t* bumpMap, const uint32_t* environmentMap);
 
 // Bump mapping: the shifted environment texel is the pixel.
 void BumpTriangle(MapCorner a, MapCorner b, MapCorner c, RasterBand band, const uint8_t* bumpMap,
                   const uint32_t* environmentMap, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
 // Bump mapping times the texture at (s2, t2), byte by byte over all four bytes. The corners'
 // second texture coordinates are a2, b2, c2.
-void BumpTextureTriangle(MapCorner a, MapCorner b, MapCorner c, TexCoord a2, TexCoord b2, TexCoord c2,
-                         RasterBand band, const uint8_t* bumpMap, const uint32_t* environmentMap,
-                         const uint32_t* texture, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
+void BumpTextureTriangle(MapCorner a, MapCorner b, MapCorner c, TexCoord a2, TexCoord b2, TexCoord c2, RasterBand band,
+                         const uint8_t* bumpMap, const uint32_t* environmentMap, const uint32_t* texture,
+                         uint32_t* frameBuffer, int32_t* depthBuffer, int width);
 
 // The texture times the environment texel (row from v, column from u) in blue, green and red,
 // top byte 0xFF.
-void DoubleTextureTriangle(MapCorner a, MapCorner b, MapCorner c, RasterBand band,
-                           const uint32_t* environmentMap, const uint32_t* texture, uint32_t* frameBuffer,
-                           int32_t* depthBuffer, int width);
+void DoubleTextureTriangle(MapCorner a, MapCorner b, MapCorner c, RasterBand band, const uint32_t* environmentMap,
+                           const uint32_t* texture, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
 
 // One corner of the Gouraud-with-texture triangle: channels 0 .. 255, 16-bit depth, texture
 // coordinate (s, t) taken as unsigned.
@@ -81,8 +78,8 @@ struct ShadedCorner {
     int16_t z;
 };
 // The colour interpolated between the corners; each channel clamped to 0 .. 255, top byte 0.
-void GouraudTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, ShadedCorner ca, ShadedCorner cb,
-                     ShadedCorner cc, RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
+void GouraudTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, ShadedCorner ca, ShadedCorner cb, ShadedCorner cc,
+                     RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
 
 // Texels of a 512x512 map at the interpolated (u, v), column u and row v, copied whole. A face
 // with any corner coordinate outside 0 .. 511 is not drawn at all.
@@ -114,8 +111,8 @@ constexpr uint32_t PHONG_BASE_COLOUR = 0x00AA3333;
 // pixel whose SecondDepthBuffer entry lies within 1.1 of its depth gets the plain light
 // intensity as its highlight.
 void PhongTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, uint32_t baseColour,
-                   const float* secondDepthBuffer, const PixelLight* lights, uint32_t* frameBuffer,
-                   float* depthBuffer, int width);
+                   const float* secondDepthBuffer, const PixelLight* lights, uint32_t* frameBuffer, float* depthBuffer,
+                   int width);
 // Strictly nearer pixels take their depth, then the bilinear texel of the 512x512 texture lit
 // per pixel.
 void PhongBilinearTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const uint32_t* texture,
@@ -124,8 +121,8 @@ void PhongBilinearTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand ban
 // The glass modes' pre-pass over the whole width x height view: every pixel keeps the strictly
 // smaller depth. Rows 1 .. height - 1 only, and a span starting at or left of column 0 stops
 // before column width - 1.
-void GlassDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
-                       float* depthBuffer, int width, int height);
+void GlassDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc, float* depthBuffer,
+                       int width, int height);
 // Adds the face's light to every pixel it covers in the band, all four bytes saturating at 255;
 // only the front-most surface (the pre-pass depth within 1.1 of the pixel's) gets the highlight.
 // The depth is neither tested nor written.
@@ -134,6 +131,67 @@ void DrawGlassTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, c
 // The same with the lit bilinear texel, added to blue, green and red; the top byte is kept.
 void DrawGlassTexturedTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const uint32_t* texture,
                                const PixelLight* lights, uint32_t* frameBuffer, const float* depthBuffer, int width);
+
+// ---- The transparency modes: weighted layers and depth peeling ----
+// Float walks as the glass triangles', rows 1 .. height - 1 only (row 0 stays unlit). A
+// fragment lies on a stored depth s when z - 1.1 < s <= z + 1.1. Each shaded fragment adds its
+// lit bilinear texel of the 512x512 texture times the weight of its layer to the pixel's blue,
+// green and red, saturating at 255; only the nearest layer gets the highlight.
+
+// Weighted layers: four depths a pixel (NearestDepths, 4 * width * height floats, ascending).
+constexpr int NEAREST_DEPTH_COUNT = 4;
+constexpr int WEIGHTED_LAYER_COUNT = 5;
+constexpr int WEIGHTED_OTHER_LAYER = 4;  // no stored depth matches, or several do
+extern const float LAYER_WEIGHTS[WEIGHTED_LAYER_COUNT];  // 0.8, 0.5, 0.3, 0.2, 0.1
+// The place k of the one stored depth the fragment lies on, or WEIGHTED_OTHER_LAYER.
+int WeightedLayer(const float nearest[NEAREST_DEPTH_COUNT], float z);
+// The pre-pass over the whole width x height view, in rows [rowMin, rowMax): each pixel's four
+// smallest depths, a depth equal to a stored one placed after it. A span starting at or left of
+// column 0 stops before column width - 1; a triangle whose three x or three y are all negative
+// is skipped.
+void WeightedDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
+                          float* nearestDepths, int width, int height, int32_t rowMin, int32_t rowMax);
+// Adds the face's weighted fragments inside the band.
+void DrawWeightedTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const float* nearestDepths,
+                          const uint32_t* texture, const PixelLight* lights, uint32_t* frameBuffer, int width,
+                          int height);
+
+// Depth peeling: every pixel's run of counts[p] depths, ascending, from depths + offsets[p].
+constexpr int PEEL_LAYER_LIMIT = 10;  // fragments on layer 10 or deeper are not drawn
+constexpr int PEEL_SKIPPED = -1;
+constexpr uint32_t EMPTY_FRAGMENT_BITS = 0x476A601A;  // 60000.1f, every slot's start
+struct FragmentRuns {
+    uint8_t* counts;
+    const uint32_t* offsets;
+    float* depths;
+};
+// The layer of a fragment of depth z in a run of count >= 1 depths: the first slot it lies on;
+// with none among the first ten it is skipped (PEEL_SKIPPED), with none in a shorter run it takes
+// layer count.
+int PeelLayer(const float* run, int count, float z);
+// (10 - layer) * 0.1 in single precision: 1.0, 0.90000004, 0.8, ...
+float PeelWeight(int layer);
+// Adds 1, saturating at 255, to the count of every pixel of the triangle in rows [rowMin, rowMax)
+// within 1 .. height - 1 and columns 0 .. width - 1; a triangle whose three x or three y are all
+// negative is skipped.
+void CountCoverage(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* counts, int width, int height, int32_t rowMin,
+                   int32_t rowMax);
+// Inserts the depth of each of the face's pixels inside the band into the pixel's run.
+void InsertFragments(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc, RasterBand band,
+                     const FragmentRuns& runs, int width, int height);
+// Adds the face's fragments inside the band with the weights of their layers in the runs.
+void ShadeFragments(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const FragmentRuns& runs,
+                    const uint32_t* texture, const PixelLight* lights, uint32_t* frameBuffer, int width, int height);
+
+// ---- The shadow mode's shadow triangles ----
+
+// Darkens the pixels of the triangle whose stencil byte (one per pixel, width x height) is 0 by
+// subtracting darkening byte by byte with saturation at 0, and sets their byte to 1, so a pixel
+// under several shadows is darkened once. Edges in 16.16 from slopes formed in 64 bits; rows
+// [rowMin, rowMax) within 1 .. height - 1 and columns 0 .. width - 1 only; no depth test. A
+// triangle whose three x or three y are all negative is skipped.
+void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t darkening, uint8_t* stencil,
+                        uint32_t* frameBuffer, int width, int height, int32_t rowMin, int32_t rowMax);
 
 // ---- Lines of the wire-frame modes: colour-graded lines and depth-tested map lines ----
 

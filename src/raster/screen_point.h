@@ -3,14 +3,12 @@
 
 #include <cstdint>
 
+#include "scene/numbers.h"
 #include "scene/vector.h"
 
 // A vertex's screen position: x in the high 16 bits, y in the low 16 bits.
 using ScreenPoint = uint32_t;
-inline ScreenPoint MakeScreenPoint(int16_t x, int16_t y)
-{
-    return (uint32_t(uint16_t(x)) << 16) | uint16_t(y);
-}
+inline ScreenPoint MakeScreenPoint(int16_t x, int16_t y) { return (uint32_t(uint16_t(x)) << 16) | uint16_t(y); }
 inline int16_t ScreenX(ScreenPoint p) { return int16_t(p >> 16); }
 inline int16_t ScreenY(ScreenPoint p) { return int16_t(p & 0xFFFF); }
 // Rounded to nearest-even and saturated to 16 bits.

@@ -71,7 +71,8 @@ struct Lanes4 {
     }
     static I Gather(const uint32_t* map, I index)
     {
-        return {{int32_t(map[index.v[0]]), int32_t(map[index.v[1]]), int32_t(map[index.v[2]]), int32_t(map[index.v[3]])}};
+        return {
+            {int32_t(map[index.v[0]]), int32_t(map[index.v[1]]), int32_t(map[index.v[2]]), int32_t(map[index.v[3]])}};
     }
 };
 
@@ -134,8 +135,8 @@ inline typename L::I Ramp4Step(int32_t step)
 // and step by dz, du, dv; each passing pixel takes its depth and the texel at column u >> 8, row
 // v >> 8, wrapped.
 template <class L>
-inline void MappedPixels4(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t count, int32_t z,
-                          int32_t dz, int32_t u, int32_t du, int32_t v, int32_t dv, const uint32_t* map)
+inline void MappedPixels4(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t count, int32_t z, int32_t dz,
+                          int32_t u, int32_t du, int32_t v, int32_t dv, const uint32_t* map)
 {
     using I = typename L::I;
     int32_t i = 0;

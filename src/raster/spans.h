@@ -31,8 +31,8 @@ void FlatSpanFloatDepth(uint32_t* frameRow, float* depthRow, const SpanRange& ra
 // their whole units. Lanes: z, blue, green, red.
 using GouraudDepth = FixedAttribute<256, ReciprocalEdge<32768, 7>, ReciprocalSpan>;
 using GouraudChannel = FixedAttribute<256, ReciprocalEdge<32768, 7>, WholeUnitSpan>;
-using GouraudAttributes =
-    AttributeList<ColumnRule<8, ReciprocalEdge<32768, 7>>, GouraudDepth, GouraudChannel, GouraudChannel, GouraudChannel>;
+using GouraudAttributes = AttributeList<ColumnRule<8, ReciprocalEdge<32768, 7>>, GouraudDepth, GouraudChannel,
+                                        GouraudChannel, GouraudChannel>;
 using GouraudValues = GouraudAttributes::Values;
 enum GouraudLane { GOURAUD_Z, GOURAUD_BLUE, GOURAUD_GREEN, GOURAUD_RED };
 // Each channel clamped to 0 .. 255, top byte 0.
@@ -89,5 +89,5 @@ using ShadedTextureAttributes = AttributeList<TruncatedColumn, FixedAttribute<12
 using ShadedTextureValues = ShadedTextureAttributes::Values;
 enum ShadedTextureLane { SHADED_Z, SHADED_BLUE, SHADED_GREEN, SHADED_RED, SHADED_S, SHADED_T };
 // The texture scaled by the colour, channel by channel, top byte 0.
-void GouraudTextureSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range,
-                        const ShadedTextureValues& left, const ShadedTextureValues& right, const uint32_t* texture);
+void GouraudTextureSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, const ShadedTextureValues& left,
+                        const ShadedTextureValues& right, const uint32_t* texture);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "scene/numbers.h"
 #include "scene/vector.h"
 
 // ---- Per-row steps of the fixed-point formats. 64-bit products, so no 16-bit difference
@@ -32,9 +33,9 @@ inline int32_t FloorQuotient(int32_t d)
 // numerators of the edge rules are looked up.
 inline int32_t ReciprocalStep(int32_t delta, int32_t dy, int32_t numerator, int shift)
 {
-    const int32_t reciprocal = numerator == 65536   ? FloorQuotient<65536>(dy)
-                               : numerator == 32768 ? FloorQuotient<32768>(dy)
-                                                    : numerator / dy;
+    const int32_t reciprocal = numerator == 65536 ? FloorQuotient<65536>(dy)
+        : numerator == 32768                      ? FloorQuotient<32768>(dy)
+                                                  : numerator / dy;
     return int32_t((int64_t(reciprocal) * delta) >> shift);
 }
 // trunc(delta * scale / dy); with |delta| < 2^16 and scale <= 256 the product fits 32 bits, so

@@ -194,8 +194,8 @@ RASTER_INLINE void EdgeWalk(const typename List::Vertex& a, const typename List:
 //   rule(uint32_t* pixels, Depth* depths, int32_t count, Values at, const Values& step)
 // and visits the count pixels from left to right, advancing the values by step after each.
 template <class List, class Depth, class Rule>
-RASTER_INLINE void WalkSpan(uint32_t* frameRow, Depth* depthRow, const SpanRange& range, const typename List::Values& left,
-                     const typename List::Values& right, const Rule& rule)
+RASTER_INLINE void WalkSpan(uint32_t* frameRow, Depth* depthRow, const SpanRange& range,
+                            const typename List::Values& left, const typename List::Values& right, const Rule& rule)
 {
     using Values = typename List::Values;
     if constexpr (std::is_same_v<typename List::Value, int32_t>) {
@@ -216,15 +216,15 @@ RASTER_INLINE void WalkSpan(uint32_t* frameRow, Depth* depthRow, const SpanRange
 // drawn by the pixel rule.
 template <class List, class Depth, class Rule>
 RASTER_INLINE void WalkInLimits(const typename List::Vertex& a, const typename List::Vertex& b,
-                         const typename List::Vertex& c, const RasterLimits& limits, uint32_t* frameBuffer,
-                         Depth* depthBuffer, int32_t width, const Rule& rule)
+                                const typename List::Vertex& c, const RasterLimits& limits, uint32_t* frameBuffer,
+                                Depth* depthBuffer, int32_t width, const Rule& rule)
 {
-    EdgeWalk<List>(a, b, c, limits,
-                   [&](int32_t y, const SpanRange& range, const typename List::Values& left,
-                       const typename List::Values& right) {
-                       const size_t row = size_t(y) * size_t(width);
-                       WalkSpan<List>(frameBuffer + row, depthBuffer + row, range, left, right, rule);
-                   });
+    EdgeWalk<List>(
+        a, b, c, limits,
+        [&](int32_t y, const SpanRange& range, const typename List::Values& left, const typename List::Values& right) {
+            const size_t row = size_t(y) * size_t(width);
+            WalkSpan<List>(frameBuffer + row, depthBuffer + row, range, left, right, rule);
+        });
 }
 
 // Whether a band rasteriser skips a triangle by its columns as well as its rows.
@@ -234,8 +234,9 @@ enum class EarlySkip { ROWS, ROWS_AND_COLUMNS };
 // early skip of a triangle wholly outside the band, then the edge walk over the band's rows and
 // the columns it shares with [0, width).
 template <class List, class Depth, class Rule>
-RASTER_INLINE void WalkInBand(typename List::Vertex a, typename List::Vertex b, typename List::Vertex c, RasterBand band,
-                       EarlySkip skip, uint32_t* frameBuffer, Depth* depthBuffer, int width, const Rule& rule)
+RASTER_INLINE void WalkInBand(typename List::Vertex a, typename List::Vertex b, typename List::Vertex c,
+                              RasterBand band, EarlySkip skip, uint32_t* frameBuffer, Depth* depthBuffer, int width,
+                              const Rule& rule)
 {
     SortByRow(a, b, c);
     if (OutsideRows(a.y, b.y, c.y, band.yMin, band.yMax)) return;

@@ -1,9 +1,10 @@
 // The Bezier editor's share of the frame: the projected control points, the green control net and the yellow handles.
 #include <cstddef>
 
-#include "raster/raster.h"
 #include "raster/handle.h"
+#include "raster/raster.h"
 #include "render/view_effects.h"
+#include "scene/fill.h"
 #include "scene/lanes.h"
 
 namespace {

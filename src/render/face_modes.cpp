@@ -38,7 +38,7 @@ bool OutsideBandRows(const FaceHandOver& h, RasterBand band)
 {
     const int32_t ya = ScreenY(h.a.point), yb = ScreenY(h.b.point), yc = ScreenY(h.c.point);
     return (ya < band.yMin && yb < band.yMin && yc < band.yMin) ||
-           (ya >= band.yMax && yb >= band.yMax && yc >= band.yMax);
+        (ya >= band.yMax && yb >= band.yMax && yc >= band.yMax);
 }
 
 // The bin of a band, or -1 when the band is not one the faces were binned to.
@@ -174,8 +174,8 @@ void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     ForEachFace<EVERY_FACE>(frame, band, [&](const Face&, const FaceCorners& f) {
         FlatTriangleFloatDepth(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.floatDepth, f.h.b.floatDepth,
-                               f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), view.width,
-                               view.height, view.frameBuffer, reinterpret_cast<float*>(view.depthBuffer));
+                               f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), view.width, view.height,
+                               view.frameBuffer, reinterpret_cast<float*>(view.depthBuffer));
     });
 }
 
@@ -186,86 +186,89 @@ void DrawGouraudFaces(const FrameContext& frame, RasterBand band)
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, ShadedCornerOf(f.h.a, values[face.a]),
-                        ShadedCornerOf(f.h.b, values[face.b]), ShadedCornerOf(f.h.c, values[face.c]), band, view.frameBuffer, depth,
-                        view.width);
+                        ShadedCornerOf(f.h.b, values[face.b]), ShadedCornerOf(f.h.c, values[face.c]), band,
+                        view.frameBuffer, depth, view.width);
     });
 }
+
+// What the map modes' face loops read besides the faces: the frame's picture and integer depths,
+// the texture coordinates and the per-vertex values of the hand-over.
+struct FaceLoopInputs {
+    explicit FaceLoopInputs(const FrameContext& f)
+        : frame(f.targets.frameBuffer),
+          depth(reinterpret_cast<int32_t*>(f.targets.depthBuffer)),
+          width(f.targets.width),
+          tex(f.mesh.texCoords),
+          values(f.handOver.values)
+    {
+    }
+    uint32_t* frame;
+    int32_t* depth;
+    int width;
+    const TexCoord* tex;
+    const uint32_t* values;
+};
 
 // Modes 3 and 5 share the mapped rasteriser: the normals' environment coordinates, or the
 // texture coordinates on the texture's edge.
 void DrawEnvironmentFaces(const FrameContext& frame, RasterBand band)
 {
-    const uint32_t* values = frame.handOver.values;
-    const ViewTargets& view = frame.targets;
-    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    const FaceLoopInputs in(frame);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, EnvironmentOf(values[face.a]),
-                       EnvironmentOf(values[face.b]), EnvironmentOf(values[face.c]), f.h.a.depth, f.h.b.depth, f.h.c.depth, band, EnvironmentMap,
-                       view.frameBuffer, depth, view.width);
+        MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, EnvironmentOf(in.values[face.a]),
+                       EnvironmentOf(in.values[face.b]), EnvironmentOf(in.values[face.c]), f.h.a.depth, f.h.b.depth,
+                       f.h.c.depth, band, EnvironmentMap, in.frame, in.depth, in.width);
     });
 }
 
 void DrawTextureFaces(const FrameContext& frame, RasterBand band)
 {
-    const ViewTargets& view = frame.targets;
-    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    const TexCoord* tex = frame.mesh.texCoords;
+    const FaceLoopInputs in(frame);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, OnTextureEdge(tex[face.a]), OnTextureEdge(tex[face.b]),
-                       OnTextureEdge(tex[face.c]), f.h.a.depth, f.h.b.depth, f.h.c.depth, band, Texture,
-                       view.frameBuffer, depth, view.width);
+        MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, OnTextureEdge(in.tex[face.a]),
+                       OnTextureEdge(in.tex[face.b]), OnTextureEdge(in.tex[face.c]), f.h.a.depth, f.h.b.depth,
+                       f.h.c.depth, band, Texture, in.frame, in.depth, in.width);
     });
 }
 
 void DrawBumpFaces(const FrameContext& frame, RasterBand band)
 {
-    const uint32_t* values = frame.handOver.values;
-    const ViewTargets& view = frame.targets;
-    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    const TexCoord* tex = frame.mesh.texCoords;
+    const FaceLoopInputs in(frame);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        const MapFace m = MapFaceOf(face, f, tex, values);
-        BumpTriangle(m.a, m.b, m.c, band, BumpMap, EnvironmentMap, view.frameBuffer, depth, view.width);
+        const MapFace m = MapFaceOf(face, f, in.tex, in.values);
+        BumpTriangle(m.a, m.b, m.c, band, BumpMap, EnvironmentMap, in.frame, in.depth, in.width);
     });
 }
 
 void DrawGouraudTextureFaces(const FrameContext& frame, RasterBand band)
 {
-    const uint32_t* values = frame.handOver.values;
-    const ViewTargets& view = frame.targets;
-    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    const TexCoord* tex = frame.mesh.texCoords;
+    const FaceLoopInputs in(frame);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         auto corner = [&](const CornerHandOver& h, int32_t vertex) {
-            const ShadedCorner c = ShadedCornerOf(h, values[vertex]);
-            return ShadedTextureCorner{h.point, c.blue, c.green, c.red, h.depth, tex[vertex]};
+            const ShadedCorner c = ShadedCornerOf(h, in.values[vertex]);
+            return ShadedTextureCorner{h.point, c.blue, c.green, c.red, h.depth, in.tex[vertex]};
         };
-        GouraudTextureTriangle(corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c), band, Texture, view.frameBuffer, depth, view.width);
+        GouraudTextureTriangle(corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c), band, Texture,
+                               in.frame, in.depth, in.width);
     });
 }
 
 void DrawDoubleTextureFaces(const FrameContext& frame, RasterBand band)
 {
-    const uint32_t* values = frame.handOver.values;
-    const ViewTargets& view = frame.targets;
-    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    const TexCoord* tex = frame.mesh.texCoords;
+    const FaceLoopInputs in(frame);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        const MapFace m = MapFaceOf(face, f, tex, values);
-        DoubleTextureTriangle(m.a, m.b, m.c, band, EnvironmentMap, Texture, view.frameBuffer, depth, view.width);
+        const MapFace m = MapFaceOf(face, f, in.tex, in.values);
+        DoubleTextureTriangle(m.a, m.b, m.c, band, EnvironmentMap, Texture, in.frame, in.depth, in.width);
     });
 }
 
 void DrawBumpTextureFaces(const FrameContext& frame, RasterBand band)
 {
-    const uint32_t* values = frame.handOver.values;
-    const ViewTargets& view = frame.targets;
-    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    const TexCoord* tex = frame.mesh.texCoords;
+    const FaceLoopInputs in(frame);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         // The Texture is read with its own copy of the same texture coordinates.
-        const MapFace m = MapFaceOf(face, f, tex, values);
-        BumpTextureTriangle(m.a, m.b, m.c, tex[face.a], tex[face.b], tex[face.c], band, BumpMap, EnvironmentMap,
-                            Texture, view.frameBuffer, depth, view.width);
+        const MapFace m = MapFaceOf(face, f, in.tex, in.values);
+        BumpTextureTriangle(m.a, m.b, m.c, in.tex[face.a], in.tex[face.b], in.tex[face.c], band, BumpMap,
+                            EnvironmentMap, Texture, in.frame, in.depth, in.width);
     });
 }

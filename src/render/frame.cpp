@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "render/modes.h"
 #include "render/view_effects.h"
+#include "scene/fill.h"
 #include "scene/lights.h"
 #include "scene/trig.h"
 
@@ -79,7 +80,7 @@ void RenderWorkerThread(void* argument)
 bool WorkersClear(const RenderModeInfo& mode, const FrameSettings& settings)
 {
     return mode.workers == TWO_BANDS && mode.depthWords == 1 && !mode.clearSecondDepth && !mode.beforeCentre &&
-           !mode.beforeWorkers && !settings.motionBlur;
+        !mode.beforeWorkers && !settings.motionBlur;
 }
 
 void TransformRange(const Vec3f* in, Vec3f* out, uint32_t begin, uint32_t end, const float matrix[9])
@@ -94,7 +95,6 @@ uint32_t OwnVertexCount(const SceneMesh& mesh)
 {
     return mesh.vertexCount - std::min(mesh.addedVertexCount, mesh.vertexCount);
 }
-
 
 bool handOverFailureShown = false;
 
@@ -134,6 +134,39 @@ void ReleaseVertexHandOver()
 
 namespace {
 
+// A clear of a whole buffer on four workers, each filling its own quarter (starting on a 64-byte
+// boundary, so every part stays aligned as the fill wants it); small fills stay on this thread.
+struct FillJob {
+    uint32_t* dest;
+    uint32_t count, value;
+};
+
+void FillThread(void* argument)
+{
+    const FillJob* job = static_cast<const FillJob*>(argument);
+    FillWords(job->dest, job->count, job->value);
+}
+
+void FillWordsOnWorkers(uint32_t* dest, uint32_t n, uint32_t value)
+{
+    constexpr uint32_t PARALLEL_FILL_WORDS = 1u << 18;
+    constexpr int FILL_WORKERS = 4;
+    if (n < PARALLEL_FILL_WORDS) {
+        FillWords(dest, n, value);
+        return;
+    }
+    FillJob jobs[FILL_WORKERS];
+    ThreadJob threads[FILL_WORKERS];
+    uint32_t begin = 0;
+    for (int k = 0; k < FILL_WORKERS; ++k) {
+        const uint32_t end = k + 1 == FILL_WORKERS ? n : uint32_t(uint64_t(n) * (k + 1) / FILL_WORKERS) & ~15u;
+        jobs[k] = {dest + begin, end - begin, value};
+        threads[k] = {FillThread, &jobs[k], -1};
+        begin = end;
+    }
+    PlatformRunThreads(threads, FILL_WORKERS);
+}
+
 // Below this many vertices the per-vertex passes run on the frame thread: starting workers
 // would cost more than the work.
 constexpr uint32_t PARALLEL_VERTEX_COUNT = 16384;
@@ -154,8 +187,8 @@ void FormHandOver(const HandOverJob& job)
     const int16_t* o = job.view->addedObjectOffset;
     const uint32_t own = OwnVertexCount(mesh);
     const lanes::Vec4 centre = lanes::Set(float(cx), float(cy), 0.0f, 0.0f);
-    const lanes::Vec4 shifted = lanes::Set(float(cx + 2 * (o[0] - 200)), float(cy + 2 * (o[1] - 200)),
-                                           float(2 * (o[2] - 200)), 0.0f);
+    const lanes::Vec4 shifted =
+        lanes::Set(float(cx + 2 * (o[0] - 200)), float(cy + 2 * (o[1] - 200)), float(2 * (o[2] - 200)), 0.0f);
     // The word after the range's last record is the next worker's, so that record is read from
     // its three fields instead of as four lanes.
     Vec3f* p = mesh.viewVertices;
@@ -176,8 +209,7 @@ void FormHandOver(const HandOverJob& job)
             vertexHandOver.values[i] = uint32_t(uint16_t(t.u)) | uint32_t(uint16_t(t.v)) << 16;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -303,7 +335,6 @@ void RotateNormals(SceneMesh& mesh, const float rotation[9], bool withFaceNormal
     if (withFaceNormals) TransformRange(mesh.faceNormals, mesh.viewFaceNormals, 0, mesh.faceCount, rotation);
 }
 
-
 void RenderFrame(const FrameSettings& settings)
 {
     SceneMesh& mesh = sceneMesh;
@@ -324,13 +355,13 @@ void RenderFrame(const FrameSettings& settings)
         FillWords(screenBuffers.frameBuffer, pixels, mode.clearColour);
         return;
     }
-    FrameContext frame{mesh,
-                       view,
-                       screenBuffers,
-                       {screenBuffers.frameBuffer, screenBuffers.depthBuffer, screenLayout.viewWidth,
-                        screenLayout.viewHeight},
-                       settings,
-                       vertexHandOver};
+    FrameContext frame{
+        mesh,
+        view,
+        screenBuffers,
+        {screenBuffers.frameBuffer, screenBuffers.depthBuffer, screenLayout.viewWidth, screenLayout.viewHeight},
+        settings,
+        vertexHandOver};
 
     // 1. and 2. The picture and the depth, in the format of the mode's rasterisers; the workers
     //    of the two-band modes clear their own rows. With motion blur the last picture is faded
@@ -339,12 +370,12 @@ void RenderFrame(const FrameSettings& settings)
     if (settings.motionBlur) {
         MotionBlurFade(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight);
     } else if (!workersClear) {
-        FillWords(screenBuffers.frameBuffer, pixels, mode.clearColour);
+        FillWordsOnWorkers(screenBuffers.frameBuffer, pixels, mode.clearColour);
     }
     if (!workersClear) {
         const uint32_t far = DepthClearValue(settings.mode);
-        FillWords(screenBuffers.depthBuffer, mode.depthWords * pixels, far);
-        if (mode.clearSecondDepth) FillWords(screenBuffers.secondDepthBuffer, pixels, far);
+        FillWordsOnWorkers(screenBuffers.depthBuffer, mode.depthWords * pixels, far);
+        if (mode.clearSecondDepth) FillWordsOnWorkers(screenBuffers.secondDepthBuffer, pixels, far);
     }
     lap(times.clears);
 

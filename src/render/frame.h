@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+#include "raster/raster.h"
 #include "render/render.h"
 #include "scene/lanes.h"
+#include "scene/lights.h"
 #include "scene/scene.h"
 
 constexpr uint32_t NODE_COLOUR = 0x00FFFFFF;
@@ -60,3 +62,53 @@ TexCoord EnvironmentCoord(const Vec3f& n);
 
 // Mode 14: every vertex rounded to its pixel, set white where it lies inside the view.
 void DrawNodes(const Vec3f* viewVertices, uint32_t count, uint32_t* frameBuffer, uint32_t width, uint32_t height);
+
+// ---- The shadow mode ----
+
+constexpr uint32_t SHADOW_DARKEN = 0xFFAFAFAF;  // subtracted byte by byte from a shadowed pixel
+constexpr int16_t BACKDROP_DEPTH = 5500;
+
+// The two textured triangles behind everything, rows 1 .. H - 1 and columns 1 .. W - 1, at
+// BACKDROP_DEPTH, inside the band's rows; u runs down the view and v across it.
+void DrawBackdrop(const ViewTargets& view, const uint32_t* texture, RasterBand band);
+// A corner's shadow on the backdrop, from its view position v before the centre is added:
+// t*v + (P.v)*d with d the unit direction from the spot and P the main light direction, formed
+// through the rows of the 4x4 shadow matrix, rounded and moved by the centre.
+ScreenPoint ShadowPoint(const Vec3f& v, const float spot[4], const float light[4], int32_t centreX, int32_t centreY);
+// A corner's colour in the spot light, from its screen position: the constant, diffuse and
+// highlight colours of the light, red from its second values, green from its first, blue from
+// its third.
+ShadedCorner SpotCorner(const Vec3f& screenPosition, const Vec3f& normal, int16_t depth, const ShadeLight& light,
+                        const float spot[4]);
+
+// ---- The fur mode ----
+
+constexpr int STRAND_STEP = 4;  // pixels of displacement per strand step along the unit normal
+constexpr int STRAND_STEPS = 7;  // strand step k reads the k-th layer in memory order
+constexpr int FUR_STRAND_EDGE = 512;  // the largest row or column a strand read takes
+
+// One corner of a fur triangle: ScreenPoint, float depth, view normal and texture position.
+struct FurCorner {
+    ScreenPoint point;
+    float z;
+    Vec3f normal;
+    float u, v;
+};
+// The picture, its float depths and the strand layers, the view width x height.
+struct FurTargets {
+    uint32_t* frameBuffer;
+    float* depthBuffer;
+    const uint8_t* furLayers;
+    int32_t width, height;
+};
+// The lit colour of a surface pixel of unit normal n: per light c * diffuse + c^8 * specular,
+// each lane at most 255, the lanes' maximum with 0, rounded; top byte 0.
+uint32_t FurSurfaceColour(float nx, float ny, float nz, const PixelLight* lights);
+// The same on the lane pack the fur rasteriser draws with; the same bits.
+uint32_t FurSurfaceColourPacked(float nx, float ny, float nz, const PixelLight* lights);
+// The float walk with normal, depth and texture position, steps by the fast reciprocal: each
+// nearer surface pixel gets its depth and lit colour, then strand step k = 1 .. 7 with a non-zero
+// byte b in layer k - 1 at row u, column v puts b << 5 at the pixel 4k * n away where that is
+// inside the view and nearer.
+void DrawFurTriangle(const FurCorner& a, const FurCorner& b, const FurCorner& c, RasterBand band,
+                     const FurTargets& targets, const PixelLight* lights);

@@ -64,8 +64,9 @@ void DrawShadedLines(const FrameContext& frame, RasterBand)
     const ViewTargets& view = frame.targets;
     const Vec3f* normals = frame.mesh.viewVertexNormals;
     ForEachEdgeInView(frame.mesh, view, [&](int32_t i, int32_t j, ScreenPoint p, ScreenPoint q) {
-        ShadedLine({ScreenX(p), ScreenY(p)}, {ScreenX(q), ScreenY(q)}, LineColourOf(VertexShade(normals[i], ShadingMap)),
-                   LineColourOf(VertexShade(normals[j], ShadingMap)), view.frameBuffer, view.width);
+        ShadedLine({ScreenX(p), ScreenY(p)}, {ScreenX(q), ScreenY(q)},
+                   LineColourOf(VertexShade(normals[i], ShadingMap)), LineColourOf(VertexShade(normals[j], ShadingMap)),
+                   view.frameBuffer, view.width);
     });
 }
 

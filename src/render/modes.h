@@ -10,8 +10,8 @@
 // that a face only gathers its corners: the screen corner and the mode's per-vertex value.
 enum VertexValue : uint8_t {
     NO_VERTEX_VALUE,
-    POSITIONS_ONLY,      // no corners either: the draw reads the screen positions alone
-    VERTEX_SHADE,        // the ShadingMap texel of the normal (the Gouraud modes)
+    POSITIONS_ONLY,  // no corners either: the draw reads the screen positions alone
+    VERTEX_SHADE,  // the ShadingMap texel of the normal (the Gouraud modes)
     VERTEX_ENVIRONMENT,  // the normal's environment coordinate, a TexCoord
 };
 struct VertexHandOver {
@@ -30,8 +30,8 @@ extern VertexHandOver vertexHandOver;
 // band when it draws a row of it: rows min y .. max y - 1 of its corners meet the band's rows.
 constexpr int FACE_BIN_CHUNKS = 8;
 enum FaceBinning : uint8_t {
-    NO_FACE_BINS,            // every worker walks the whole face list
-    BIN_FACES,               // the two-band modes' face loops
+    NO_FACE_BINS,  // every worker walks the whole face list
+    BIN_FACES,  // the two-band modes' face loops
     BIN_FACES_FLAT_COLOURS,  // and the flat colour of every binned face, formed while binning
 };
 struct FaceBins {
@@ -68,15 +68,15 @@ struct RenderModeInfo {
     char title[MODE_TITLE_LENGTH + 1];
     WorkerLayout workers;
     DepthFormat depthFormat;
-    uint8_t depthWords;      // DepthBuffer words cleared per pixel
-    bool clearSecondDepth;   // the SecondDepthBuffer is cleared with the same far value
-    uint32_t clearColour;    // the picture's clear colour
+    uint8_t depthWords;  // DepthBuffer words cleared per pixel
+    bool clearSecondDepth;  // the SecondDepthBuffer is cleared with the same far value
+    uint32_t clearColour;  // the picture's clear colour
     FramePass beforeCentre;  // on view positions, before the centre is added (or null)
-    FramePass beforeWorkers; // on screen positions, before the workers (or null)
-    BandDraw drawBand;       // every face, edge or vertex, inside the band
+    FramePass beforeWorkers;  // on screen positions, before the workers (or null)
+    BandDraw drawBand;  // every face, edge or vertex, inside the band
     FramePass afterWorkers;  // after the workers have ended (or null)
     VertexValue vertexValue = NO_VERTEX_VALUE;  // what the hand-over forms per vertex besides the corner
-    FaceBinning binning = NO_FACE_BINS;         // the faces binned to the bands for a large mesh
+    FaceBinning binning = NO_FACE_BINS;  // the faces binned to the bands for a large mesh
 };
 extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 
@@ -88,6 +88,15 @@ int WorkerCount(WorkerLayout layout);
 // quadrants (0 top left, 1 top right, 2 bottom left, 3 bottom right) for four, the whole view
 // otherwise.
 RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t height);
+
+// The preparation passes of the shadow and transparency modes run in ranges of rows (or of
+// vertices) on threads of their own: each range writes only its own rows (or entries), and every
+// pixel sees the faces in array order, so the ranges give what one pass over the view gives.
+constexpr int PASS_THREADS = 4;
+using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end);
+// Splits [0, total) into PASS_THREADS ranges in order, runs body(context, part, begin, end) for
+// range `part` on a thread of its own, and returns when all have ended.
+void RunInRanges(uint32_t total, RangeBody body, void* context);
 
 // ---- The band draws of the modes ----
 
@@ -113,6 +122,34 @@ void DrawTexturedLines(const FrameContext& frame, RasterBand band);
 void DrawPlainLines(const FrameContext& frame, RasterBand band);
 // Mode 14: every vertex as one white pixel.
 void DrawNodeVertices(const FrameContext& frame, RasterBand band);
+// Mode 0: the backdrop and the shadows, on the view positions before the centre is added; then
+// every face to the Gouraud rasteriser with its spot-lit corners, handed over c, b, a.
+void DrawBackdropAndShadows(FrameContext& frame);
+void DrawSpotFaces(const FrameContext& frame, RasterBand band);
+// Mode 19: the four nearest depths of every pixel over all faces on the frame thread, then every
+// face's weighted layers inside the quadrant.
+void WeightedPrepass(FrameContext& frame);
+void DrawWeightedFaces(const FrameContext& frame, RasterBand band);
+// Mode 20, the whole picture: coverage counts, the frame's fragment array and the pixels' runs in
+// it, then PeelQuadrant on four threads of its own; the array is released after them.
+void DrawDepthPeeled(FrameContext& frame);
+void ReleaseFragmentDepths(FrameContext& frame);
+// One quadrant (0 top left, 1 top right, 2 bottom left, 3 bottom right): every face's depths
+// into the runs, then every face's fragments shaded.
+void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadrant);
+
+// The frame's fragment array, from the depth-peeling pass to the end of the frame. An array over
+// the limit (2 GiB, 536870912 depths) is refused like a failed allocation.
+constexpr uint64_t FRAGMENT_ARRAY_LIMIT_BYTES = uint64_t(2) << 30;
+struct FragmentArray {
+    float* depths = nullptr;
+    uint64_t slots = 0;  // the sum of the coverage counts
+    uint64_t lastBytes = 0;  // the size of the latest frame's array, 0 when it had none
+    bool failureShown = false;  // "Memory fail." shown, and no allocation has succeeded since
+};
+extern FragmentArray fragmentArray;
+// Mode 21: every face to the fur rasteriser over the whole view.
+void DrawFurFaces(const FrameContext& frame, RasterBand band);
 // Modes 15 and 16: every face to the Phong rasterisers inside the quadrant.
 void DrawPhongFaces(const FrameContext& frame, RasterBand band);
 void DrawPhongTextureFaces(const FrameContext& frame, RasterBand band);

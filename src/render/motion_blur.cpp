@@ -1,6 +1,7 @@
 // The motion-blur fade that takes the place of the clear: the last picture smeared and darkened by one step.
 #include "render/fade_lanes.h"
 #include "render/view_effects.h"
+#include "scene/fill.h"
 
 void MotionBlurFade(uint32_t* frameBuffer, int width, int height)
 {

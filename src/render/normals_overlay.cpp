@@ -6,10 +6,7 @@ namespace {
 
 // Both rounded ends must keep 4 pixels clear of the view's left and top edges and stay within
 // 4 of its right and bottom edges; a normal that comes closer is left out whole.
-bool Inside(int32_t x, int32_t y, int width, int height)
-{
-    return x > 4 && x <= width - 4 && y > 4 && y <= height - 4;
-}
+bool Inside(int32_t x, int32_t y, int width, int height) { return x > 4 && x <= width - 4 && y > 4 && y <= height - 4; }
 
 void NormalLine(const Vec3f& from, const Vec3f& to, uint32_t* frameBuffer, int width, int height)
 {

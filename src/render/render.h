@@ -11,24 +11,24 @@
 // W x H view below the status strip.
 struct ScreenLayout {
     uint16_t screenWidth = 0, screenHeight = 0;  // even
-    uint16_t viewWidth = 0;                      // W: (screenWidth - 400) rounded down to a multiple of 4
-    uint16_t viewHeight = 0;                     // H: screenHeight - 100
-    float clipX = 0, clipY = 0;                  // W - 3, H - 3
+    uint16_t viewWidth = 0;  // W: (screenWidth - 400) rounded down to a multiple of 4
+    uint16_t viewHeight = 0;  // H: screenHeight - 100
+    float clipX = 0, clipY = 0;  // W - 3, H - 3
 };
 extern ScreenLayout screenLayout;
 
 // The view-sized targets, allocated once at start-up, zero-filled, page aligned; they live until
 // the process ends.
 struct ScreenBuffers {
-    uint8_t* areaHandleMap = nullptr;      // W*H/4 + 200
-    uint8_t* furLayers = nullptr;          // 2365849
-    uint8_t* coverageCounts = nullptr;     // W*H (the byte layer)
-    uint32_t* frameBuffer = nullptr;       // W*H pixels 0x00RRGGBB
-    uint32_t* secondDepthBuffer = nullptr; // W*H words
-    uint32_t* depthBuffer = nullptr;       // 4*W*H words (int32 or float depths)
-    uint32_t* pickMap = nullptr;           // W*H
-    uint8_t* shadowLayer = nullptr;        // W*H*4
-    uint8_t* longPipePoints = nullptr;     // 4000000
+    uint8_t* areaHandleMap = nullptr;  // W*H/4 + 200
+    uint8_t* furLayers = nullptr;  // 2365849
+    uint8_t* coverageCounts = nullptr;  // W*H (the byte layer)
+    uint32_t* frameBuffer = nullptr;  // W*H pixels 0x00RRGGBB
+    uint32_t* secondDepthBuffer = nullptr;  // W*H words
+    uint32_t* depthBuffer = nullptr;  // 4*W*H words (int32 or float depths)
+    uint32_t* pickMap = nullptr;  // W*H
+    uint8_t* shadowLayer = nullptr;  // W*H*4
+    uint8_t* longPipePoints = nullptr;  // 4000000
 };
 extern ScreenBuffers screenBuffers;
 
@@ -86,15 +86,15 @@ void FillFurLayers(uint8_t* layers);
 
 // What the frame reads of the user's settings, filled by the shell before every frame.
 struct FrameSettings {
-    int mode = 18;                  // the RenderMode
-    bool motionBlur = false;        // fade the last picture instead of clearing it
+    int mode = 18;  // the RenderMode
+    bool motionBlur = false;  // fade the last picture instead of clearing it
     int drawNormals = DRAW_NORMALS_OFF;  // the normals drawn over the picture (face normals are rotated then)
-    bool controlNetProjected = false;    // a Bezier surface is shown: its control points are projected
-    bool controlNetShown = false;        // and its control net and handles are drawn
+    bool controlNetProjected = false;  // a Bezier surface is shown: its control points are projected
+    bool controlNetShown = false;  // and its control net and handles are drawn
     ControlNet controlNet = {};
-    EditDrag editDrag = {};              // the mesh editor's selection and drag
-    bool areaShown = false;              // the triangulation area and its corner handles are drawn
-    float area[4] = {};                  // its corners A (x1, y1) and B (x2, y2) in view pixels
+    EditDrag editDrag = {};  // the mesh editor's selection and drag
+    bool areaShown = false;  // the triangulation area and its corner handles are drawn
+    float area[4] = {};  // its corners A (x1, y1) and B (x2, y2) in view pixels
 };
 
 // Draws one picture of the scene mesh into the FrameBuffer (clears, transforms on two threads,
@@ -103,10 +103,10 @@ void RenderFrame(const FrameSettings& settings);
 
 // The wall time of the last frame's steps in seconds, for the benchmarks.
 struct FrameStepTimes {
-    double clears = 0;     // picture and depth cleared or faded, the longest of the workers' own clears included
+    double clears = 0;  // picture and depth cleared or faded, the longest of the workers' own clears included
     double transform = 0;  // rotation, transformation, the edit drag, the centre, the hand-over, the mode's passes
-    double faces = 0;      // the faces, edges or vertices drawn, less the workers' clears
-    double overlays = 0;   // what the mode releases, and the overlays
+    double faces = 0;  // the faces, edges or vertices drawn, less the workers' clears
+    double overlays = 0;  // what the mode releases, and the overlays
 };
 // Null unless a benchmark reads the times: RenderFrame then takes no clock readings at all.
 extern FrameStepTimes* frameStepTimes;

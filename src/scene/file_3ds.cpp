@@ -57,13 +57,17 @@ static bool ReadChunk(const uint8_t* image, size_t pos, size_t parentEnd, Chunk*
 
 enum ChildSearch { CHILD_FOUND, CHILD_ABSENT, CHILD_MALFORMED };
 
-// The first chunk with the id among the siblings from `from` to the parent's end.
-static ChildSearch FindChild(const uint8_t* image, size_t from, size_t parentEnd, uint16_t id,
-                             Chunk* found)
+// The first chunk with the id among the siblings from `from` to the parent's end; a malformed
+// sibling is noted in the walk.
+static ChildSearch FindChild(const uint8_t* image, size_t from, size_t parentEnd, uint16_t id, Chunk* found,
+                             ObjectWalk& walk)
 {
     for (size_t pos = from; pos < parentEnd;) {
         Chunk chunk;
-        if (!ReadChunk(image, pos, parentEnd, &chunk)) return CHILD_MALFORMED;
+        if (!ReadChunk(image, pos, parentEnd, &chunk)) {
+            FaultAt(walk, pos);
+            return CHILD_MALFORMED;
+        }
         if (chunk.id == id) {
             *found = chunk;
             return CHILD_FOUND;
@@ -74,8 +78,7 @@ static ChildSearch FindChild(const uint8_t* image, size_t from, size_t parentEnd
 }
 
 // Where the records of a list chunk lie: a 16-bit count, then count records that must fit.
-static bool ListRecords(const uint8_t* image, const Chunk& list, size_t recordBytes,
-                        uint32_t* count, size_t* records)
+static bool ListRecords(const uint8_t* image, const Chunk& list, size_t recordBytes, uint32_t* count, size_t* records)
 {
     const size_t data = list.start + CHUNK_HEADER_BYTES;
     if (list.end - data < 2) return false;
@@ -90,11 +93,11 @@ static bool WalkObject(const uint8_t* image, const Chunk& object, ObjectWalk& st
 {
     size_t pos = object.start + CHUNK_HEADER_BYTES;
     const void* nul = std::memchr(image + pos, 0, object.end - pos);
-    if (nul == nullptr) return false;
+    if (nul == nullptr) return FaultAt(state, object.start);
     pos = size_t(static_cast<const uint8_t*>(nul) - image) + 1;
 
     Chunk mesh;
-    const ChildSearch meshSearch = FindChild(image, pos, object.end, CHUNK_MESH, &mesh);
+    const ChildSearch meshSearch = FindChild(image, pos, object.end, CHUNK_MESH, &mesh, state);
     if (meshSearch == CHILD_MALFORMED) return false;
     if (meshSearch == CHILD_ABSENT) return true;
 
@@ -105,35 +108,35 @@ static bool WalkObject(const uint8_t* image, const Chunk& object, ObjectWalk& st
     uint32_t vertexCount = 0, faceCount = 0;
     size_t vertexRecords = 0, faceRecords = 0;
     Chunk list;
-    switch (FindChild(image, children, mesh.end, CHUNK_VERTEX_LIST, &list)) {
+    switch (FindChild(image, children, mesh.end, CHUNK_VERTEX_LIST, &list, state)) {
     case CHILD_MALFORMED: return false;
     case CHILD_ABSENT: break;
     case CHILD_FOUND:
         if (!ListRecords(image, list, VERTEX_RECORD_BYTES, &vertexCount, &vertexRecords))
-            return false;
+            return FaultAt(state, list.start);
         break;
     }
-    switch (FindChild(image, children, mesh.end, CHUNK_FACE_LIST, &list)) {
+    switch (FindChild(image, children, mesh.end, CHUNK_FACE_LIST, &list, state)) {
     case CHILD_MALFORMED: return false;
     case CHILD_ABSENT: break;
     case CHILD_FOUND:
-        if (!ListRecords(image, list, FACE_RECORD_BYTES, &faceCount, &faceRecords)) return false;
+        if (!ListRecords(image, list, FACE_RECORD_BYTES, &faceCount, &faceRecords)) return FaultAt(state, list.start);
         break;
     }
 
     for (uint32_t i = 0; i < vertexCount; ++i) {
-        const uint8_t* record = image + vertexRecords + VERTEX_RECORD_BYTES * i;
+        const size_t record = vertexRecords + VERTEX_RECORD_BYTES * i;
         for (int k = 0; k < 3; ++k)
-            if (!std::isfinite(ReadF32(record + 4 * k))) return false;
+            if (!std::isfinite(ReadF32(image + record + 4 * k))) return FaultAt(state, record + 4 * k);
     }
     // Faces refer to their own object's vertices; an index past them would pick another
     // object's vertex, or none at all.
     for (uint32_t i = 0; i < faceCount; ++i) {
-        const uint8_t* record = image + faceRecords + FACE_RECORD_BYTES * i;
+        const size_t record = faceRecords + FACE_RECORD_BYTES * i;
         for (int k = 0; k < 3; ++k)
-            if (ReadU16(record + 2 * k) >= vertexCount) return false;
+            if (ReadU16(image + record + 2 * k) >= vertexCount) return FaultAt(state, record + 2 * k);
     }
-    if (!ObjectFits(state, vertexCount, faceCount)) return false;
+    if (!ObjectFits(state, vertexCount, faceCount)) return FaultAt(state, object.start);
 
     if (state.vertices != nullptr) {
         Vec3f* out = state.vertices + state.vertexTotal;
@@ -146,8 +149,7 @@ static bool WalkObject(const uint8_t* image, const Chunk& object, ObjectWalk& st
         for (uint32_t i = 0; i < faceCount; ++i) {
             // The fourth word holds the edge flags, which the program does not use.
             const uint8_t* record = image + faceRecords + FACE_RECORD_BYTES * i;
-            faces[i] = {base + ReadU16(record), base + ReadU16(record + 2),
-                        base + ReadU16(record + 4)};
+            faces[i] = {base + ReadU16(record), base + ReadU16(record + 2), base + ReadU16(record + 4)};
         }
     }
     state.vertexTotal += vertexCount;
@@ -157,24 +159,34 @@ static bool WalkObject(const uint8_t* image, const Chunk& object, ObjectWalk& st
 
 static bool Walk3ds(const uint8_t* image, size_t size, ObjectWalk& state)
 {
-    if (image == nullptr || size < CHUNK_HEADER_BYTES) return false;
-    if (ReadU16(image) != CHUNK_MAIN || ReadU32(image + 2) != size) return false;
+    if (image == nullptr || size < CHUNK_HEADER_BYTES) return FaultAt(state, 0);
+    // The main chunk's length is the first thing a cut-off file gets wrong.
+    if (ReadU16(image) != CHUNK_MAIN) return FaultAt(state, 0);
+    if (ReadU32(image + 2) != size) return FaultAt(state, 2);
     Chunk editor;
-    if (FindChild(image, CHUNK_HEADER_BYTES, size, CHUNK_EDITOR, &editor) != CHILD_FOUND)
-        return false;
+    switch (FindChild(image, CHUNK_HEADER_BYTES, size, CHUNK_EDITOR, &editor, state)) {
+    case CHILD_MALFORMED: return false;
+    case CHILD_ABSENT: return FaultAt(state, NO_MESH_IN_FILE);
+    case CHILD_FOUND: break;
+    }
     for (size_t pos = editor.start + CHUNK_HEADER_BYTES; pos < editor.end;) {
         Chunk chunk;
-        if (!ReadChunk(image, pos, editor.end, &chunk)) return false;
+        if (!ReadChunk(image, pos, editor.end, &chunk)) return FaultAt(state, pos);
         if (chunk.id == CHUNK_OBJECT && !WalkObject(image, chunk, state)) return false;
         pos = chunk.end;
     }
     // A file of lights and cameras alone holds no object to show.
-    return state.vertexTotal > 0;
+    return state.vertexTotal > 0 || FaultAt(state, NO_MESH_IN_FILE);
+}
+
+bool Count3ds(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount, size_t* faultAt)
+{
+    return CountObjects(Walk3ds, image, size, vertexCount, faceCount, faultAt);
 }
 
 bool Count3ds(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount)
 {
-    return CountObjects(Walk3ds, image, size, vertexCount, faceCount);
+    return CountObjects(Walk3ds, image, size, vertexCount, faceCount, nullptr);
 }
 
 bool Parse3ds(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces)
@@ -198,9 +210,7 @@ struct ObjectPart {
 static void SplitIntoObjects(uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                              std::vector<ObjectPart>& parts)
 {
-    auto lowest = [&](uint32_t j) {
-        return uint32_t(std::min(std::min(faces[j].a, faces[j].b), faces[j].c));
-    };
+    auto lowest = [&](uint32_t j) { return uint32_t(std::min(std::min(faces[j].a, faces[j].b), faces[j].c)); };
     std::vector<uint32_t> order(faceCount);
     {
         std::vector<uint32_t> start(size_t(vertexCount) + 1, 0);
@@ -296,9 +306,8 @@ static std::vector<uint8_t> Build3dsParts(const Vec3f* positions, uint32_t verte
 
     // Object = header, empty name, mesh header, vertex list (8 + 12n), face list (8 + 8m).
     auto objectBytes = [](const ObjectPart& part) {
-        return uint64_t(CHUNK_HEADER_BYTES) + 1 + CHUNK_HEADER_BYTES + 8 +
-               VERTEX_RECORD_BYTES * part.vertexIds.size() + 8 +
-               FACE_RECORD_BYTES * (part.indices.size() / 3);
+        return uint64_t(CHUNK_HEADER_BYTES) + 1 + CHUNK_HEADER_BYTES + 8 + VERTEX_RECORD_BYTES * part.vertexIds.size() +
+            8 + FACE_RECORD_BYTES * (part.indices.size() / 3);
     };
     uint64_t total = 2 * CHUNK_HEADER_BYTES;
     for (const ObjectPart& part : parts) total += objectBytes(part);
@@ -340,8 +349,8 @@ static std::vector<uint8_t> Build3dsParts(const Vec3f* positions, uint32_t verte
     return out;
 }
 
-std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                              uint32_t faceCount, WriteFault* fault)
+std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                              WriteFault* fault)
 {
     WriteFault unused;
     if (fault == nullptr) fault = &unused;
@@ -358,8 +367,7 @@ std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, cons
 bool Write3ds(const SceneMesh& mesh)
 {
     if (mesh.viewVertices == nullptr || mesh.faces == nullptr) return false;
-    const std::vector<uint8_t> file =
-        Build3ds(mesh.viewVertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
+    const std::vector<uint8_t> file = Build3ds(mesh.viewVertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
     if (file.empty()) return false;
     return PlatformWriteFile("object.3ds", file.data(), file.size());
 }

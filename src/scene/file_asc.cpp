@@ -39,13 +39,12 @@ struct LineEnds {
     const uint8_t* image;
     size_t regionEnd;
     size_t scannedFrom = NOT_FOUND;  // [scannedFrom, end) holds no line end
-    size_t end = 0;                  // a CR or LF, or regionEnd
+    size_t end = 0;  // a CR or LF, or regionEnd
 
     size_t Of(size_t entry)
     {
         if (entry >= scannedFrom && entry < end) return end;
-        const size_t at =
-            FindByte(image, entry, regionEnd, [](uint8_t c) { return c == '\r' || c == '\n'; });
+        const size_t at = FindByte(image, entry, regionEnd, [](uint8_t c) { return c == '\r' || c == '\n'; });
         scannedFrom = entry;
         end = at == NOT_FOUND ? regionEnd : at;
         return end;
@@ -53,8 +52,7 @@ struct LineEnds {
 };
 
 // The digit run starting at pos; *next is the byte after it.
-static bool ReadUnsigned(const uint8_t* image, size_t pos, size_t end, uint32_t* value,
-                         size_t* next)
+static bool ReadUnsigned(const uint8_t* image, size_t pos, size_t end, uint32_t* value, size_t* next)
 {
     size_t last = pos;
     while (last < end && IsDigit(image[last])) ++last;
@@ -67,8 +65,7 @@ static bool ReadUnsigned(const uint8_t* image, size_t pos, size_t end, uint32_t*
 }
 
 // The next digit run in [from, end), skipping whatever comes before it.
-static bool ScanUnsigned(const uint8_t* image, size_t from, size_t end, uint32_t* value,
-                         size_t* next)
+static bool ScanUnsigned(const uint8_t* image, size_t from, size_t end, uint32_t* value, size_t* next)
 {
     const size_t digit = FindByte(image, from, end, IsDigit);
     return digit != NOT_FOUND && ReadUnsigned(image, digit, end, value, next);
@@ -100,8 +97,7 @@ static bool ReadDecimal(const uint8_t* image, size_t pos, size_t end, float* val
 }
 
 // One vertex entry: X, Y and Z each followed by a number, all on the entry's own line.
-static bool ReadVertexEntry(const uint8_t* image, size_t from, size_t lineEnd, Vec3f* vertex,
-                            size_t* next)
+static bool ReadVertexEntry(const uint8_t* image, size_t from, size_t lineEnd, Vec3f* vertex, size_t* next)
 {
     float coordinates[3];
     size_t pos = from;
@@ -110,10 +106,9 @@ static bool ReadVertexEntry(const uint8_t* image, size_t from, size_t lineEnd, V
         const uint8_t letter = letters[k];
         const size_t at = FindByte(image, pos, lineEnd, [letter](uint8_t c) { return c == letter; });
         if (at == NOT_FOUND) return false;
-        const size_t number = FindByte(image, at + 1, lineEnd,
-                                       [](uint8_t c) { return c == '.' || c == '-' || IsDigit(c); });
-        if (number == NOT_FOUND || !ReadDecimal(image, number, lineEnd, &coordinates[k], &pos))
-            return false;
+        const size_t number =
+            FindByte(image, at + 1, lineEnd, [](uint8_t c) { return c == '.' || c == '-' || IsDigit(c); });
+        if (number == NOT_FOUND || !ReadDecimal(image, number, lineEnd, &coordinates[k], &pos)) return false;
     }
     *vertex = {coordinates[0], coordinates[1], coordinates[2]};
     *next = pos;
@@ -122,8 +117,7 @@ static bool ReadVertexEntry(const uint8_t* image, size_t from, size_t lineEnd, V
 
 // One face entry: the face number, then the three indices, all on the entry's own line, so a
 // page line or the next entry can never lend a number to a short one.
-static bool ReadFaceEntry(const uint8_t* image, size_t from, size_t lineEnd, uint32_t indices[3],
-                          size_t* next)
+static bool ReadFaceEntry(const uint8_t* image, size_t from, size_t lineEnd, uint32_t indices[3], size_t* next)
 {
     // The face number is only a label: its run is stepped over whatever its length.
     size_t pos = FindByte(image, from, lineEnd, IsDigit);
@@ -138,52 +132,49 @@ static bool ReadFaceEntry(const uint8_t* image, size_t from, size_t lineEnd, uin
 // One "Tri-mesh" object, from its header at `header` up to regionEnd (the next object's header
 // or the end of the image): its entries must all lie inside, so a short object is refused
 // instead of taking the next object's entries.
-static bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd, ObjectWalk& walk,
-                          size_t* next)
+static bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd, ObjectWalk& walk, size_t* next)
 {
     uint32_t vertexCount, faceCount;
     size_t pos;
     if (!ScanUnsigned(image, header + std::strlen("Vertices"), regionEnd, &vertexCount, &pos))
-        return false;
+        return FaultAt(walk, header);
     const size_t faceWord = FindWord(image, pos, regionEnd, "Face");
     if (faceWord == NOT_FOUND || !ScanUnsigned(image, faceWord + 4, regionEnd, &faceCount, &pos))
-        return false;
-    if (!ObjectFits(walk, vertexCount, faceCount)) return false;
+        return FaultAt(walk, header);
+    if (!ObjectFits(walk, vertexCount, faceCount)) return FaultAt(walk, header);
 
+    // A missing entry is reported where the last good one ended.
     LineEnds lineEnds{image, regionEnd};
     if (vertexCount > 0) {
         const size_t heading = FindWord(image, pos, regionEnd, "Vert");
-        if (heading == NOT_FOUND) return false;
+        if (heading == NOT_FOUND) return FaultAt(walk, pos);
         pos = heading + 4;
     }
     for (uint32_t i = 0; i < vertexCount; ++i) {
         const size_t entry = FindWord(image, pos, regionEnd, "Vert");
-        if (entry == NOT_FOUND) return false;
+        if (entry == NOT_FOUND) return FaultAt(walk, pos);
         Vec3f vertex;
-        if (!ReadVertexEntry(image, entry + 4, lineEnds.Of(entry), &vertex, &pos))
-            return false;
+        if (!ReadVertexEntry(image, entry + 4, lineEnds.Of(entry), &vertex, &pos)) return FaultAt(walk, entry);
         if (walk.vertices != nullptr) walk.vertices[walk.vertexTotal + i] = vertex;
     }
 
     if (faceCount > 0) {
         const size_t heading = FindWord(image, pos, regionEnd, "Face");
-        if (heading == NOT_FOUND) return false;
+        if (heading == NOT_FOUND) return FaultAt(walk, pos);
         pos = heading + 4;
     }
     const int32_t base = int32_t(walk.vertexTotal);
     for (uint32_t j = 0; j < faceCount; ++j) {
         const size_t entry = FindWord(image, pos, regionEnd, "Face");
-        if (entry == NOT_FOUND) return false;
+        if (entry == NOT_FOUND) return FaultAt(walk, pos);
         uint32_t indices[3];
-        if (!ReadFaceEntry(image, entry + 4, lineEnds.Of(entry), indices, &pos))
-            return false;
+        if (!ReadFaceEntry(image, entry + 4, lineEnds.Of(entry), indices, &pos)) return FaultAt(walk, entry);
         // Indices count within the object; one past its vertices would borrow another
         // object's vertex or none at all.
         for (uint32_t index : indices)
-            if (index >= vertexCount) return false;
+            if (index >= vertexCount) return FaultAt(walk, entry);
         if (walk.faces != nullptr)
-            walk.faces[walk.faceTotal + j] = {base + int32_t(indices[0]),
-                                              base + int32_t(indices[1]),
+            walk.faces[walk.faceTotal + j] = {base + int32_t(indices[0]), base + int32_t(indices[1]),
                                               base + int32_t(indices[2])};
     }
     walk.vertexTotal += vertexCount;
@@ -205,12 +196,17 @@ static bool WalkAsc(const uint8_t* image, size_t size, ObjectWalk& walk)
         const size_t regionEnd = following == NOT_FOUND ? size : following;
         if (!WalkAscObject(image, header, regionEnd, walk, &pos)) return false;
     }
-    return walk.vertexTotal > 0;
+    return walk.vertexTotal > 0 || FaultAt(walk, NO_MESH_IN_FILE);
+}
+
+bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount, size_t* faultAt)
+{
+    return CountObjects(WalkAsc, image, size, vertexCount, faceCount, faultAt);
 }
 
 bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount)
 {
-    return CountObjects(WalkAsc, image, size, vertexCount, faceCount);
+    return CountObjects(WalkAsc, image, size, vertexCount, faceCount, nullptr);
 }
 
 bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces)
@@ -283,8 +279,7 @@ void PutCoordinate(float value, Text& out)
 }
 
 template <class Text>
-void PutAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
-            Text& out)
+void PutAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount, Text& out)
 {
     Put(out, "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\r\n");
     Put(out, "Named Object: \"Object01\"\r\n");
@@ -326,8 +321,8 @@ void FormatUnsigned(uint32_t value, std::vector<uint8_t>& out) { PutDigits(value
 
 void FormatCoordinate(float value, std::vector<uint8_t>& out) { PutCoordinate(value, out); }
 
-std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                              uint32_t faceCount, WriteFault* fault)
+std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                              WriteFault* fault)
 {
     WriteFault unused;
     if (fault == nullptr) fault = &unused;
@@ -347,7 +342,6 @@ std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, cons
 bool WriteAsc(const SceneMesh& mesh)
 {
     if (mesh.viewVertices == nullptr || mesh.faces == nullptr) return false;
-    const std::vector<uint8_t> text =
-        BuildAsc(mesh.viewVertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
+    const std::vector<uint8_t> text = BuildAsc(mesh.viewVertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
     return !text.empty() && PlatformWriteFile("object.asc", text.data(), text.size());
 }

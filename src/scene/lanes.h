@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scene/numbers.h"
 #include "scene/vector.h"
 
 #if defined(__SSE2__)
@@ -76,10 +77,7 @@ inline Vec4 Cross3(Vec4 a, Vec4 b)
 }
 
 // (x*x + y*y) + z*z; the fourth lane never contributes.
-inline float SumSquares3(Vec4 v)
-{
-    return (v.lane[0] * v.lane[0] + v.lane[1] * v.lane[1]) + v.lane[2] * v.lane[2];
-}
+inline float SumSquares3(Vec4 v) { return (v.lane[0] * v.lane[0] + v.lane[1] * v.lane[1]) + v.lane[2] * v.lane[2]; }
 
 // v * FastReciprocalSqrt((x*x + y*y) + z*z). A vector whose squares sum to zero (or NaN) is
 // returned as it came, so a zero normal stays zero instead of turning into NaN.

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "scene/lanes.h"
+#include "scene/random.h"
 
 SceneLights InitialLights()
 {
@@ -116,7 +117,7 @@ static void BuildMapOnAllProcessors(const ShadeLight (&lights)[LIGHT_COUNT], uin
 
 static void ShadingMapRows(const MapRows& rows)
 {
-    const ShadeLight (&lights)[LIGHT_COUNT] = *rows.lights;
+    const ShadeLight(&lights)[LIGHT_COUNT] = *rows.lights;
     uint32_t* map = rows.map;
     for (int y = rows.yBegin; y < rows.yEnd; ++y) {
         for (int x = -256; x < 256; ++x) {
@@ -142,7 +143,7 @@ void BuildShadingMap(const ShadeLight (&lights)[LIGHT_COUNT], uint32_t* map)
 
 static void EnvironmentMapRows(const MapRows& rows)
 {
-    const ShadeLight (&lights)[LIGHT_COUNT] = *rows.lights;
+    const ShadeLight(&lights)[LIGHT_COUNT] = *rows.lights;
     uint32_t* map = rows.map;
     for (int y = rows.yBegin; y < rows.yEnd; ++y) {
         for (int x = -256; x < 256; ++x) {

@@ -33,7 +33,7 @@ struct SceneLights {
     ShadeLight shadeLights[LIGHT_COUNT];
     PixelLight pixelLights[LIGHT_COUNT];
     alignas(16) float lightDirection[4];  // the frame pipeline's main light
-    alignas(16) float spotPosition[4];    // a view-space position for the shadow mode
+    alignas(16) float spotPosition[4];  // a view-space position for the shadow mode
 };
 
 // The values the program starts with, directions not yet unit length.
@@ -41,7 +41,7 @@ SceneLights InitialLights();
 extern SceneLights sceneLights;
 
 // 512x512 texels 0x00RRGGBB, row y + 256, column x + 256 for map coordinates x, y in -256..255.
-alignas(16) extern uint32_t ShadingMap[LIGHT_MAP_TEXEL_COUNT];    // top bytes 0
+alignas(16) extern uint32_t ShadingMap[LIGHT_MAP_TEXEL_COUNT];  // top bytes 0
 alignas(16) extern uint32_t EnvironmentMap[LIGHT_MAP_TEXEL_COUNT];  // top bytes 0xFF
 
 // Start-up: lightDirection and every PixelLight direction by the four-lane fast normalisation,

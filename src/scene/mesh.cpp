@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/platform.h"
+#include "scene/numbers.h"
 #include "scene/scene.h"
 
 SceneMesh sceneMesh;
@@ -107,10 +108,8 @@ UnitBoxScale UnitBoxOf(const Vec3f* points, uint32_t count)
     Vec3f low = points[0];
     Vec3f high = points[0];
     for (uint32_t i = 1; i < count; ++i) {
-        low = {std::min(low.x, points[i].x), std::min(low.y, points[i].y),
-               std::min(low.z, points[i].z)};
-        high = {std::max(high.x, points[i].x), std::max(high.y, points[i].y),
-                std::max(high.z, points[i].z)};
+        low = {std::min(low.x, points[i].x), std::min(low.y, points[i].y), std::min(low.z, points[i].z)};
+        high = {std::max(high.x, points[i].x), std::max(high.y, points[i].y), std::max(high.z, points[i].z)};
     }
     const Vec3f half = {(high.x - low.x) / 2, (high.y - low.y) / 2, (high.z - low.z) / 2};
     const Vec3f centre = VecSub(high, half);

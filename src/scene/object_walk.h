@@ -14,7 +14,17 @@ struct ObjectWalk {
     uint64_t faceTotal = 0;
     Vec3f* vertices = nullptr;
     Face* faces = nullptr;
+    // Where a refused image went wrong: the byte of the first piece that could not be read, for
+    // the user to look at.
+    size_t faultAt = 0;
 };
+
+// Refuses the image, noting where.
+inline bool FaultAt(ObjectWalk& walk, size_t at)
+{
+    walk.faultAt = at;
+    return false;
+}
 
 // Whether one more object of these counts keeps every total, and so every index, a signed
 // 32-bit value.
@@ -27,10 +37,14 @@ inline bool ObjectFits(const ObjectWalk& walk, uint32_t vertexCount, uint32_t fa
 // Counting and parsing run the one walk, so a parse can never meet what the count did not check.
 // Walk is bool(const uint8_t* image, size_t size, ObjectWalk&).
 template <class Walk>
-inline bool CountObjects(Walk walk, const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount)
+inline bool CountObjects(Walk walk, const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount,
+                         size_t* faultAt)
 {
     ObjectWalk totals;
-    if (!walk(image, size, totals)) return false;
+    if (!walk(image, size, totals)) {
+        if (faultAt != nullptr) *faultAt = totals.faultAt;
+        return false;
+    }
     *vertexCount = uint32_t(totals.vertexTotal);
     *faceCount = uint32_t(totals.faceTotal);
     return true;

@@ -9,13 +9,11 @@
 #include "platform/platform.h"
 #include "scene/scene.h"
 
-WriteFault CheckWritable(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                         uint32_t faceCount)
+WriteFault CheckWritable(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount)
 {
     if (positions == nullptr || (faces == nullptr && faceCount != 0)) return WRITE_BAD_INDEX;
     for (uint32_t i = 0; i < vertexCount; ++i)
-        if (!std::isfinite(positions[i].x) || !std::isfinite(positions[i].y) ||
-            !std::isfinite(positions[i].z))
+        if (!std::isfinite(positions[i].x) || !std::isfinite(positions[i].y) || !std::isfinite(positions[i].z))
             return WRITE_NOT_FINITE;
     for (uint32_t j = 0; j < faceCount; ++j)
         for (int32_t corner : {faces[j].a, faces[j].b, faces[j].c})
@@ -68,15 +66,13 @@ bool WriteOne(const char* name, std::vector<uint8_t> content, const WriteFault* 
 
 bool Save(const SceneMesh& mesh, PendingFile pending[2], std::string* reason)
 {
-    if (mesh.viewVertices == nullptr || mesh.faces == nullptr)
-        return Refused(BINARY_NAME, WRITE_BAD_INDEX, reason);
+    if (mesh.viewVertices == nullptr || mesh.faces == nullptr) return Refused(BINARY_NAME, WRITE_BAD_INDEX, reason);
     const uint32_t v = mesh.vertexCount, f = mesh.faceCount;
     // The .3ds file is written first, so a fault of the folder or of the mesh is reported under
     // its name, and the longer .asc text is built only once the binary file's memory is free.
     // Both are then put in place, object.asc first.
     WriteFault fault = WRITE_DONE;
-    if (!WriteOne(BINARY_NAME, Build3ds(mesh.viewVertices, v, mesh.faces, f, &fault), &fault, &pending[1],
-                  reason))
+    if (!WriteOne(BINARY_NAME, Build3ds(mesh.viewVertices, v, mesh.faces, f, &fault), &fault, &pending[1], reason))
         return false;
     if (!WriteOne(ASC_NAME, BuildAsc(mesh.viewVertices, v, mesh.faces, f, &fault), &fault, &pending[0], reason)) {
         PlatformDiscardPending(pending, 2);

@@ -68,21 +68,36 @@ bool BuildTetrahedron(SceneMesh& mesh);
 
 // ---- Object files ----------------------------------------------------------------------
 
-enum ObjectFileType { OBJECT_FILE_3DS, OBJECT_FILE_ASC };
+// OBJECT_FILE_LIBRARY: the common mesh formats (OBJ, PLY, STL, OFF, glTF), read and written
+// through the mesh-format library.
+enum ObjectFileType { OBJECT_FILE_3DS, OBJECT_FILE_ASC, OBJECT_FILE_LIBRARY };
 
-// The last file read through the dialog (or the command line), kept for the "file" re-read.
+// The last file opened as the object (at start-up, with N or by a drop), kept for the "file"
+// re-read; adding a file with M leaves it.
 struct FileImage {
     std::vector<uint8_t> bytes;
     ObjectFileType type = OBJECT_FILE_3DS;
+    std::string name;  // the path it was read from
     bool valid = false;
 };
 extern FileImage keptFileImage;
 
-ObjectFileType DetectObjectFileType(const uint8_t* image, size_t size);
+// The first word 0x4D4D means .3ds; otherwise a name ending in one of the library's formats
+// (any case) goes to the library, and everything else is taken as .asc.
+ObjectFileType DetectObjectFileType(const uint8_t* image, size_t size, const std::string& name = "");
+// The part of the name after its last dot, in lower case ("3ds" for CITY.3DS); empty without one.
+std::string LowerExtension(const std::string& name);
+// Whether the name ends in ".obj", ".ply", ".stl", ".off", ".gltf" or ".glb", in any case.
+bool IsLibraryFormatName(const std::string& name);
+
+// faultAt of a refused image that holds no triangle mesh at all.
+constexpr size_t NO_MESH_IN_FILE = SIZE_MAX;
 
 // Counts every triangle-mesh object of a .3ds image. False for anything malformed: a main chunk
-// whose length is not the image size, a chunk that leaves its parent, counts past the data.
+// whose length is not the image size, a chunk that leaves its parent, counts past the data; then
+// *faultAt (when given) is the byte where the fault was found, or NO_MESH_IN_FILE.
 bool Count3ds(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount);
+bool Count3ds(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount, size_t* faultAt);
 // Copies the vertices and faces (indices shifted by the vertices before each object) into
 // arrays sized by Count3ds; same checks, false on any fault.
 bool Parse3ds(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces);
@@ -90,42 +105,58 @@ bool Parse3ds(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces);
 enum WriteFault {
     WRITE_DONE,
     WRITE_NOT_FINITE,  // a coordinate is an infinity or NaN, which the readers refuse
-    WRITE_BAD_INDEX,   // a face names a vertex the mesh does not have
-    WRITE_TOO_LARGE,   // past the format's 32-bit lengths
+    WRITE_BAD_INDEX,  // a face names a vertex the mesh does not have
+    WRITE_TOO_LARGE,  // past the format's 32-bit lengths
     WRITE_NO_MEMORY,
 };
 // Whether the positions and faces can be written: every coordinate finite, every index in range.
-WriteFault CheckWritable(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                         uint32_t faceCount);
+WriteFault CheckWritable(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount);
 
 // The .3ds file of the positions and the faces, as the writer lays it out: one object, or for
 // more than 65535 vertices or faces several, the faces taken by their lowest corner so that few
 // vertices are copied onto the cuts. Empty, with *fault saying why, when it cannot be made.
-std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                              uint32_t faceCount, WriteFault* fault = nullptr);
+std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                              WriteFault* fault = nullptr);
 // Writes "object.3ds" from the view-space positions; false when the file could not be written.
 bool Write3ds(const SceneMesh& mesh);
 
 bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount);
+bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount, size_t* faultAt);
 bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces);
 // The "object.asc" text; empty, with *fault saying why, when it cannot be made.
-std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                              uint32_t faceCount, WriteFault* fault = nullptr);
+std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                              WriteFault* fault = nullptr);
 bool WriteAsc(const SceneMesh& mesh);
 // Number formats of the .asc writer.
 void FormatUnsigned(uint32_t value, std::vector<uint8_t>& out);
 void FormatCoordinate(float value, std::vector<uint8_t>& out);
 
-// Reads an object image of either type into a fresh, allocated mesh (counts, all arrays,
-// data). False, with fresh left empty and *reason (when given) saying why, for a malformed
-// image, failed memory, or coordinates the unit box cannot scale to finite values.
-bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh, std::string* reason = nullptr);
-
 // The largest object file read; a larger one is refused before it is read.
 constexpr size_t MAX_OBJECT_FILE_BYTES = size_t(512) << 20;
+// The vertices and faces of every mesh of an image in one of the library's formats (extension
+// "obj", "ply", ... names it), triangulated, each mesh welded by position and its faces shifted
+// by the vertices of the meshes before it. Nothing else of the file is taken. False, with the
+// reason, for a file the library refuses or whose counts its size cannot hold.
+bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& extension, std::vector<Vec3f>* vertices,
+                     std::vector<Face>* faces, std::string* reason);
+// The file of the positions and faces in the library's format for the extension "obj", "ply" or
+// "stl" (PLY and STL binary); false with the reason when it cannot be made.
+bool BuildLibraryFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      const std::string& extension, std::vector<uint8_t>* file, std::string* reason);
 
-// The file-open dialog for object files; false on cancel. The chosen name is kept between uses.
-bool OpenObjectFile(std::vector<uint8_t>* image);
+// Reads an object image of any type into a fresh, allocated mesh (counts, all arrays, data);
+// name is the path it came from (its extension picks a library format). False, with fresh left
+// empty and the reason when one is wanted, for a malformed image, failed memory, or coordinates
+// the unit box cannot scale to finite values.
+bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh, const std::string& name = "",
+                     std::string* reason = nullptr);
+// Why an image was refused, from the fault the reader found: "empty", "not a mesh file" or
+// "damaged at byte N".
+std::string RefusalReason(size_t size, size_t faultAt);
+
+// The file-open dialog for object files; false on cancel. The chosen name is kept between uses
+// and comes back in *path.
+bool OpenObjectFile(std::vector<uint8_t>* image, std::string* path = nullptr, std::string* reason = nullptr);
 // Start-up: dialog (or the given path), read, parse into the scene mesh. False means the program
 // ends (after "Not an 3d object file or read error." unless the user cancelled).
 bool StartupLoad(const char* commandLinePath);
@@ -133,6 +164,9 @@ enum ReadMode { READ_REPLACE, READ_ADD };
 // Keys N and M. Returns false when cancelled or failed (failures show the message); the scene
 // mesh is unchanged then. On success *added is the number of vertices the file brought.
 bool ReadObjectFile(ReadMode mode, uint32_t* added);
+// The same for a file named without the dialog (a file dropped on the window); the dialog
+// proposes it next time.
+bool ReadObjectPath(const std::string& path, ReadMode mode, uint32_t* added);
 // "cur object" = "file": re-reads the kept image into the scene mesh.
 bool ReloadKeptImage();
 
@@ -142,6 +176,10 @@ bool ReloadKeptImage();
 // failure *reason names the file and the cause, "object.3ds: Permission denied" or
 // "object.asc: No space left on device", and a failed allocation has shown "Memory fail.".
 bool SaveObjectFiles(const SceneMesh& mesh, std::string* reason);
+// Writes the view-space positions and the faces to path in the format of its extension (.3ds and
+// .asc by the program's writers, .obj, .ply and .stl through the library), replacing the file
+// at once or not at all. False with the reason.
+bool SaveMeshAs(const SceneMesh& mesh, const std::string& path, std::string* reason);
 
 extern const char* const OBJECT_FILE_MESSAGE;  // "Not an 3d object file or read error."
 extern const char* const MEMORY_FAIL_MESSAGE;  // "Memory fail."

@@ -29,7 +29,7 @@ void GenerateTexCoords(const Vec3f* vertices, uint32_t count, int mappingOption,
             v = k * y + k;
             break;
         case 3:  // "sph.": the second angle is taken against the full length, so v stays in
-                 // the middle half of the map
+            // the middle half of the map
             u = k + k * double(PortableAtan2(x, z)) / (2.0 * std::numbers::pi);
             v = k + k * double(PortableAtan2(y, std::sqrt(x * x + y * y + z * z))) / std::numbers::pi;
             break;

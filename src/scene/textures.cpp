@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scene/random.h"
 #include "scene/vector.h"
 
 alignas(16) uint32_t Texture[TEXTURE_TEXEL_COUNT];
@@ -39,7 +40,7 @@ bool LoadRawTexture()
     if (!PlatformReadFile(rawFileName.c_str(), &bytes, MAX_RAW_FILE_BYTES, &reason)) {
         // Why the file could not be read (a pipe, a device, past the size limit) goes to
         // standard error; the message box keeps its one fixed text.
-        PlatformErrorLine(rawFileName + ": " + reason);
+        PlatformErrorLine("could not load " + rawFileName + ": " + reason);
         PlatformMessageBox(RAW_FILE_MESSAGE, false);
         return false;
     }
@@ -75,7 +76,7 @@ void SmoothBumpPass(uint8_t* h)
     // neighbours run on across row ends and from the last texel back to the first.
     for (uint32_t i = 0; i < TEXTURE_TEXEL_COUNT; ++i) {
         uint32_t sum = uint32_t(h[(i - 1) & TEXEL_INDEX_MASK]) + h[(i + 1) & TEXEL_INDEX_MASK] +
-                       h[(i - TEXTURE_SIDE) & TEXEL_INDEX_MASK] + h[(i + TEXTURE_SIDE) & TEXEL_INDEX_MASK];
+            h[(i - TEXTURE_SIDE) & TEXEL_INDEX_MASK] + h[(i + TEXTURE_SIDE) & TEXEL_INDEX_MASK];
         h[i] = uint8_t(sum / 4);
     }
 }

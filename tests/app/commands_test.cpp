@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
 #include "scene/lights.h"
+#include "scene/random.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
 #include "temp_folder.h"
+#include "window_messages.h"
 
 namespace {
 
@@ -43,19 +45,6 @@ protected:
         PlatformShutdown();
     }
 
-    static void Send(MessageKind kind, int x = 0, int y = 0, uint16_t key = 0)
-    {
-        PlatformMessage m{};
-        m.kind = kind;
-        m.key = key;
-        m.x = int16_t(x);
-        m.y = int16_t(y);
-        WindowProcedure(m);
-    }
-    static void Key(uint16_t key) { Send(MESSAGE_KEY_DOWN, 0, 0, key); }
-    static void Press(int x, int y) { Send(MESSAGE_LEFT_DOWN, x, y); }
-    static void Move(int x, int y) { Send(MESSAGE_MOUSE_MOVE, x, y); }
-    static void Release(int x, int y) { Send(MESSAGE_LEFT_UP, x, y); }
     static void Turns(int n)
     {
         for (int i = 0; i < n; ++i) AdvanceRotation();
@@ -103,12 +92,12 @@ TEST_F(CommandsTest, RotationStepsByTheChosenAxisWhileRunning)
         int x, y, z;
     } cases[] = {
         {{}, 3, 0, 3, 0},
-        {{}, 256, 0, 0, 0},                  // a whole turn comes back
-        {{FKey(11)}, 5, 0, 0, 0},          // "stop"
+        {{}, 256, 0, 0, 0},  // a whole turn comes back
+        {{FKey(11)}, 5, 0, 0, 0},  // "stop"
         {{FKey(11), FKey(11)}, 2, 0, 2, 0},
-        {{VK_F12_KEY}, 4, 4, 0, 0},          // "x   "
+        {{VK_F12_KEY}, 4, 4, 0, 0},  // "x   "
         {{VK_F12_KEY, VK_F12_KEY}, 300, 0, 0, 44},
-        {{'V'}, 5, 0, 0, 0},                 // editing the mesh holds the object still
+        {{'V'}, 5, 0, 0, 0},  // editing the mesh holds the object still
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.turns);
@@ -293,6 +282,101 @@ TEST_F(CommandsTest, SaveWritesBothFilesEveryTime)
         ASSERT_TRUE(std::filesystem::exists("object.3ds")) << round;
         EXPECT_EQ(std::filesystem::file_size("object.3ds"), 121u) << round;
     }
+}
+
+TEST_F(CommandsTest, SaveShowsANoteOrAMessageNamingTheFileAndTheReason)
+{
+    const TempFolder folder("quorvane-save-note");
+    const WorkingFolder inFolder(folder.path);
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    testing::internal::CaptureStderr();
+    Key(FKey(8));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // The note stands at (10, 10), white on black, and covers the title until its time is up.
+    int width = 0, height = 0;
+    const uint32_t* picture = PlatformWindowPicture(&width, &height);
+    std::vector<uint32_t> note(400 * 25, 0);
+    DrawText(note.data(), 400, 25, 5, 5, "Saved object.3ds and object.asc");
+    int wrong = 0;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 400; ++x) wrong += picture[size_t(y + 5) * width + x + 5] != note[size_t(y) * 400 + x];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(PresentTimedStatusText());
+    // The next status text ends it; so does its time.
+    ClearStatusStrip();
+    EXPECT_FALSE(PresentTimedStatusText());
+    ShowTimedStatusText("Saved", 0);
+    EXPECT_FALSE(PresentTimedStatusText());
+    EXPECT_EQ(picture[size_t(10) * width + 12], 0u);
+
+    // A file that cannot be replaced: the message names it and says why.
+    std::filesystem::remove("object.3ds");
+    std::filesystem::create_directory("object.3ds");
+    testing::internal::CaptureStderr();
+    Key(FKey(8));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "message: Could not save object.3ds: Is a directory\n");
+    EXPECT_FALSE(PresentTimedStatusText());
+}
+
+TEST_F(CommandsTest, WheelZoomsAsTheZoomKeysAndHomeGoesBackToTheFittedView)
+{
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    const float start = viewTransform.zoomScale = 490.0f;
+    Send(MESSAGE_WHEEL, 0, 2);
+    EXPECT_EQ(viewTransform.zoomScale, start * 1.2f * 1.2f);
+    Send(MESSAGE_WHEEL, 0, -1);
+    EXPECT_EQ(viewTransform.zoomScale, start * 1.2f * 1.2f * 0.8f);
+    // The same bits as the keys give.
+    viewTransform.zoomScale = start;
+    Key(FKey(3));
+    Key(FKey(3));
+    Key(FKey(4));
+    EXPECT_EQ(viewTransform.zoomScale, start * 1.2f * 1.2f * 0.8f);
+
+    viewTransform.angleX = 10;
+    viewTransform.angleY = 20;
+    viewTransform.angleZ = 30;
+    inputState.dragVector[0] = inputState.dragVector[1] = 7;
+    Key(VK_HOME_KEY);
+    EXPECT_EQ(viewTransform.zoomScale, 490.0f);  // H / 2 of the 1920 x 1080 layout
+    ExpectAngles(0, 0, 0);
+    EXPECT_EQ(inputState.dragVector[0], 0);
+    EXPECT_EQ(inputState.dragVector[1], 0);
+}
+
+TEST_F(CommandsTest, DroppedFilesReplaceThenAddAndPrintScreenWritesNumberedPictures)
+{
+    const std::string fixtures = QUORVANE_FIXTURES;
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    HeadlessQueueDrop({fixtures + "/missing.obj", fixtures + "/quorvane_cube.obj", fixtures + "/quorvane_pyramid.ply"});
+    PlatformMessage message{};
+    ASSERT_TRUE(PlatformPeekMessage(&message));
+    ASSERT_EQ(message.kind, MESSAGE_FILES_DROPPED);
+    testing::internal::CaptureStderr();
+    WindowProcedure(message);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("could not load " + fixtures + "/missing.obj: missing"), std::string::npos);
+    // The first file that loads replaces the tetrahedron, the next joins it.
+    EXPECT_EQ(sceneMesh.vertexCount, 8u + 5u);
+    EXPECT_EQ(sceneMesh.faceCount, 12u + 6u);
+    EXPECT_EQ(sceneMesh.addedVertexCount, 5u);
+    EXPECT_EQ(keptFileImage.name, fixtures + "/quorvane_cube.obj");
+    EXPECT_GT(sceneMesh.edgeCount, 0u);
+
+    const TempFolder folder("quorvane-print-screen");
+    const WorkingFolder inFolder(folder.path);
+    Key(VK_SNAPSHOT_KEY);
+    Key(VK_SNAPSHOT_KEY);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    for (const std::string& name : names) {
+        EXPECT_EQ(name.rfind("quorvane-", 0), 0u) << name;
+        EXPECT_GT(std::filesystem::file_size(name), 100u);
+    }
+    EXPECT_EQ(WindowPictureName(LocalTime{2024, 3, 9, 7, 5, 1}, 1), "quorvane-20240309-070501.png");
+    EXPECT_EQ(WindowPictureName(LocalTime{2024, 3, 9, 7, 5, 1}, 2), "quorvane-20240309-070501-2.png");
 }
 
 TEST_F(CommandsTest, AddedObjectHandlesDragOffsetAndScale)

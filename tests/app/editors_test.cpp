@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/driving.h"
 #include "app/editors.h"
+#include "app/options.h"
 #include "raster/handle.h"
 #include "render/render.h"
 #include "render/test_mesh.h"
+#include "scene/fill.h"
 #include "scene/scene.h"
+#include "window_messages.h"
 
 namespace {
 
@@ -35,8 +37,8 @@ void WeldByTheBook(std::vector<Vec3f>& vertices, std::vector<Face>& faces, float
         for (size_t j = 0; j < i; ++j) {
             if (!live[j]) continue;
             const Vec3f q = vertices[j];
-            const bool near = q.x > p.x - t && q.x <= p.x + t && q.y > p.y - t && q.y <= p.y + t && q.z > p.z - t &&
-                              q.z <= p.z + t;
+            const bool near =
+                q.x > p.x - t && q.x <= p.x + t && q.y > p.y - t && q.y <= p.y + t && q.z > p.z - t && q.z <= p.z + t;
             if (!near) continue;
             live[j] = false;
             for (int32_t& a : alias)
@@ -84,19 +86,6 @@ protected:
         PlatformShutdown();
     }
 
-    static void Send(MessageKind kind, int x = 0, int y = 0, uint16_t key = 0)
-    {
-        PlatformMessage m{};
-        m.kind = kind;
-        m.key = key;
-        m.x = int16_t(x);
-        m.y = int16_t(y);
-        WindowProcedure(m);
-    }
-    static void Key(uint16_t key) { Send(MESSAGE_KEY_DOWN, 0, 0, key); }
-    static void Press(int x, int y) { Send(MESSAGE_LEFT_DOWN, x, y); }
-    static void Move(int x, int y) { Send(MESSAGE_MOUSE_MOVE, x, y); }
-    static void Release(int x, int y) { Send(MESSAGE_LEFT_UP, x, y); }
     // A click on a panel button, by its rectangle's left top corner.
     static void ClickButton(ButtonRow row)
     {

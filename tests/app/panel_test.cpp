@@ -127,10 +127,18 @@ TEST_F(PanelTest, KeysReachOnlyTheFirstMatchingRow)
         int row;  // -1: no row
     };
     const Case cases[] = {
-        {'F', BUTTON_DISPLACEMENT_FACTOR}, {'I', BUTTON_PIPE_SEGMENTS}, {'H', BUTTON_REMOVE_UNUSED},
-        {VK_SPACE_KEY, BUTTON_DRAW_MODEL}, {VK_ADD_KEY, BUTTON_ZOOM_IN},   {VK_SUBTRACT_KEY, BUTTON_ZOOM_OUT},
-        {0x7B, BUTTON_ROTARY},            {0x16, BUTTON_NEXT_OBJECT_EDIT}, {0xEE, BUTTON_REMOVE_INSIDE},
-        {'M', -1},                        {'Z', -1},                        {0, -1},
+        {'F', BUTTON_DISPLACEMENT_FACTOR},
+        {'I', BUTTON_PIPE_SEGMENTS},
+        {'H', BUTTON_REMOVE_UNUSED},
+        {VK_SPACE_KEY, BUTTON_DRAW_MODEL},
+        {VK_ADD_KEY, BUTTON_ZOOM_IN},
+        {VK_SUBTRACT_KEY, BUTTON_ZOOM_OUT},
+        {0x7B, BUTTON_ROTARY},
+        {0x16, BUTTON_NEXT_OBJECT_EDIT},
+        {0xEE, BUTTON_REMOVE_INSIDE},
+        {'M', -1},
+        {'Z', -1},
+        {0, -1},
     };
     for (const Case& c : cases) {
         ResetControlPanel(*panel);
@@ -165,11 +173,21 @@ TEST_F(PanelTest, HitTestUsesHalfOpenRectangles)
         int row;
     };
     const Case cases[] = {
-        {84, 10, BUTTON_ROTARY},      {85, 10, -1},   {2, 2, BUTTON_ROTARY},   {1, 2, -1},
-        {2, 1, -1},                   {10, 21, -1},   {10, 22, BUTTON_MOTION_BLUR},
-        {211, 239, BUTTON_WHOLE_OR_POSITIVE},          {212, 239, -1},
-        {258, 202, BUTTON_REMOVE_INSIDE},              {339, 219, BUTTON_REMOVE_INSIDE},
-        {339, 220, -1},               {-1, 10, -1},   {400, 10, -1},           {10, -5, -1},
+        {84, 10, BUTTON_ROTARY},
+        {85, 10, -1},
+        {2, 2, BUTTON_ROTARY},
+        {1, 2, -1},
+        {2, 1, -1},
+        {10, 21, -1},
+        {10, 22, BUTTON_MOTION_BLUR},
+        {211, 239, BUTTON_WHOLE_OR_POSITIVE},
+        {212, 239, -1},
+        {258, 202, BUTTON_REMOVE_INSIDE},
+        {339, 219, BUTTON_REMOVE_INSIDE},
+        {339, 220, -1},
+        {-1, 10, -1},
+        {400, 10, -1},
+        {10, -5, -1},
         {10, 251, -1},
     };
     for (const Case& c : cases)

@@ -1,7 +1,10 @@
 // The whole program run headless from scripts: pictures, titles, saved files, exit codes and messages.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include "modelling/modelling.h"
 #include "render/render.h"
 #include "render/view_effects.h"
+#include "scene/scene.h"
 
 namespace fs = std::filesystem;
 
@@ -96,7 +100,7 @@ protected:
     ProgramRun Start(const std::string& arguments, const char* script, const std::string& limits = "")
     {
         std::string command = "cd '" + dir.string() + "' && " + (limits.empty() ? "" : limits + " && ") +
-                              "'" QUORVANE_BINARY "' --headless";
+            "'" QUORVANE_BINARY "' --headless";
         if (script) {
             std::ofstream(dir / "script.txt") << script;
             command += " --script script.txt";
@@ -129,8 +133,10 @@ TEST_F(ProgramTest, NodesModeDrawsWhiteNodesUnderItsTitle)
 
     int white = 0, other = 0;
     for (uint32_t p : view.pixels) {
-        if (p == 0x00FFFFFF) ++white;
-        else if (p != 0) ++other;
+        if (p == 0x00FFFFFF)
+            ++white;
+        else if (p != 0)
+            ++other;
     }
     EXPECT_GT(white, 200);
     EXPECT_EQ(other, 0);
@@ -196,7 +202,7 @@ TEST_F(ProgramTest, ExitCodesAndMessages)
         const char* script;
         int exitCode;
         const char* stderrHas;  // "" for nothing in particular
-        bool saved;             // object.3ds written
+        bool saved;  // object.3ds written
     } cases[] = {
         {"missing.3ds", "key F8\nframes 2\n", 1, "message: Not an 3d object file or read error.\n", false},
         {"", "dialog cancel\nkey F8\nframes 2\n", 0, "", false},
@@ -243,7 +249,9 @@ TEST_F(ProgramTest, ShellLimitsOnFileSizeAndMemoryEndNothing)
     fs::resize_file(dir / "big.asc", uintmax_t{500} << 20);
     ProgramRun starved = Start("big.asc", nullptr, "ulimit -v 300000");
     EXPECT_EQ(starved.exitCode, 1) << starved.err;
-    EXPECT_EQ(starved.err, "quorvane: big.asc: Cannot allocate memory\nmessage: Not an 3d object file or read error.\n");
+    EXPECT_EQ(
+        starved.err,
+        "quorvane: could not load big.asc: Cannot allocate memory\nmessage: Not an 3d object file or read error.\n");
 #endif
 }
 
@@ -316,6 +324,186 @@ bool MatchesWithDigitRuns(const std::string& text, const std::string& pattern)
     return t == text.size();
 }
 
+// The user that a run as root drops to, so that folder modes hold for it.
+constexpr uid_t ORDINARY_USER = 65534;  // nobody
+constexpr gid_t ORDINARY_GROUP = 65534;
+
+// Runs the program headless in folder as an ordinary user: as itself when it is one, otherwise
+// in a child that gives up root first. Standard error comes back through a pipe.
+ProgramRun StartAsOrdinaryUser(const fs::path& folder, const std::string& script, const std::string& object)
+{
+    ProgramRun run;
+    int fds[2];
+    if (pipe(fds) != 0) return run;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(ORDINARY_GROUP) != 0 || setuid(ORDINARY_USER) != 0))
+            _exit(77);
+        if (chdir(folder.c_str()) != 0) _exit(78);
+        execl(QUORVANE_BINARY, QUORVANE_BINARY, "--headless", "--script", script.c_str(), object.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(79);
+    }
+    close(fds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, size_t(got));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST_F(ProgramTest, SaveIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFiles)
+{
+    // The folder tree must be open to the ordinary user; the saving folder is read-only to all.
+    fs::permissions(dir,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec);
+    const fs::path folder = dir / "read-only";
+    fs::create_directory(folder);
+    std::ofstream(folder / "object.3ds") << "old 3ds";
+    std::ofstream(folder / "object.asc") << "old asc";
+    std::ofstream(dir / "save.txt") << "frames 1\nkey F8\nframes 2\n";
+    fs::permissions(dir / "save.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec);
+
+    const ProgramRun run = StartAsOrdinaryUser(folder, (dir / "save.txt").string(), CITY);
+    fs::permissions(folder, fs::perms::owner_all);
+    if (run.exitCode == 77) GTEST_SKIP() << "cannot become an ordinary user here";
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // Which of the two the writer meets first is its own affair; the message names that one.
+    const bool named = run.err.find("message: Could not save object.asc: Permission denied\n") != std::string::npos ||
+        run.err.find("message: Could not save object.3ds: Permission denied\n") != std::string::npos;
+    EXPECT_TRUE(named) << run.err;
+    EXPECT_EQ(ReadText(folder / "object.3ds"), "old 3ds");
+    EXPECT_EQ(ReadText(folder / "object.asc"), "old asc");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+TEST_F(ProgramTest, SavedNoteCoversTheTitleUntilTheNextStatusText)
+{
+    ProgramRun run =
+        Start("'" + CITY + "'", "frames 1\nkey F8\nframes 2\nshot a.png\nkey Space\nframes 2\nshot b.png\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Picture a, b;
+    ASSERT_TRUE(ReadPng(dir / "a.png", &a));
+    ASSERT_TRUE(ReadPng(dir / "b.png", &b));
+    std::vector<uint32_t> note(288 * 16, 0);
+    DrawText(note.data(), 288, 16, 0, 0, "Saved object.3ds and object.asc");
+    ExpectRegion(a, 10, 10, 288, note, "the note after F8");
+    ExpectRegion(b, 10, 10, 288, ExpectedTitle(19), "the title after Space");
+}
+
+TEST_F(ProgramTest, ScriptSaveWritesEveryFormatAndTheFilesReadBack)
+{
+    const std::string fixtures = QUORVANE_FIXTURES;
+    const struct {
+        const char* file;
+        uint32_t vertices, faces;
+    } objects[] = {{"quorvane_cube.obj", 8, 12}, {"quorvane_pyramid.ply", 5, 6}, {"quorvane_tetrahedron.stl", 4, 4}};
+    for (const auto& object : objects) {
+        SCOPED_TRACE(object.file);
+        ProgramRun run =
+            Start("'" + fixtures + "/" + object.file + "'",
+                  "frames 1\nkey D\nsave out.obj\nsave out.ply\nsave out.stl\nsave out.3ds\nsave out.asc\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const char* name : {"out.obj", "out.ply", "out.stl", "out.3ds", "out.asc"}) {
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(PlatformReadFile((dir / name).c_str(), &bytes)) << name;
+            SceneMesh mesh;
+            std::string reason;
+            ASSERT_TRUE(LoadObjectImage(bytes.data(), bytes.size(), mesh, name, &reason)) << name << ": " << reason;
+            EXPECT_EQ(mesh.vertexCount, object.vertices) << name;
+            EXPECT_EQ(mesh.faceCount, object.faces) << name;
+            ReleaseMeshArrays(mesh, false);
+        }
+    }
+    // A format the program cannot write, or a folder that is not there: exit code 1 and the reason.
+    for (const char* target : {"out.fbx", "missing/out.obj"}) {
+        ProgramRun run = Start("'" + CITY + "'", (std::string("frames 1\nsave ") + target + "\n").c_str());
+        EXPECT_EQ(run.exitCode, 1) << target;
+        EXPECT_NE(run.err.find(std::string("quorvane: could not save ") + target + ": "), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(ProgramTest, DropWheelHomeAndPrintScreenFromTheScript)
+{
+    const std::string fixtures = QUORVANE_FIXTURES;
+    // Stopped, in the Gouraud mode: Home, then two wheel steps nearer, then Home again.
+    ProgramRun run =
+        Start("'" + CITY + "'",
+              ("key F11\nkey Space\nkey Space\nkey Space\nkey Space\nkey Space\nkey Space\nframes 7\n"
+               "key Home\nframes 2\nview a.png\nwheel 2\nframes 2\nview b.png\nkey Home\nframes 2\n"
+               "view c.png\nkey PrintScreen\nframes 2\ndrop " +
+               fixtures + "/quorvane_cube.obj " + fixtures + "/quorvane_pyramid.ply\nframes 2\nsave joined.asc\n")
+                  .c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string a = ReadText(dir / "a.png"), b = ReadText(dir / "b.png"), c = ReadText(dir / "c.png");
+    EXPECT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, c);
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind("quorvane-", 0) != 0) continue;
+        ++pictures;
+        Picture shot;
+        ASSERT_TRUE(ReadPng(entry.path(), &shot));
+        EXPECT_EQ(shot.width, SCREEN_W);
+        EXPECT_EQ(shot.height, SCREEN_H + 30);
+    }
+    EXPECT_EQ(pictures, 1);
+    std::vector<uint8_t> joined;
+    ASSERT_TRUE(PlatformReadFile((dir / "joined.asc").c_str(), &joined));
+    uint32_t v = 0, f = 0;
+    ASSERT_TRUE(CountAsc(joined.data(), joined.size(), &v, &f));
+    EXPECT_EQ(v, 13u);
+    EXPECT_EQ(f, 18u);
+}
+
+TEST_F(ProgramTest, HelpListsEveryButtonAndKey)
+{
+    ProgramRun run;
+    const std::string command = "'" QUORVANE_BINARY "' --help > '" + (dir / "help.txt").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string help = ReadText(dir / "help.txt");
+    ResetControlPanel(controlPanel);
+    for (const PanelButton& button : controlPanel.buttons) {
+        std::string label = button.label;
+        while (!label.empty() && label.back() == ' ') label.pop_back();
+        if (label.empty()) label = "(blank)";
+        EXPECT_NE(help.find("  " + label + " "), std::string::npos) << label;
+    }
+    for (const char* key : {"F12", "F1 ", "F11", "Tab", "Space", "keypad +", "Home", "Print Screen", "Escape", "wheel",
+                            "drop files", "right drag", "\n  N ", "\n  M ", "\n  X "})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+}
+
+TEST_F(ProgramTest, WindowTitleShowsTheFileAndTheFrameRate)
+{
+    EXPECT_EQ(WindowTitleText("/some/folder/city.3ds", 240), "Quorvane SSE3 \u2014 city.3ds \u2014 240 fps");
+    StartOptions options;
+    options.headless = true;
+    options.file = CITY;
+    ASSERT_TRUE(StartUp(options));
+    EXPECT_EQ(PlatformWindowTitle(), "Quorvane SSE3");
+    // The title changes about twice a second; a slow build (the sanitizers) may need many more
+    // turns for it, so the loop waits for the change itself.
+    const double start = PlatformSeconds();
+    while (PlatformWindowTitle() == "Quorvane SSE3" && PlatformSeconds() - start < 120) MainLoopTurn();
+    const std::string title = PlatformWindowTitle();
+    ShutDown();
+    const std::string prefix = "Quorvane SSE3 \u2014 city.3ds \u2014 ";
+    ASSERT_EQ(title.rfind(prefix, 0), 0u) << title;
+    EXPECT_TRUE(MatchesWithDigitRuns(title.substr(prefix.size()), "# fps")) << title;
+}
+
 TEST_F(ProgramTest, BenchPrintsOneLine)
 {
     ProgramRun run = Start("'" + CITY + "'", "key S\nbench 4\n");  // "speed     " at "full" after the first turn
@@ -353,9 +541,9 @@ void ExpectStatsOf(const Picture& shot, const SavedObject& object)
         const int32_t c[4] = {f.a, f.b, f.c, f.a};
         for (int k = 0; k < 3; ++k) edges.insert({std::min(c[k], c[k + 1]), std::max(c[k], c[k + 1])});
     }
-    const std::string lines[] = {"Unique edges:", std::to_string(edges.size()), "Faces:",
-                                 std::to_string(object.faces.size()), "Vertices:",
-                                 std::to_string(object.vertices.size())};
+    const std::string lines[] = {"Unique edges:", std::to_string(edges.size()),
+                                 "Faces:",        std::to_string(object.faces.size()),
+                                 "Vertices:",     std::to_string(object.vertices.size())};
     std::vector<uint32_t> panel(400 * 110, 0);
     for (int i = 0; i < 6; ++i) DrawText(panel.data(), 400, 110, 5, 2 + 17 * i, lines[i].c_str());
     ExpectRegion(shot, VIEW_W, 250, 400, panel, "statistics panel");
@@ -380,8 +568,8 @@ TEST_F(ProgramTest, BezierSurfaceAndItsControlPointDragByScript)
     NormalizeToUnitBox(teapot.controlPoints, teapot.pointCount);
     std::vector<Vec3f> projected(teapot.pointCount);
     std::vector<uint32_t> frame(size_t(VIEW_W) * VIEW_H), pick(size_t(VIEW_W) * VIEW_H);
-    const ControlNet net = {teapot.controlPoints, projected.data(), teapot.pointCount, teapot.patchTable,
-                            teapot.patchCount, -1, 0, 0};
+    const ControlNet net = {
+        teapot.controlPoints, projected.data(), teapot.pointCount, teapot.patchTable, teapot.patchCount, -1, 0, 0};
     ProjectControlPoints(net, matrix, VIEW_CENTRE);
     DrawBezierEditorOverlay(net, frame.data(), pick.data(), VIEW_W, VIEW_H);
     int hx = -1, hy = -1;
@@ -399,8 +587,8 @@ TEST_F(ProgramTest, BezierSurfaceAndItsControlPointDragByScript)
     const std::string start = "key F11\nkey B\nkey E\nframes 4\n";
     const std::string save = "key F8\nframes 1\nshot s.png\n";
     const std::string drag = "down " + std::to_string(hx) + " " + std::to_string(hy + 30) + "\nframes 1\nmove " +
-                             std::to_string(hx + 20) + " " + std::to_string(hy + 20) + "\nframes 2\nup " +
-                             std::to_string(hx + 20) + " " + std::to_string(hy + 20) + "\nframes 1\n";
+        std::to_string(hx + 20) + " " + std::to_string(hy + 20) + "\nframes 2\nup " + std::to_string(hx + 20) + " " +
+        std::to_string(hy + 20) + "\nframes 1\n";
     ProgramRun still = Start("'" + CITY + "'", (start + save).c_str());
     ASSERT_EQ(still.exitCode, 0) << still.err;
     SavedObject undragged, dragged;
@@ -440,8 +628,8 @@ TEST_F(ProgramTest, MeshEditorDragByScript)
     const std::string save = "key F8\nframes 1\nshot s.png\n";
     // The press takes the view pixel left of the mouse; the drag is (+20, -10).
     const std::string drag = "down " + std::to_string(x + 1) + " " + std::to_string(y + 30) + "\nframes 1\nmove " +
-                             std::to_string(x + 20) + " " + std::to_string(y + 20) + "\nframes 2\nup " +
-                             std::to_string(x + 20) + " " + std::to_string(y + 20) + "\nframes 1\n";
+        std::to_string(x + 20) + " " + std::to_string(y + 20) + "\nframes 2\nup " + std::to_string(x + 20) + " " +
+        std::to_string(y + 20) + "\nframes 1\n";
     ProgramRun still = Start("'" + CITY + "'", (start + save).c_str());
     ASSERT_EQ(still.exitCode, 0) << still.err;
     SavedObject before, after;
@@ -466,8 +654,9 @@ TEST_F(ProgramTest, LongPipeByScript)
     // Edit, drag the origin's handle at the view centre, "Bspl" by mouse, calc, save.
     const std::string edit = "key P\nframes 2\n";
     const std::string drag = "down 761 520\nframes 1\nmove 780 510\nframes 1\nup 780 510\nframes 1\n";
-    const std::string finish = "click " + std::to_string(SCREEN_W - 400 + 300) + " 90\nframes 2\nkey P\nframes 2\n"
-                               "key F8\nframes 1\nshot s.png\n";
+    const std::string finish = "click " + std::to_string(SCREEN_W - 400 + 300) +
+        " 90\nframes 2\nkey P\nframes 2\n"
+        "key F8\nframes 1\nshot s.png\n";
     ProgramRun still = Start("'" + CITY + "'", (edit + finish).c_str());
     ASSERT_EQ(still.exitCode, 0) << still.err;
     SavedObject straight, bent;

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
 #include "render/render.h"
+#include "scene/random.h"
 #include "scene/scene.h"
 
 namespace {
@@ -51,9 +52,9 @@ std::map<std::string, std::string> ReadDigests()
 }
 
 // The drawing modes whose pictures are exact and checked.
-const int DRAWN_MODES[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+const int DRAWN_MODES[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
 // Modes that read the texture coordinates, the Texture or the BumpMap.
-const int MAPPED_MODES[] = {4, 5, 6, 7, 8, 12, 16, 18};
+const int MAPPED_MODES[] = {0, 4, 5, 6, 7, 8, 12, 16, 18, 19, 20, 21};
 
 struct Angles {
     uint8_t x, y, z;
@@ -90,8 +91,8 @@ protected:
         randomState = 0x2F31;
         ASSERT_TRUE(StartUp(options));
         for (int i = 0; i < set.objectPresses; ++i) Key(VK_F1_KEY + 1);  // F2
-        prefix_ = std::string(set.object) + " " + std::to_string(set.screen.width) + "x" +
-                  std::to_string(set.screen.height);
+        prefix_ =
+            std::string(set.object) + " " + std::to_string(set.screen.width) + "x" + std::to_string(set.screen.height);
     }
     void TearDown() override { ShutDown(); }
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/driving.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -14,16 +16,30 @@ TEST(ScriptKeys, NamesMapToVirtualKeys)
         const char* name;
         uint16_t key;
     } good[] = {
-        {"Space", 0x20}, {"Tab", 0x09}, {"Escape", 0x1B}, {"Up", 0x26}, {"KP+", 0x6B}, {"KP-", 0x6D},
-        {"F1", 0x70},    {"F9", 0x78},  {"F10", 0x79},    {"F12", 0x7B}, {"A", 'A'},   {"F", 'F'},
-        {"Z", 'Z'},      {"0", '0'},    {"9", '9'},
+        {"Space", 0x20},
+        {"Tab", 0x09},
+        {"Escape", 0x1B},
+        {"Up", 0x26},
+        {"KP+", 0x6B},
+        {"KP-", 0x6D},
+        {"F1", 0x70},
+        {"F9", 0x78},
+        {"F10", 0x79},
+        {"F12", 0x7B},
+        {"A", 'A'},
+        {"F", 'F'},
+        {"Z", 'Z'},
+        {"0", '0'},
+        {"9", '9'},
+        {"Home", 0x24},
+        {"PrintScreen", 0x2C},
     };
     for (const auto& c : good) {
         uint16_t key = 0;
         EXPECT_TRUE(ParseKeyName(c.name, &key)) << c.name;
         EXPECT_EQ(key, c.key) << c.name;
     }
-    for (const char* bad : {"", "a", "space", "F0", "F13", "F01", "F1x", "AB", "KP*", "Down", "-"}) {
+    for (const char* bad : {"", "a", "space", "F0", "F13", "F01", "F1x", "AB", "KP*", "Down", "-", "home", "Print"}) {
         uint16_t key = 0;
         EXPECT_FALSE(ParseKeyName(bad, &key)) << bad;
     }
@@ -66,7 +82,7 @@ TEST(ScriptParse, EveryCommandWithCommentsAndBlankLines)
     const struct {
         ScriptVerb verb;
         int16_t x, y;
-    } mouse[] = {{SCRIPT_DOWN, 10, 20},      {SCRIPT_UP, -5, 32767},     {SCRIPT_MOVE, 1, 2},
+    } mouse[] = {{SCRIPT_DOWN, 10, 20},     {SCRIPT_UP, -5, 32767},  {SCRIPT_MOVE, 1, 2},
                  {SCRIPT_RIGHT_DOWN, 3, 4}, {SCRIPT_RIGHT_UP, 5, 6}, {SCRIPT_CLICK, 1700, 130}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(commands[3 + i].verb, mouse[i].verb) << i;
@@ -83,6 +99,22 @@ TEST(ScriptParse, EveryCommandWithCommentsAndBlankLines)
     EXPECT_EQ(commands[13].verb, SCRIPT_BENCH);
     EXPECT_EQ(commands[13].count, 100u);
     EXPECT_EQ(commands[13].line, 17);
+}
+
+TEST(ScriptParse, DropWheelAndSave)
+{
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(ParseScript("drop /a/b.obj c.ply\nwheel -3\nwheel 2\nsave out dir/x.stl\n", &commands, &error))
+        << error;
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands[0].verb, SCRIPT_DROP);
+    EXPECT_EQ(commands[0].paths, (std::vector<std::string>{"/a/b.obj", "c.ply"}));
+    EXPECT_EQ(commands[1].verb, SCRIPT_WHEEL);
+    EXPECT_EQ(commands[1].y, -3);
+    EXPECT_EQ(commands[2].y, 2);
+    EXPECT_EQ(commands[3].verb, SCRIPT_SAVE);
+    EXPECT_EQ(commands[3].path, "out dir/x.stl");  // the rest of the line, blanks and all
 }
 
 TEST(ScriptParse, MalformedLinesNameTheirLineAndYieldNothing)
@@ -109,6 +141,11 @@ TEST(ScriptParse, MalformedLinesNameTheirLineAndYieldNothing)
         {"shot", "line 1"},
         {"view   # no name", "line 1"},
         {"\n\n# c\nframes 1\nkey Space x\n", "line 5"},
+        {"drop", "line 1"},
+        {"wheel", "line 1"},
+        {"wheel 0", "line 1"},
+        {"wheel up", "line 1"},
+        {"save", "line 1"},
     };
     for (const auto& c : cases) {
         std::vector<ScriptCommand> commands;

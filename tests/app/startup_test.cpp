@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
+#include "app/startup.h"
 #include "scene/lights.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
@@ -35,8 +36,7 @@ TEST(StartUp, NormalisesTheLightsAndBuildsTheMapsAndTheStripeTexture)
     NormalizeLights(expected);
     EXPECT_EQ(std::memcmp(sceneLights.lightDirection, expected.lightDirection, sizeof expected.lightDirection), 0);
     for (int i = 0; i < LIGHT_COUNT; ++i) {
-        EXPECT_EQ(std::memcmp(&sceneLights.shadeLights[i].direction, &expected.shadeLights[i].direction,
-                              sizeof(Vec3f)),
+        EXPECT_EQ(std::memcmp(&sceneLights.shadeLights[i].direction, &expected.shadeLights[i].direction, sizeof(Vec3f)),
                   0)
             << i;
         EXPECT_EQ(std::memcmp(sceneLights.pixelLights[i].direction, expected.pixelLights[i].direction,

@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/driving.h"
+#include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
 #include "temp_folder.h"
+#include "window_messages.h"
 
 namespace {
 
@@ -96,16 +97,6 @@ protected:
         PlatformShutdown();
     }
 
-    static void Send(MessageKind kind, int x = 0, int y = 0, uint16_t key = 0)
-    {
-        PlatformMessage m{};
-        m.kind = kind;
-        m.key = key;
-        m.x = int16_t(x);
-        m.y = int16_t(y);
-        WindowProcedure(m);
-    }
-    static void Key(uint16_t key) { Send(MESSAGE_KEY_DOWN, 0, 0, key); }
     // A click on the button of a table row, at its left end.
     static void ClickButton(ButtonRow row)
     {
@@ -233,7 +224,7 @@ TEST_F(ToolCommandsTest, TriangulationAtTheStartZoomLeavesTheBaseWhole)
 bool SameVertices(const std::vector<Vec3f>& before)
 {
     return sceneMesh.vertexCount == before.size() &&
-           std::memcmp(before.data(), sceneMesh.vertices, before.size() * sizeof(Vec3f)) == 0;
+        std::memcmp(before.data(), sceneMesh.vertices, before.size() * sizeof(Vec3f)) == 0;
 }
 
 TEST_F(ToolCommandsTest, DisplacementSettingsFollowTheirButtons)
@@ -297,7 +288,11 @@ TEST_F(ToolCommandsTest, FailedMemoryLeavesTheMeshExactlyAsItWas)
     };
     const Command commands[] = {
         {"Q", LoadTetrahedronSoup, [] { Key('Q'); }},
-        {"H", [] { Load({{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 3}}); }, [] { Key('H'); }},
+        {"H",
+         [] {
+             Load({{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 3}});
+         },
+         [] { Key('H'); }},
         {"Rm ins fac", [] { LoadBoxes(true); }, [] { ClickButton(BUTTON_REMOVE_INSIDE); }},
         {"T", LoadTetrahedronSoup, [] { Key('T'); }},
     };
@@ -370,8 +365,8 @@ std::string ReadText(const std::string& path)
 int RunProgram(const TempFolder& folder, const std::string& objectFile, const std::string& script, std::string* err)
 {
     std::ofstream(folder.File("script.txt")) << script;
-    const std::string command = "cd '" + folder.path.string() + "' && '" QUORVANE_BINARY
-                                "' --headless --script script.txt '" + objectFile + "' > out.txt 2> err.txt";
+    const std::string command = "cd '" + folder.path.string() +
+        "' && '" QUORVANE_BINARY "' --headless --script script.txt '" + objectFile + "' > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     *err = ReadText(folder.File("err.txt"));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -381,8 +376,8 @@ int RunProgram(const TempFolder& folder, const std::string& objectFile, const st
 void ExpectStatistics(const Picture& shot, uint32_t edges, uint32_t faces, uint32_t vertices, const std::string& what)
 {
     std::vector<uint32_t> panel(400 * 110, 0);
-    const std::string lines[] = {"Unique edges:", std::to_string(edges), "Faces:", std::to_string(faces),
-                                 "Vertices:", std::to_string(vertices)};
+    const std::string lines[] = {
+        "Unique edges:", std::to_string(edges), "Faces:", std::to_string(faces), "Vertices:", std::to_string(vertices)};
     for (int i = 0; i < 6; ++i) DrawText(panel.data(), 400, 110, 5, 2 + 17 * i, lines[i].c_str());
     int wrong = 0;
     for (int y = 0; y < 110; ++y)
@@ -393,7 +388,8 @@ void ExpectStatistics(const Picture& shot, uint32_t edges, uint32_t faces, uint3
 void ExpectSavedCounts(const TempFolder& folder, uint32_t vertices, uint32_t faces, const std::string& what)
 {
     const std::string asc = ReadText(folder.File("object.asc"));
-    const std::string header = "Tri-mesh, Vertices:  " + std::to_string(vertices) + " Faces:  " + std::to_string(faces) + " ";
+    const std::string header =
+        "Tri-mesh, Vertices:  " + std::to_string(vertices) + " Faces:  " + std::to_string(faces) + " ";
     EXPECT_NE(asc.find(header), std::string::npos) << what << ": " << asc.substr(0, 200);
 }
 
@@ -422,7 +418,8 @@ TEST_F(ToolCommandsTest, ScriptsRunTheToolsByKeyAndButtonAndSaveTheResult)
     const TempFolder folder("quorvane-tools");
     // Two boxes, one inside the other, as an .asc file.
     LoadBoxes(true);
-    const std::vector<uint8_t> boxes = BuildAsc(sceneMesh.vertices, sceneMesh.vertexCount, sceneMesh.faces, sceneMesh.faceCount);
+    const std::vector<uint8_t> boxes =
+        BuildAsc(sceneMesh.vertices, sceneMesh.vertexCount, sceneMesh.faces, sceneMesh.faceCount);
     ASSERT_TRUE(PlatformWriteFile(folder.File("boxes.asc").c_str(), boxes.data(), boxes.size()));
 
     const std::string soup = QUORVANE_FIXTURES "/assimp_test1.3ds";
@@ -438,7 +435,10 @@ TEST_F(ToolCommandsTest, ScriptsRunTheToolsByKeyAndButtonAndSaveTheResult)
         {"H drops the room's unused vertices", room, "key H\n", {282, 156, 110}},
         {"the button removes the inner box", folder.File("boxes.asc"), insideClick, {18, 12, 8}},
         // F2 twice gives the tetrahedron; zoomed out once it lies wholly inside the area.
-        {"T splits the tetrahedron", soup, "key F2\nframes 1\nkey F2\nframes 1\nkey F4\nframes 2\nkey T\n", {24, 16, 10}},
+        {"T splits the tetrahedron",
+         soup,
+         "key F2\nframes 1\nkey F2\nframes 1\nkey F4\nframes 2\nkey T\n",
+         {24, 16, 10}},
     };
     EXPECT_EQ(cases[0].counts.vertices, 61u);
     for (const auto& c : cases) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end test of the desktop window: start the program on a real X display, take window
-# screenshots before and after Space, step to the nodes mode, and end it with Escape.
+# screenshots before and after Space, step to the nodes mode, turn the wheel, go Home, take a
+# Print Screen picture, drop two files on the window, read the title bar, and end it with Escape.
 #
-#   window_test.sh QUORVANE SAMPLE.3ds [XWD_CHECK]
+#   window_test.sh QUORVANE SAMPLE.3ds [XWD_CHECK [XDND_DROP]]
 #
 # With QUORVANE_UPDATE_SCREENSHOT=1 the start-up shot also replaces docs/screenshot.png.
 set -euo pipefail
@@ -10,8 +11,10 @@ set -euo pipefail
 quorvane=$(realpath "$1")
 sample=$(realpath "$2")
 checker=$(realpath "${3:-$(dirname "$quorvane")/xwd_check}")
+dropper=$(realpath "${4:-$(dirname "$quorvane")/xdnd_drop}")
+fixtures="$(cd "$(dirname "$0")/../fixtures" && pwd)"
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-timeout_seconds=60
+timeout_seconds=150
 
 for tool in xdotool xwd; do
   if ! command -v "$tool" >/dev/null; then
@@ -69,10 +72,18 @@ while [ -z "$window" ]; do
   running
   if [ "$SECONDS" -ge "$until" ]; then
     xwininfo -root -tree >&2 2>/dev/null || true
-    fail "no window titled \"Quorvane SSE3\" of process $program"
+    fail "no window of process $program"
   fi
-  # By process too: tests running alongside may open windows of the same title.
-  window=$(xdotool search --all --pid "$program" --name '^Quorvane SSE3$' 2>/dev/null | head -n 1 || true)
+  # By process too: tests running alongside may open windows of the same title. The title soon
+  # names the file and the frame rate in UTF-8, which xdotool's name search cannot read, so the
+  # program's windows are found by class and the one titled "Quorvane SSE3" is taken (not the
+  # untitled probe that measures the window frame).
+  for candidate in $(xdotool search --all --pid "$program" --classname '^quorvane$' 2>/dev/null || true); do
+    if xprop -id "$candidate" _NET_WM_NAME 2>/dev/null | grep -q '= "Quorvane SSE3'; then
+      window=$candidate
+      break
+    fi
+  done
   [ -n "$window" ] || sleep 0.2
 done
 
@@ -125,6 +136,42 @@ until_shot_passes "$work/second.xwd" "the picture after Space is wrong" \
 press $(printf 'space %.0s' $(seq 1 17))
 until_shot_passes "$work/nodes.xwd" "the nodes mode shows no nodes" \
   "$checker" nodes "$work/nodes.xwd" "$work/nodes.png"
+
+# The title bar names the file and the frame rate, about twice a second (the UTF-8 title, which
+# window managers show).
+title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null || true; }
+until=$((SECONDS + timeout_seconds))
+until title | grep -Eq '^_NET_WM_NAME\(UTF8_STRING\) = "Quorvane SSE3 — city\.3ds — [0-9]+ fps"$'; do
+  running
+  [ "$SECONDS" -lt "$until" ] || fail "the title is $(title)"
+  sleep 0.2
+done
+
+# Stopped (F11) and at the fitted view (Home); the wheel brings the object nearer and Home takes
+# it back to the very same picture.
+press F11 Home
+sleep 0.5
+until_shot_passes "$work/home.xwd" "the nodes mode shows no nodes at home" \
+  "$checker" nodes "$work/home.xwd" "$work/home.png"
+xdotool click --window "$window" --repeat 2 --delay 50 4 2>/dev/null || fail "cannot turn the wheel"
+until_shot_passes "$work/near.xwd" "the wheel did not zoom" "$checker" differ "$work/home.xwd" "$work/near.xwd"
+press Home
+until_shot_passes "$work/back.xwd" "Home did not bring back the fitted view" \
+  "$checker" same "$work/home.xwd" "$work/back.xwd"
+
+# Print Screen writes the window picture into the current folder.
+press Print
+until=$((SECONDS + timeout_seconds))
+until ls "$work"/quorvane-*.png >/dev/null 2>&1; do
+  running
+  [ "$SECONDS" -lt "$until" ] || fail "Print Screen wrote no picture"
+  sleep 0.2
+done
+
+# Two files dropped at once: the cube replaces the city, the pyramid joins it.
+"$dropper" "$window" "$fixtures/quorvane_cube.obj" "$fixtures/quorvane_pyramid.ply" || fail "the drop failed"
+until_shot_passes "$work/dropped.xwd" "the dropped files are not the object" \
+  "$checker" stats "$work/dropped.xwd" 18 13
 
 # The program may be gone before the key is released, so a failed send is no failure here.
 xdotool key --window "$window" Escape 2>/dev/null || true

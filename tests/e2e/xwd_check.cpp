@@ -3,10 +3,12 @@
 //   xwd_check ready SHOT.xwd           the first frame is on screen (title of mode 18, panel)
 //   xwd_check first SHOT.xwd           ... and its view shows the drawn object
 //   xwd_check start FIRST.xwd SECOND.xwd
-//                                      the start-up picture and the one after Space (mode 19,
-//                                      whose view is black)
+//                                      the start-up picture and the one after Space (mode 19)
 //   xwd_check nodes SHOT.xwd OUT.png   mode 14: white nodes in the view; saved as PNG
 //   xwd_check png SHOT.xwd OUT.png     no check: the shot saved as PNG (for the README picture)
+//   xwd_check same A.xwd B.xwd         the two views are the same picture
+//   xwd_check differ A.xwd B.xwd       the two views are not
+//   xwd_check stats SHOT.xwd F V       the statistics panel shows F faces and V vertices
 //
 // Exit code 0 when every check holds; otherwise the failed checks go to standard error.
 #include <cstdio>
@@ -38,22 +40,25 @@ struct Rect {
 // height + 30 (the strip above the view).
 struct Layout {
     Rect title;  // 36 characters of 8x16 at (10, 10)
-    Rect view;   // W x H at (0, 30)
+    Rect view;  // W x H at (0, 30)
     Rect panel;  // 400 x 250 at the top right
 };
 
-Layout LayoutOf(const Picture& picture) {
+Layout LayoutOf(const Picture& picture)
+{
     const int screenWidth = picture.width, screenHeight = picture.height - 30;
     const int viewWidth = (screenWidth - 400) / 4 * 4;
     return Layout{{10, 10, 36 * 8, 16}, {0, 30, viewWidth, screenHeight - 100}, {screenWidth - 400, 0, 400, 250}};
 }
 
-uint32_t BigEndian32(const uint8_t* p) {
+uint32_t BigEndian32(const uint8_t* p)
+{
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
 // One colour channel of a true-colour pixel, scaled to 8 bits.
-uint32_t Channel(uint32_t pixel, uint32_t mask) {
+uint32_t Channel(uint32_t pixel, uint32_t mask)
+{
     if (mask == 0) return 0;
     int shift = 0;
     while (((mask >> shift) & 1) == 0) ++shift;
@@ -61,7 +66,8 @@ uint32_t Channel(uint32_t pixel, uint32_t mask) {
     return ((pixel & mask) >> shift) * 255 / maximum;
 }
 
-bool ReadXwd(const char* path, Picture* picture, std::string* error) {
+bool ReadXwd(const char* path, Picture* picture, std::string* error)
+{
     std::vector<uint8_t> file;
     if (!PlatformReadFile(path, &file)) {
         *error = std::string("cannot read ") + path;
@@ -109,7 +115,8 @@ bool ReadXwd(const char* path, Picture* picture, std::string* error) {
 }
 
 // Pixels of the rectangle that have the colour.
-int Count(const Picture& picture, const Rect& rect, uint32_t colour) {
+int Count(const Picture& picture, const Rect& rect, uint32_t colour)
+{
     int count = 0;
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
         for (int x = rect.x; x < rect.x + rect.width; ++x) count += picture.At(x, y) == colour;
@@ -119,20 +126,23 @@ int Count(const Picture& picture, const Rect& rect, uint32_t colour) {
 
 struct Checks {
     int failures = 0;
-    void Expect(bool holds, const std::string& what) {
+    void Expect(bool holds, const std::string& what)
+    {
         if (holds) return;
         ++failures;
         std::fprintf(stderr, "xwd_check: %s\n", what.c_str());
     }
 };
 
-bool Fits(const Picture& picture, const Layout& layout) {
+bool Fits(const Picture& picture, const Layout& layout)
+{
     return layout.view.width > 0 && layout.view.height > 0 && layout.panel.x >= layout.title.x + layout.title.width &&
-           layout.view.y + layout.view.height <= picture.height;
+        layout.view.y + layout.view.height <= picture.height;
 }
 
 // The title box must show the mode's title, black on white, pixel for pixel.
-void CheckTitle(const Picture& picture, const Layout& layout, int mode, Checks* checks) {
+void CheckTitle(const Picture& picture, const Layout& layout, int mode, Checks* checks)
+{
     const Rect& box = layout.title;
     std::vector<uint32_t> expected(static_cast<size_t>(box.width) * box.height, 0x00FFFFFF);
     DrawTextInk(expected.data(), box.width, box.height, 0, 0, ModeTitle(mode), MODE_TITLE_LENGTH, 0x00000000);
@@ -140,19 +150,22 @@ void CheckTitle(const Picture& picture, const Layout& layout, int mode, Checks* 
     for (int y = 0; y < box.height; ++y) {
         for (int x = 0; x < box.width; ++x) wrong += picture.At(box.x + x, box.y + y) != expected[y * box.width + x];
     }
-    checks->Expect(wrong == 0, "the title box does not show \"" + std::string(ModeTitle(mode)) + "\" (" +
-                                   std::to_string(wrong) + " pixels differ)");
+    checks->Expect(wrong == 0,
+                   "the title box does not show \"" + std::string(ModeTitle(mode)) + "\" (" + std::to_string(wrong) +
+                       " pixels differ)");
 }
 
-void CheckPanel(const Picture& picture, const Layout& layout, Checks* checks) {
+void CheckPanel(const Picture& picture, const Layout& layout, Checks* checks)
+{
     // 35 button frames of about 60 x 14 pixels each.
     const int green = Count(picture, layout.panel, 0x0000FF00);
-    checks->Expect(green >= 2000, "the control panel's green button frames are missing (" + std::to_string(green) +
-                                      " green pixels)");
+    checks->Expect(green >= 2000,
+                   "the control panel's green button frames are missing (" + std::to_string(green) + " green pixels)");
 }
 
-// The glass picture of the sample: a good part of the view lit, in many colours.
-void CheckViewDrawn(const Picture& picture, const Layout& layout, Checks* checks, const char* which) {
+// The glass and transparency pictures of the sample: a good part of the view lit, in many colours.
+void CheckViewDrawn(const Picture& picture, const Layout& layout, Checks* checks, const char* which)
+{
     const int area = layout.view.width * layout.view.height;
     const int lit = area - Count(picture, layout.view, 0x00000000);
     std::vector<uint32_t> colours;
@@ -164,19 +177,14 @@ void CheckViewDrawn(const Picture& picture, const Layout& layout, Checks* checks
             if (!seen) colours.push_back(p);
         }
     }
-    checks->Expect(lit >= area / 100 && colours.size() >= 50, std::string("the view of the ") + which +
-                                                                   " shot shows no drawn object (" +
-                                                                   std::to_string(lit) + " pixels not black)");
-}
-
-void CheckViewBlack(const Picture& picture, const Layout& layout, Checks* checks, const char* which) {
-    const int black = Count(picture, layout.view, 0x00000000);
-    checks->Expect(black == layout.view.width * layout.view.height,
-                   std::string("the view of the ") + which + " shot is not black");
+    checks->Expect(lit >= area / 100 && colours.size() >= 50,
+                   std::string("the view of the ") + which + " shot shows no drawn object (" + std::to_string(lit) +
+                       " pixels not black)");
 }
 
 // Reads a dump, saying on standard error why it cannot.
-bool Load(const char* path, Picture* picture) {
+bool Load(const char* path, Picture* picture)
+{
     std::string error;
     if (ReadXwd(path, picture, &error)) return true;
     std::fprintf(stderr, "xwd_check: %s\n", error.c_str());
@@ -184,20 +192,23 @@ bool Load(const char* path, Picture* picture) {
 }
 
 // The layout of the picture; false when the window cannot hold it or a check has failed already.
-bool LaidOut(const Picture& picture, Layout* layout, Checks* checks) {
+bool LaidOut(const Picture& picture, Layout* layout, Checks* checks)
+{
     *layout = LayoutOf(picture);
     checks->Expect(Fits(picture, *layout), "the window is too small for the layout");
     return checks->failures == 0;
 }
 
-int SavePng(const Picture& picture, const char* pngPath) {
+int SavePng(const Picture& picture, const char* pngPath)
+{
     if (PlatformWritePng(pngPath, picture.pixels.data(), picture.width, picture.height)) return 0;
     std::fprintf(stderr, "xwd_check: cannot write %s\n", pngPath);
     return 2;
 }
 
 // The start-up picture; with the view as well once the first frame is surely complete.
-int CheckFirst(const char* path, bool withView) {
+int CheckFirst(const char* path, bool withView)
+{
     Picture picture;
     if (!Load(path, &picture)) return 2;
     Layout layout;
@@ -209,7 +220,8 @@ int CheckFirst(const char* path, bool withView) {
     return checks.failures == 0 ? 0 : 1;
 }
 
-int CheckStart(const char* firstPath, const char* secondPath) {
+int CheckStart(const char* firstPath, const char* secondPath)
+{
     Picture first, second;
     if (!Load(firstPath, &first) || !Load(secondPath, &second)) return 2;
     Layout layout;
@@ -221,16 +233,18 @@ int CheckStart(const char* firstPath, const char* secondPath) {
     CheckPanel(first, layout, &checks);
     CheckPanel(second, layout, &checks);
     CheckViewDrawn(first, layout, &checks, "first");
-    CheckViewBlack(second, layout, &checks, "second");
+    CheckViewDrawn(second, layout, &checks, "second");
     int changed = 0;
     for (int y = layout.title.y; y < layout.title.y + layout.title.height; ++y) {
-        for (int x = layout.title.x; x < layout.title.x + layout.title.width; ++x) changed += first.At(x, y) != second.At(x, y);
+        for (int x = layout.title.x; x < layout.title.x + layout.title.width; ++x)
+            changed += first.At(x, y) != second.At(x, y);
     }
     checks.Expect(changed > 0, "the mode title did not change");
     return checks.failures == 0 ? 0 : 1;
 }
 
-int CheckNodes(const char* path, const char* pngPath) {
+int CheckNodes(const char* path, const char* pngPath)
+{
     Picture picture;
     if (!Load(path, &picture)) return 2;
     Layout layout;
@@ -249,7 +263,48 @@ int CheckNodes(const char* path, const char* pngPath) {
     return SavePng(picture, pngPath);
 }
 
-int SaveAsPng(const char* path, const char* pngPath) {
+// Whether the views of the two shots are the same picture, pixel for pixel.
+int CheckViews(const char* firstPath, const char* secondPath, bool same)
+{
+    Picture first, second;
+    if (!Load(firstPath, &first) || !Load(secondPath, &second)) return 2;
+    Layout layout;
+    Checks checks;
+    checks.Expect(first.width == second.width && first.height == second.height, "the window changed its size");
+    if (!LaidOut(first, &layout, &checks)) return 1;
+    const Rect& view = layout.view;
+    int differing = 0;
+    for (int y = view.y; y < view.y + view.height; ++y) {
+        for (int x = view.x; x < view.x + view.width; ++x) differing += first.At(x, y) != second.At(x, y);
+    }
+    checks.Expect(same ? differing == 0 : differing > 0,
+                  same ? std::to_string(differing) + " pixels of the views differ" : "the views are the same");
+    return checks.failures == 0 ? 0 : 1;
+}
+
+// The face and vertex lines of the statistics panel under the control panel.
+int CheckStats(const char* path, const char* faces, const char* vertices)
+{
+    Picture picture;
+    if (!Load(path, &picture)) return 2;
+    Layout layout;
+    Checks checks;
+    if (!LaidOut(picture, &layout, &checks)) return 1;
+    std::vector<uint32_t> expected(400 * 110, 0);
+    const char* lines[] = {"Faces:", faces, "Vertices:", vertices};
+    for (int i = 0; i < 4; ++i) DrawText(expected.data(), 400, 110, 5, 2 + 17 * (i + 2), lines[i]);
+    int wrong = 0;
+    for (int y = 2 + 17 * 2; y < 110; ++y) {
+        for (int x = 0; x < 400; ++x) wrong += picture.At(layout.view.width + x, 250 + y) != expected[y * 400 + x];
+    }
+    checks.Expect(wrong == 0,
+                  std::string("the statistics do not show ") + faces + " faces and " + vertices + " vertices (" +
+                      std::to_string(wrong) + " pixels differ)");
+    return checks.failures == 0 ? 0 : 1;
+}
+
+int SaveAsPng(const char* path, const char* pngPath)
+{
     Picture picture;
     if (!Load(path, &picture)) return 2;
     return SavePng(picture, pngPath);
@@ -257,12 +312,19 @@ int SaveAsPng(const char* path, const char* pngPath) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc == 3 && std::strcmp(argv[1], "ready") == 0) return CheckFirst(argv[2], false);
     if (argc == 3 && std::strcmp(argv[1], "first") == 0) return CheckFirst(argv[2], true);
     if (argc == 4 && std::strcmp(argv[1], "start") == 0) return CheckStart(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "nodes") == 0) return CheckNodes(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "png") == 0) return SaveAsPng(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: xwd_check ready SHOT | first SHOT | start FIRST SECOND | nodes SHOT OUT.png | png SHOT OUT.png\n");
+    if (argc == 4 && std::strcmp(argv[1], "same") == 0) return CheckViews(argv[2], argv[3], true);
+    if (argc == 4 && std::strcmp(argv[1], "differ") == 0) return CheckViews(argv[2], argv[3], false);
+    if (argc == 5 && std::strcmp(argv[1], "stats") == 0) return CheckStats(argv[2], argv[3], argv[4]);
+    std::fprintf(
+        stderr,
+        "usage: xwd_check ready SHOT | first SHOT | start FIRST SECOND | nodes SHOT OUT.png | png SHOT OUT.png |\n"
+        "                 same A B | differ A B | stats SHOT FACES VERTICES\n");
     return 2;
 }

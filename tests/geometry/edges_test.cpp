@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
 #include "geometry/geometry.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -58,9 +58,7 @@ TEST_F(EdgesTest, UniqueSortedEdgesOfSmallMeshes)
         EdgeList edges;
     };
     const EdgeCase cases[] = {
-        {"tetrahedron",
-         {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}},
-         {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}},
+        {"tetrahedron", {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}}, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}},
         {"open mesh", {{1, 5, 4}, {7, 1, 2}}, {{1, 2}, {1, 4}, {1, 5}, {1, 7}, {2, 7}, {4, 5}}},
         {"single face", {{9, 2, 40}}, {{2, 9}, {2, 40}, {9, 40}}},
         {"a face naming one vertex twice", {{3, 3, 5}}, {{3, 3}, {3, 5}}},

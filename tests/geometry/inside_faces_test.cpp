@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "headless_platform.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "render/render.h"
@@ -57,8 +58,8 @@ std::vector<Face> PlainRemoveInside(const std::vector<Vec3f>& vertices, const st
                 auto z = [&](int32_t i) { return 490.0f * rotated[size_t(i)].z + 500.0f; };
                 for (uint32_t f = 0; f < faces.size(); ++f) {
                     const Face& face = faces[f];
-                    FlatTriangleFloatDepth(point(face.a), point(face.b), point(face.c), z(face.a), z(face.b),
-                                           z(face.c), f, 1000, 1000, picture.data(), depth.data());
+                    FlatTriangleFloatDepth(point(face.a), point(face.b), point(face.c), z(face.a), z(face.b), z(face.c),
+                                           f, 1000, 1000, picture.data(), depth.data());
                 }
                 for (uint32_t id : picture)
                     if (id < faces.size()) flags[id] = 1;
@@ -82,18 +83,8 @@ void AddBox(Vec3f c, float h, std::vector<Vec3f>* vertices, std::vector<Face>* f
     }
 }
 
-class InsideFacesTest : public testing::Test {
+class InsideFacesTest : public HeadlessPlatformTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PlatformInit(true));
-        platformAllocationLimit = 0;
-    }
-    void TearDown() override
-    {
-        platformAllocationLimit = 0;
-        PlatformShutdown();
-    }
     Rotations rotations;
 };
 
@@ -102,8 +93,8 @@ TEST_F(InsideFacesTest, ViewsRunThroughZThenYThenX)
     const struct {
         int view;
         uint8_t x, y, z;
-    } cases[] = {{0, 0, 0, 0}, {1, 32, 0, 0}, {8, 0, 0, 0}, {9, 0, 32, 0}, {80, 0, 0, 0}, {81, 0, 0, 32}, {161, 0, 0, 32},
-                 {100, 32, 64, 32}};
+    } cases[] = {{0, 0, 0, 0},  {1, 32, 0, 0},  {8, 0, 0, 0},    {9, 0, 32, 0},
+                 {80, 0, 0, 0}, {81, 0, 0, 32}, {161, 0, 0, 32}, {100, 32, 64, 32}};
     for (const auto& c : cases) {
         uint8_t a[3];
         InsideFaceViewAngles(c.view, a);
@@ -166,12 +157,15 @@ TEST_F(InsideFacesTest, EqualsTheViewsDrawnOneAfterTheOther)
         std::vector<Vec3f> vertices;
         std::vector<Face> faces;
         AddBox({0, 0, 0}, 0.7f, &vertices, &faces);
-        for (int b = 0; b < 6; ++b) AddBox({unit(random), unit(random), unit(random)}, 0.05f + 0.2f * (unit(random) + 1) / 2, &vertices, &faces);
+        for (int b = 0; b < 6; ++b)
+            AddBox({unit(random), unit(random), unit(random)}, 0.05f + 0.2f * (unit(random) + 1) / 2, &vertices,
+                   &faces);
         for (int k = 0; k < 400; ++k) {
             const Vec3f c{unit(random), unit(random), unit(random)};
             const float size = k % 5 == 0 ? 0.001f : 0.15f;
             const int32_t first = int32_t(vertices.size());
-            for (int j = 0; j < 3; ++j) vertices.push_back({c.x + size * unit(random), c.y + size * unit(random), c.z + size * unit(random)});
+            for (int j = 0; j < 3; ++j)
+                vertices.push_back({c.x + size * unit(random), c.y + size * unit(random), c.z + size * unit(random)});
             faces.push_back({first, first + 1, k % 17 == 0 ? first : first + 2});
         }
         const std::vector<Face> plain = PlainRemoveInside(vertices, faces);

@@ -10,6 +10,7 @@
 #include "../render/test_mesh.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
+#include "scene/numbers.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ TEST(Normals, WorkerRangesSplitIntoQuartersWithTheRestOnTheLast)
         uint32_t begin, end;
     };
     const Case cases[] = {
-        {203, 0, 0, 50},  {203, 1, 50, 100}, {203, 2, 100, 150}, {203, 3, 150, 203},
-        {203, ALL_ITEMS, 0, 203}, {3, 0, 0, 0}, {3, 3, 0, 3}, {0, 3, 0, 0},
+        {203, 0, 0, 50},          {203, 1, 50, 100}, {203, 2, 100, 150}, {203, 3, 150, 203},
+        {203, ALL_ITEMS, 0, 203}, {3, 0, 0, 0},      {3, 3, 0, 3},       {0, 3, 0, 0},
     };
     for (const Case& c : cases) {
         uint32_t begin = 99, end = 99;
@@ -124,14 +125,17 @@ RandomMesh MakeRandomMesh(uint32_t vertexCount, uint32_t faceCount, uint32_t see
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
     RandomMesh m;
-    for (uint32_t i = 0; i < vertexCount; ++i) m.vertices.push_back({coordinate(random), coordinate(random), coordinate(random)});
+    for (uint32_t i = 0; i < vertexCount; ++i)
+        m.vertices.push_back({coordinate(random), coordinate(random), coordinate(random)});
     std::uniform_int_distribution<int32_t> index(0, int32_t(vertexCount * 3 / 4));
     for (uint32_t f = 0; f < faceCount; ++f) {
         Face face{index(random), index(random), index(random)};
         switch (random() % 8) {
         case 0: face.b = face.a; break;
         case 1: face.c = face.b = face.a; break;
-        case 2: if (f > 0) face = m.faces[random() % f]; break;
+        case 2:
+            if (f > 0) face = m.faces[random() % f];
+            break;
         default: break;
         }
         m.faces.push_back(face);
@@ -146,12 +150,12 @@ TEST(Normals, LinearPassMatchesThePerVertexScanBitForBit)
         size_t allocationLimit;  // 1 forces the per-vertex counts onto the stack in groups
     };
     const Case cases[] = {
-        {40, 90, 1000000, 0}, {40, 90, 1, 0},     {2500, 1500, 1, 0},
-        {2500, 1500, 1000000, 1}, {5000, 3000, 1, 1}, {7, 203, 1, 0}, {3000, 11, 100, 1},
+        {40, 90, 1000000, 0}, {40, 90, 1, 0}, {2500, 1500, 1, 0}, {2500, 1500, 1000000, 1},
+        {5000, 3000, 1, 1},   {7, 203, 1, 0}, {3000, 11, 100, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.vertices << " vertices, " << c.faces << " faces, threshold "
-                                        << c.threshold << ", limit " << c.allocationLimit);
+        SCOPED_TRACE(testing::Message() << c.vertices << " vertices, " << c.faces << " faces, threshold " << c.threshold
+                                        << ", limit " << c.allocationLimit);
         const RandomMesh m = MakeRandomMesh(c.vertices, c.faces, c.vertices * 31 + c.faces);
         std::vector<Vec3f> faceNormals, vertexNormals;
         ReferenceNormals(m.vertices, m.faces, &faceNormals, &vertexNormals);

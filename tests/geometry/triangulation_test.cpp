@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "headless_platform.h"
 #include "platform/platform.h"
 #include "render/render.h"
 #include "tool_mesh.h"
@@ -38,7 +39,8 @@ PlainMesh PlainTriangulate(const PlainMesh& in, const std::vector<Edge>& edges, 
     }
     auto find = [&](int32_t p, int32_t q) {
         for (size_t e = 0; e < edges.size(); ++e)
-            if ((edges[e].low == p && edges[e].high == q) || (edges[e].low == q && edges[e].high == p)) return int32_t(e);
+            if ((edges[e].low == p && edges[e].high == q) || (edges[e].low == q && edges[e].high == p))
+                return int32_t(e);
         return int32_t(-1);
     };
     auto counts = [&](int32_t e) {
@@ -68,19 +70,7 @@ PlainMesh PlainTriangulate(const PlainMesh& in, const std::vector<Edge>& edges, 
     return out;
 }
 
-class TriangulationTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PlatformInit(true));
-        platformAllocationLimit = 0;
-    }
-    void TearDown() override
-    {
-        platformAllocationLimit = 0;
-        PlatformShutdown();
-    }
-};
+using TriangulationTest = HeadlessPlatformTest;
 
 void ViewMatrix(uint8_t ax, uint8_t ay, uint8_t az, float zoom, float out[9])
 {
@@ -117,8 +107,10 @@ TEST_F(TriangulationTest, EqualsThePlainEdgeSearchOnRandomMeshes)
         // Mostly a rectangle round the middle of the view, corners in either order.
         TriangulationArea area{screenX(random), screenY(random), screenX(random), screenY(random)};
         if (random() % 4 != 0) {
-            area = {std::uniform_real_distribution<float>(0, 700)(random), std::uniform_real_distribution<float>(0, 450)(random),
-                    std::uniform_real_distribution<float>(820, 1520)(random), std::uniform_real_distribution<float>(530, 980)(random)};
+            area = {std::uniform_real_distribution<float>(0, 700)(random),
+                    std::uniform_real_distribution<float>(0, 450)(random),
+                    std::uniform_real_distribution<float>(820, 1520)(random),
+                    std::uniform_real_distribution<float>(530, 980)(random)};
             if (random() % 2) std::swap(area.x1, area.x2);
             if (random() % 2) std::swap(area.y1, area.y2);
         }
@@ -149,7 +141,8 @@ TEST_F(TriangulationTest, EqualsThePlainEdgeSearchOnRandomMeshes)
 
 // The tetrahedron as the rebuild leaves it (it fills the unit box already), seen from the front.
 struct Tetrahedron : ToolMesh {
-    Tetrahedron() : ToolMesh({{-1, -1, 1}, {1, -1, 1}, {0, 1, 0}, {0, -1, -1}}, {{0, 1, 2}, {2, 3, 0}, {2, 1, 3}, {1, 0, 3}})
+    Tetrahedron()
+        : ToolMesh({{-1, -1, 1}, {1, -1, 1}, {0, 1, 0}, {0, -1, -1}}, {{0, 1, 2}, {2, 3, 0}, {2, 1, 3}, {1, 0, 3}})
     {
         BuildEdges(mesh);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "headless_platform.h"
 #include "platform/platform.h"
 #include "tool_mesh.h"
 
@@ -107,19 +108,7 @@ void PlainRemoveRedundant(PlainMesh& m, float t, bool normalCare, const std::vec
     m.faces = faces;
 }
 
-class VertexCleanupTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PlatformInit(true));
-        platformAllocationLimit = 0;
-    }
-    void TearDown() override
-    {
-        platformAllocationLimit = 0;
-        PlatformShutdown();
-    }
-};
+using VertexCleanupTest = HeadlessPlatformTest;
 
 // ---- Random meshes ---------------------------------------------------------------------------
 
@@ -210,8 +199,8 @@ TEST_F(VertexCleanupTest, WeldEqualsThePlainSearchOnRandomMeshes)
             for (bool normalCare : {false, true})
                 for (const auto& extent : extents) {
                     const std::string what = "t " + std::to_string(t) + (soup ? " soup" : " mesh") +
-                                             (normalCare ? " normal care" : "") + " extents " +
-                                             std::to_string(extent[0]) + " " + std::to_string(extent[1]);
+                        (normalCare ? " normal care" : "") + " extents " + std::to_string(extent[0]) + " " +
+                        std::to_string(extent[1]);
                     RandomWeldMesh random_mesh(random, t, extent, 600, soup);
                     ToolMesh fast(random_mesh.vertices, random_mesh.faces);
                     std::copy(random_mesh.normals.begin(), random_mesh.normals.end(), fast.mesh.vertexNormals);
@@ -234,9 +223,10 @@ TEST_F(VertexCleanupTest, WeldOfUnusualPositionsAndTolerancesEqualsThePlainSearc
 {
     const float inf = INFINITY, nan = NAN;
     const std::vector<Vec3f> points = {
-        {0, 0, 0}, {0, 0, 0}, {1e-38f, 0, 0}, {-0.0f, 0, 0}, {inf, 0, 0}, {inf, 0, 0}, {nan, 0, 0}, {nan, 0, 0},
-        {-inf, 1, 1}, {3e38f, 0, 0}, {-3e38f, 0, 0}, {3e38f, 0, 0}, {1e6f, 2e6f, -3e6f}, {1e6f, 2e6f, -3e6f},
-        {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, std::nextafter(0.5f, 1.0f)},
+        {0, 0, 0},           {0, 0, 0},           {1e-38f, 0, 0},     {-0.0f, 0, 0},
+        {inf, 0, 0},         {inf, 0, 0},         {nan, 0, 0},        {nan, 0, 0},
+        {-inf, 1, 1},        {3e38f, 0, 0},       {-3e38f, 0, 0},     {3e38f, 0, 0},
+        {1e6f, 2e6f, -3e6f}, {1e6f, 2e6f, -3e6f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, std::nextafter(0.5f, 1.0f)},
     };
     const float tolerances[] = {0.0f, -1.0f, nan, 1e-30f, 1e-45f, 0.001f, 1e20f, 2e38f, inf};
     std::mt19937 random(7);
@@ -356,7 +346,11 @@ TEST_F(VertexCleanupTest, UnusedRemovalCases)
         std::vector<Face> keptFaces;
     };
     const Case cases[] = {
-        {"every vertex used", {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {{2, 0, 1}}, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {{2, 0, 1}}},
+        {"every vertex used",
+         {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
+         {{2, 0, 1}},
+         {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
+         {{2, 0, 1}}},
         {"gaps close up in order",
          {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}},
          {{5, 3, 1}, {1, 5, 5}},

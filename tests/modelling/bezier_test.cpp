@@ -23,12 +23,25 @@ TEST(TeaSet, TablesHoldThePublishedModelsZeroBased)
         std::vector<Vec3f> firstPoints;
     };
     const Model models[] = {
-        {32, 306, {{1.4f, 0.0f, 2.4f}, {1.4f, -0.784f, 2.4f}, {0.784f, -1.4f, 2.4f}, {0.0f, -1.4f, 2.4f},
-                   {1.3375f, 0.0f, 2.53125f}}},
-        {26, 251, {{0.409091f, 0.772727f, 0.0f}, {0.409091f, 0.772727f, -0.229091f},
-                   {0.229091f, 0.772727f, -0.409091f}, {0.0f, 0.772727f, -0.409091f}}},
-        {16, 256, {{-0.000107143f, 0.205357f, 0.0f}, {0.0f, 0.196429f, -0.0178571f},
-                   {0.0f, 0.196429f, -0.0178571f}, {0.000107143f, 0.205357f, 0.0f}}},
+        {32,
+         306,
+         {{1.4f, 0.0f, 2.4f},
+          {1.4f, -0.784f, 2.4f},
+          {0.784f, -1.4f, 2.4f},
+          {0.0f, -1.4f, 2.4f},
+          {1.3375f, 0.0f, 2.53125f}}},
+        {26,
+         251,
+         {{0.409091f, 0.772727f, 0.0f},
+          {0.409091f, 0.772727f, -0.229091f},
+          {0.229091f, 0.772727f, -0.409091f},
+          {0.0f, 0.772727f, -0.409091f}}},
+        {16,
+         256,
+         {{-0.000107143f, 0.205357f, 0.0f},
+          {0.0f, 0.196429f, -0.0178571f},
+          {0.0f, 0.196429f, -0.0178571f},
+          {0.000107143f, 0.205357f, 0.0f}}},
     };
     uint32_t entries = 0;
     for (int m = 0; m < BEZIER_MODEL_COUNT; ++m) {
@@ -117,10 +130,7 @@ TEST(TessellatePatch, GridOfVerticesAndFacesOfOnePatch)
 // A mesh with the arrays of a given capacity, as the build allocates them.
 struct SurfaceMesh {
     TestMesh test;
-    SurfaceMesh(uint32_t vertices, uint32_t faces)
-        : test(std::vector<Vec3f>(vertices), std::vector<Face>(faces))
-    {
-    }
+    SurfaceMesh(uint32_t vertices, uint32_t faces) : test(std::vector<Vec3f>(vertices), std::vector<Face>(faces)) {}
 };
 
 TEST(TessellateBezierModel, EveryPatchAppendedWithItsIndexOffset)
@@ -202,11 +212,11 @@ TEST(ControlPointPick, HandleYellowAndAPointOfTheModel)
     const BezierModel cup = SelectBezierModel(2);
     std::vector<uint32_t> frame(16, 0), pick(16, 0);
     frame[1] = frame[2] = frame[3] = frame[4] = HANDLE_COLOUR;
-    pick[1] = 1;    // point 0
+    pick[1] = 1;  // point 0
     pick[2] = 251;  // point 250, the last
     pick[3] = 252;  // past the model
-    pick[4] = 0;    // yellow picture, no handle
-    pick[5] = 7;    // a value under a pixel that is not yellow
+    pick[4] = 0;  // yellow picture, no handle
+    pick[5] = 7;  // a value under a pixel that is not yellow
     const struct {
         uint32_t pixel;
         bool picked;

@@ -5,6 +5,7 @@
 
 #include "modelling/modelling.h"
 #include "raster/handle.h"
+#include "scene/numbers.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ struct Picture {
 EditTarget Points(std::vector<Vec3f>& positions, std::vector<Vec3f>& view, const std::vector<Face>& faces = {},
                   const std::vector<Edge>& edges = {})
 {
-    return {positions.data(), view.data(), uint32_t(view.size()), faces.data(), uint32_t(faces.size()),
-            edges.data(), uint32_t(edges.size())};
+    return {positions.data(),       view.data(),  uint32_t(view.size()), faces.data(),
+            uint32_t(faces.size()), edges.data(), uint32_t(edges.size())};
 }
 
 TEST(EditHandles, BoundsOfEachKind)
@@ -33,11 +34,11 @@ TEST(EditHandles, BoundsOfEachKind)
         float x, y;
         bool drawn;
     } cases[] = {
-        {EDIT_VERTICES, 5, 10, true},          {EDIT_VERTICES, 4.4f, 10, false}, {EDIT_VERTICES, 4.5f, 10, false},
-        {EDIT_VERTICES, 4.51f, 10, true},      {EDIT_VERTICES, W - 5, 10, true}, {EDIT_VERTICES, W - 4, 10, false},
-        {EDIT_VERTICES, 10, 5, true},          {EDIT_VERTICES, 10, H - 4, false}, {EDIT_FACES, 5, 10, true},
-        {EDIT_FACES, W - 4, 10, false},        {EDIT_EDGES, 5, 10, false},        {EDIT_EDGES, 6, 10, true},
-        {EDIT_EDGES, 10, 5, false},            {EDIT_EDGES, W - 5, H - 5, true},  {EDIT_OFF, 10, 10, false},
+        {EDIT_VERTICES, 5, 10, true},     {EDIT_VERTICES, 4.4f, 10, false},  {EDIT_VERTICES, 4.5f, 10, false},
+        {EDIT_VERTICES, 4.51f, 10, true}, {EDIT_VERTICES, W - 5, 10, true},  {EDIT_VERTICES, W - 4, 10, false},
+        {EDIT_VERTICES, 10, 5, true},     {EDIT_VERTICES, 10, H - 4, false}, {EDIT_FACES, 5, 10, true},
+        {EDIT_FACES, W - 4, 10, false},   {EDIT_EDGES, 5, 10, false},        {EDIT_EDGES, 6, 10, true},
+        {EDIT_EDGES, 10, 5, false},       {EDIT_EDGES, W - 5, H - 5, true},  {EDIT_OFF, 10, 10, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " at " << c.x << ", " << c.y);
@@ -75,7 +76,7 @@ TEST(EditHandles, CentroidsMidpointsAndTheLaterElementOnTop)
     EXPECT_EQ(vertices.PickAt(10, 10), 2u);
     EXPECT_EQ(vertices.PickAt(20, 20), 4u);
     DrawEditHandles(EDIT_FACES, Points(positions, view, faces, edges), facesPicture.Target());
-    EXPECT_EQ(facesPicture.PickAt(8, 9), 1u);    // centroid (11, 12): columns 8 to 13
+    EXPECT_EQ(facesPicture.PickAt(8, 9), 1u);  // centroid (11, 12): columns 8 to 13
     EXPECT_EQ(facesPicture.PickAt(11, 12), 2u);  // centroid (14.33, 15.33) rounds to (14, 15)
     EXPECT_EQ(facesPicture.PickAt(16, 17), 2u);
     DrawEditHandles(EDIT_EDGES, Points(positions, view, faces, edges), edgesPicture.Target());
@@ -89,9 +90,9 @@ TEST(EditPick, EveryElementPicksItselfElementZeroIncluded)
     const std::vector<Edge> edges = {{0, 1}, {1, 2}};
     const EditTarget target = Points(positions, view, faces, edges);
     Picture picture;
-    picture.pick[5 * W + 7] = 1;   // element 0
-    picture.pick[5 * W + 8] = 2;   // element 1
-    picture.pick[5 * W + 9] = 3;   // element 2: a vertex, but no such face or edge
+    picture.pick[5 * W + 7] = 1;  // element 0
+    picture.pick[5 * W + 8] = 2;  // element 1
+    picture.pick[5 * W + 9] = 3;  // element 2: a vertex, but no such face or edge
     const struct {
         EditMode mode;
         int x;

@@ -171,7 +171,7 @@ TEST(PipeSweep, StraightRunsZeroStepsAndMissingSamplesKeepAFullRadius)
         const std::vector<Vec3f>& samples;
         uint32_t written, rings;
     } cases[] = {
-        {"straight", straight, 40, 40},        // the last rings read past the samples
+        {"straight", straight, 40, 40},  // the last rings read past the samples
         {"one point", still, 40, 38},
         {"bent", bent, 40, 38},
         {"no samples", straight, 0, 5},

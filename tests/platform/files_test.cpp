@@ -20,16 +20,19 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = ::testing::TempDir() + "quorvane-files-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (const std::string& name : Entries()) unlink((folder + "/" + name).c_str());
         rmdir(folder.c_str());
     }
-    std::vector<std::string> Entries() const {
+    std::vector<std::string> Entries() const
+    {
         std::vector<std::string> names;
         DIR* dir = opendir(folder.c_str());
         if (dir == nullptr) return names;
@@ -40,7 +43,8 @@ protected:
         closedir(dir);
         return names;
     }
-    static std::string Read(const std::string& path) {
+    static std::string Read(const std::string& path)
+    {
         std::vector<uint8_t> bytes;
         EXPECT_TRUE(PlatformReadFile(path.c_str(), &bytes));
         return std::string(bytes.begin(), bytes.end());
@@ -48,7 +52,8 @@ protected:
     std::string folder;
 };
 
-TEST_F(FilesTest, WriteCreatesThenReplacesAndLeavesNoTemporary) {
+TEST_F(FilesTest, WriteCreatesThenReplacesAndLeavesNoTemporary)
+{
     const std::string path = folder + "/object.asc";
     const std::string first = "first content, longer than the second";
     ASSERT_TRUE(PlatformWriteFile(path.c_str(), first.data(), first.size()));
@@ -63,7 +68,8 @@ TEST_F(FilesTest, WriteCreatesThenReplacesAndLeavesNoTemporary) {
     EXPECT_EQ(Read(path), "");
 }
 
-TEST_F(FilesTest, ReplacingKeepsThePermissions) {
+TEST_F(FilesTest, ReplacingKeepsThePermissions)
+{
     const std::string path = folder + "/object.3ds";
     ASSERT_TRUE(PlatformWriteFile(path.c_str(), "a", 1));
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
@@ -73,7 +79,8 @@ TEST_F(FilesTest, ReplacingKeepsThePermissions) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-TEST_F(FilesTest, FailedWritesLeaveTheOldFileAndNoTemporary) {
+TEST_F(FilesTest, FailedWritesLeaveTheOldFileAndNoTemporary)
+{
     const std::string missingFolder = folder + "/missing/object.asc";
     EXPECT_FALSE(PlatformWriteFile(missingFolder.c_str(), "x", 1));
 
@@ -104,7 +111,8 @@ TEST_F(FilesTest, FailedWritesLeaveTheOldFileAndNoTemporary) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"kept.3ds"});
 }
 
-TEST_F(FilesTest, ReadOfMissingFileOrFolderFails) {
+TEST_F(FilesTest, ReadOfMissingFileOrFolderFails)
+{
     std::vector<uint8_t> bytes{1, 2, 3};
     EXPECT_FALSE(PlatformReadFile((folder + "/none.3ds").c_str(), &bytes));
     EXPECT_TRUE(bytes.empty());
@@ -112,7 +120,8 @@ TEST_F(FilesTest, ReadOfMissingFileOrFolderFails) {
 }
 
 // What must be refused without opening it or waiting on it, and what a read keeps to.
-TEST_F(FilesTest, ReadTakesRegularFilesOnlyAndUpToTheLimit) {
+TEST_F(FilesTest, ReadTakesRegularFilesOnlyAndUpToTheLimit)
+{
     // A broken check would wait for a pipe's writer forever; the alarm ends the test instead.
     alarm(60);
     const std::string pipe = folder + "/pipe.3ds";
@@ -137,8 +146,8 @@ TEST_F(FilesTest, ReadTakesRegularFilesOnlyAndUpToTheLimit) {
         {pipe, SIZE_MAX, "a named pipe, not a regular file"},
         {"/dev/zero", SIZE_MAX, "a device, not a regular file"},
         {"/dev/null", SIZE_MAX, "a device, not a regular file"},
-        {folder, SIZE_MAX, "Is a directory"},
-        {folder + "/none", SIZE_MAX, "No such file or directory"},
+        {folder, SIZE_MAX, "a directory"},
+        {folder + "/none", SIZE_MAX, "missing"},
         {huge, size_t{512} << 20, "larger than 512 MiB"},
         {over, 1024, "larger than 1024 bytes"},
     };
@@ -155,7 +164,8 @@ TEST_F(FilesTest, ReadTakesRegularFilesOnlyAndUpToTheLimit) {
     alarm(0);
 }
 
-TEST_F(FilesTest, ASetOfFilesGoesInPlaceTogetherOrNotAtAll) {
+TEST_F(FilesTest, ASetOfFilesGoesInPlaceTogetherOrNotAtAll)
+{
     const std::string first = folder + "/object.asc", second = folder + "/object.3ds";
     auto pend = [](const std::string& path, const std::string& content, PendingFile* pending) {
         int error = 0;
@@ -209,7 +219,8 @@ TEST_F(FilesTest, ASetOfFilesGoesInPlaceTogetherOrNotAtAll) {
     EXPECT_TRUE(Entries().empty());
 }
 
-TEST_F(FilesTest, ThePlatformIgnoresTheFileSizeSignal) {
+TEST_F(FilesTest, ThePlatformIgnoresTheFileSizeSignal)
+{
     // Past the limit a write must fail with an error, not end the process.
     ASSERT_TRUE(PlatformInit(true));
     struct sigaction action;
@@ -218,7 +229,8 @@ TEST_F(FilesTest, ThePlatformIgnoresTheFileSizeSignal) {
     PlatformShutdown();
 }
 
-TEST_F(FilesTest, ReadsALargeFileWhole) {
+TEST_F(FilesTest, ReadsALargeFileWhole)
+{
     std::vector<uint8_t> content(300000);
     for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 7 + i / 256);
     const std::string path = folder + "/big.raw";

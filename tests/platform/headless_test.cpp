@@ -11,7 +11,8 @@ protected:
     void TearDown() override { PlatformShutdown(); }
 };
 
-TEST_F(HeadlessTest, MessagesComeOutInQueueOrderOneAtATime) {
+TEST_F(HeadlessTest, MessagesComeOutInQueueOrderOneAtATime)
+{
     EXPECT_TRUE(PlatformIsHeadless());
     HeadlessQueueMessage({MESSAGE_KEY_DOWN, VK_SPACE_KEY, 0, 0});
     HeadlessQueueMessage({MESSAGE_LEFT_DOWN, 0, 1530, -4});
@@ -32,7 +33,8 @@ TEST_F(HeadlessTest, MessagesComeOutInQueueOrderOneAtATime) {
     EXPECT_FALSE(PlatformPeekMessage(&message));
 }
 
-TEST_F(HeadlessTest, PostedQuitIsTheNextMessageAndIsDeliveredOnce) {
+TEST_F(HeadlessTest, PostedQuitIsTheNextMessageAndIsDeliveredOnce)
+{
     HeadlessQueueMessage({MESSAGE_KEY_DOWN, 'A', 0, 0});
     PlatformPostQuit(0);
     PlatformMessage message{};
@@ -44,7 +46,8 @@ TEST_F(HeadlessTest, PostedQuitIsTheNextMessageAndIsDeliveredOnce) {
     EXPECT_FALSE(PlatformPeekMessage(&message));
 }
 
-TEST_F(HeadlessTest, DialogAnswersInOrderEmptyOrMissingMeansCancel) {
+TEST_F(HeadlessTest, DialogAnswersInOrderEmptyOrMissingMeansCancel)
+{
     const FileFilter filters[] = {{"3ds objects (*.3ds)", "*.3ds"}};
     HeadlessQueueDialogAnswer("first.3ds");
     HeadlessQueueDialogAnswer("");
@@ -60,7 +63,8 @@ TEST_F(HeadlessTest, DialogAnswersInOrderEmptyOrMissingMeansCancel) {
     EXPECT_FALSE(PlatformOpenFileDialog(filters, 1, name));  // nothing queued
 }
 
-TEST_F(HeadlessTest, MessageBoxPrintsItsTextAndReturns) {
+TEST_F(HeadlessTest, MessageBoxPrintsItsTextAndReturns)
+{
     ::testing::internal::CaptureStderr();
     PlatformMessageBox("Memory fail.", true);
     PlatformMessageBox("Not an 3d object file or read error.", false);
@@ -68,14 +72,16 @@ TEST_F(HeadlessTest, MessageBoxPrintsItsTextAndReturns) {
               "message: Memory fail.\nmessage: Not an 3d object file or read error.\n");
 }
 
-TEST_F(HeadlessTest, ScreenIsFullHd) {
+TEST_F(HeadlessTest, ScreenIsFullHd)
+{
     int width = 0, height = 0;
     PlatformScreenSize(&width, &height);
     EXPECT_EQ(width, 1920);
     EXPECT_EQ(height, 1080);
 }
 
-TEST(HeadlessShutdown, ForgetsQueuedInput) {
+TEST(HeadlessShutdown, ForgetsQueuedInput)
+{
     ASSERT_TRUE(PlatformInit(true));
     HeadlessQueueMessage({MESSAGE_KEY_DOWN, 'A', 0, 0});
     HeadlessQueueDialogAnswer("x.3ds");

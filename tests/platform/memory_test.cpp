@@ -9,7 +9,8 @@
 
 namespace {
 
-TEST(Memory, BlocksArePageAlignedAndZeroEvenWhenReused) {
+TEST(Memory, BlocksArePageAlignedAndZeroEvenWhenReused)
+{
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     for (size_t bytes : {size_t{1}, size_t{100}, size_t{4096}, size_t{1} << 20, size_t{24} << 20}) {
         // Dirty a block and give it back first, so that a reused block shows unless cleared.
@@ -29,7 +30,8 @@ TEST(Memory, BlocksArePageAlignedAndZeroEvenWhenReused) {
     PlatformRelease(nullptr);
 }
 
-TEST(Memory, LimitFailsLargerRequestsOnly) {
+TEST(Memory, LimitFailsLargerRequestsOnly)
+{
     platformAllocationLimit = 1000;
     void* atLimit = PlatformAllocate(1000);
     void* overLimit = PlatformAllocate(1001);
@@ -42,7 +44,8 @@ TEST(Memory, LimitFailsLargerRequestsOnly) {
     PlatformRelease(unlimited);
 }
 
-TEST(Memory, ImpossibleRequestGivesNull) {
+TEST(Memory, ImpossibleRequestGivesNull)
+{
     EXPECT_EQ(PlatformAllocate(size_t{1} << 50), nullptr);
     EXPECT_EQ(PlatformAllocate(~size_t{0}), nullptr);
 }

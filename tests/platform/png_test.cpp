@@ -12,7 +12,8 @@
 namespace {
 
 // Decodes an 8-bit RGB PNG into 0x00RRGGBB pixels; false if it is anything else.
-bool ReadRgbPng(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels) {
+bool ReadRgbPng(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels)
+{
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -42,7 +43,8 @@ bool ReadRgbPng(const std::string& path, int* width, int* height, std::vector<ui
     return ok;
 }
 
-TEST(Png, RoundTripKeepsEveryChannelAndDropsTheTopByte) {
+TEST(Png, RoundTripKeepsEveryChannelAndDropsTheTopByte)
+{
     const int width = 5, height = 3;
     std::vector<uint32_t> picture(width * height);
     for (int i = 0; i < width * height; ++i) picture[i] = 0x00010203u * static_cast<uint32_t>(i * 17);
@@ -61,7 +63,8 @@ TEST(Png, RoundTripKeepsEveryChannelAndDropsTheTopByte) {
     EXPECT_EQ(back, picture);
 }
 
-TEST(Png, RefusesEmptyPicturesAndMissingFolders) {
+TEST(Png, RefusesEmptyPicturesAndMissingFolders)
+{
     const uint32_t pixel = 0;
     EXPECT_FALSE(PlatformWritePng((::testing::TempDir() + "x.png").c_str(), &pixel, 0, 1));
     EXPECT_FALSE(PlatformWritePng((::testing::TempDir() + "x.png").c_str(), nullptr, 1, 1));

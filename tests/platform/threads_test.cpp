@@ -21,7 +21,8 @@ struct JobRecord {
     std::vector<int> work = std::vector<int>(10000);
 };
 
-void CountRun(void* argument) {
+void CountRun(void* argument)
+{
     auto* record = static_cast<JobRecord*>(argument);
     record->thread = pthread_self();
     record->nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
@@ -30,7 +31,8 @@ void CountRun(void* argument) {
     ++record->runs;
 }
 
-TEST(Threads, EveryJobRunsOnceBeforeTheCallReturns) {
+TEST(Threads, EveryJobRunsOnceBeforeTheCallReturns)
+{
     // Unbound jobs, the two bound ones of the transformation, and a processor the machine
     // does not have: the binding is refused but the job still runs.
     const int processors[] = {-1, -1, 0, 1, 63, 1023, 4096, -1};
@@ -49,14 +51,16 @@ TEST(Threads, EveryJobRunsOnceBeforeTheCallReturns) {
 }
 
 // Whether this process may give a thread the nice value -20, tried on a thread of its own.
-bool MayRaiseToHighest() {
+bool MayRaiseToHighest()
+{
     bool raised = false;
     std::thread probe([&raised] { raised = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -20) == 0; });
     probe.join();
     return raised;
 }
 
-TEST(Threads, JobsRunRaisedAndBoundWhereAllowed) {
+TEST(Threads, JobsRunRaisedAndBoundWhereAllowed)
+{
     const int callerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     JobRecord bound, unbound;
     const ThreadJob jobs[] = {{CountRun, &bound, 0}, {CountRun, &unbound, -1}};
@@ -82,7 +86,8 @@ TEST(Threads, JobsRunRaisedAndBoundWhereAllowed) {
 
 // Under a restricted processor set, processor 0 of a job is the first processor of that set, and
 // a processor the set does not have leaves the job unbound.
-TEST(Threads, BindingStaysInsideTheProcessorsTheCallerWasGiven) {
+TEST(Threads, BindingStaysInsideTheProcessorsTheCallerWasGiven)
+{
     cpu_set_t allowed;
     ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed), 0);
     int last = -1;
@@ -106,13 +111,15 @@ TEST(Threads, BindingStaysInsideTheProcessorsTheCallerWasGiven) {
 }
 
 // Threads are kept between calls, and a job may itself start jobs.
-void StartInnerJobs(void* argument) {
+void StartInnerJobs(void* argument)
+{
     auto* records = static_cast<JobRecord*>(argument);
     const ThreadJob inner[] = {{CountRun, &records[0], -1}, {CountRun, &records[1], -1}};
     PlatformRunThreads(inner, 2);
 }
 
-TEST(Threads, ThreadsAreReusedAndJobsMayNest) {
+TEST(Threads, ThreadsAreReusedAndJobsMayNest)
+{
     JobRecord a, b;
     const ThreadJob one[] = {{CountRun, &a, -1}};
     PlatformRunThreads(one, 1);

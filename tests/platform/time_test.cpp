@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(Time, SleepWaitsAtLeastItsTimeAndTheClocksAdvance) {
+TEST(Time, SleepWaitsAtLeastItsTimeAndTheClocksAdvance)
+{
     const double start = PlatformSeconds();
     const uint64_t stamp = PlatformTimeStamp();
     PlatformSleep(20);

@@ -11,14 +11,16 @@ constexpr uint32_t GREY = 0x00C8C8C8;
 
 class WindowPictureTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(PlatformInit(true));
         ASSERT_TRUE(PlatformCreateWindow(8, 6, "Quorvane SSE3"));
     }
     void TearDown() override { PlatformShutdown(); }
 
     // The picture as rows of characters: '.' grey, letters for the colours of the table.
-    static std::vector<std::string> Rows() {
+    static std::vector<std::string> Rows()
+    {
         int width = 0, height = 0;
         const uint32_t* picture = PlatformWindowPicture(&width, &height);
         std::vector<std::string> rows;
@@ -34,7 +36,8 @@ protected:
     }
 };
 
-TEST_F(WindowPictureTest, StartsGreyWithTheClientSize) {
+TEST_F(WindowPictureTest, StartsGreyWithTheClientSize)
+{
     int width = 0, height = 0;
     ASSERT_NE(PlatformWindowPicture(&width, &height), nullptr);
     EXPECT_EQ(width, 8);
@@ -42,41 +45,46 @@ TEST_F(WindowPictureTest, StartsGreyWithTheClientSize) {
     EXPECT_EQ(Rows(), std::vector<std::string>(6, "........"));
 }
 
-TEST_F(WindowPictureTest, CopyIsClippedAtEveryEdgeAndDropsTheTopByte) {
+TEST_F(WindowPictureTest, CopyIsClippedAtEveryEdgeAndDropsTheTopByte)
+{
     // A 3x3 source whose rows are told apart: row 0 red, rows 1 and 2 blue; the top byte is
     // set to show that it never reaches the window.
     const uint32_t source[9] = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xAA0000FF, 0xAA0000FF,
                                 0xAA0000FF, 0x000000FF, 0x000000FF, 0x000000FF};
     PlatformCopyPixels(source, 3, 3, -1, -1);  // top left: only the blue 2x2 remains
-    PlatformCopyPixels(source, 3, 3, 6, 4);    // bottom right: the red row and one blue row
-    PlatformCopyPixels(source, 3, 3, 3, 6);    // wholly below: nothing
-    PlatformCopyPixels(source, 3, 3, -3, 0);   // wholly left: nothing
-    EXPECT_EQ(Rows(), (std::vector<std::string>{
-                          "bb......",
-                          "bb......",
-                          "........",
-                          "........",
-                          "......rr",
-                          "......bb",
-                      }));
+    PlatformCopyPixels(source, 3, 3, 6, 4);  // bottom right: the red row and one blue row
+    PlatformCopyPixels(source, 3, 3, 3, 6);  // wholly below: nothing
+    PlatformCopyPixels(source, 3, 3, -3, 0);  // wholly left: nothing
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{
+                  "bb......",
+                  "bb......",
+                  "........",
+                  "........",
+                  "......rr",
+                  "......bb",
+              }));
 }
 
-TEST_F(WindowPictureTest, FillIsClippedAndIgnoresEmptyOrHugeRectangles) {
+TEST_F(WindowPictureTest, FillIsClippedAndIgnoresEmptyOrHugeRectangles)
+{
     PlatformFillRect(0x00FF0000, 5, -2, 10, 4);
-    PlatformFillRect(0x000000FF, 0, 3, 0, 3);             // no width
+    PlatformFillRect(0x000000FF, 0, 3, 0, 3);  // no width
     PlatformFillRect(0x000000FF, 0x7FFFFFF0, 0, 100, 2);  // would wrap past INT_MAX
     PlatformFillRect(0x000000FF, 1, 5, 2, 1);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{
-                          ".....rrr",
-                          ".....rrr",
-                          "........",
-                          "........",
-                          "........",
-                          ".bb.....",
-                      }));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{
+                  ".....rrr",
+                  ".....rrr",
+                  "........",
+                  "........",
+                  "........",
+                  ".bb.....",
+              }));
 }
 
-TEST(WindowPictureNone, NoPictureBeforeTheWindowIsOpened) {
+TEST(WindowPictureNone, NoPictureBeforeTheWindowIsOpened)
+{
     ASSERT_TRUE(PlatformInit(true));
     int width = -1, height = -1;
     EXPECT_EQ(PlatformWindowPicture(&width, &height), nullptr);

@@ -35,7 +35,7 @@ void DrawBump(RasterTarget<int32_t>& t, MapCorner a, MapCorner b, MapCorner c, c
 TEST(BumpLookup, SlopeShiftsTheTransposedEnvironmentLookup)
 {
     constexpr uint32_t CORNER_LEFT = TEXEL_INDEX_MASK;  // left of texel 0: the last texel
-    constexpr uint32_t CORNER_ABOVE = 511 * 512;        // above texel 0: row 511
+    constexpr uint32_t CORNER_ABOVE = 511 * 512;  // above texel 0: row 511
     struct Case {
         const char* name;
         int32_t s, t, u, v;  // 24.8
@@ -45,22 +45,47 @@ TEST(BumpLookup, SlopeShiftsTheTransposedEnvironmentLookup)
     const uint32_t i = 30 * 512 + 20;
     const std::vector<std::pair<uint32_t, uint8_t>> slope = {{i - 1, 30}, {i + 1, 10}, {i - 512, 5}, {i + 512, 12}};
     const Case cases[] = {
-        {"flat map: row from u, column from v", 20 * 256 + 99, 30 * 256 + 7, 100 * 256 + 255, 200 * 256 + 128, {},
+        {"flat map: row from u, column from v",
+         20 * 256 + 99,
+         30 * 256 + 7,
+         100 * 256 + 255,
+         200 * 256 + 128,
+         {},
          EnvAt(100, 200)},
         {"left minus right moves the column, above minus below the row", 20 * 256, 30 * 256, 100 * 256, 200 * 256,
          slope, EnvAt(93, 220)},
         {"shifted exactly onto row 0 and column 511", 20 * 256, 30 * 256, 7 * 256, 491 * 256, slope, EnvAt(0, 511)},
         {"shifted past column 511 is black", 20 * 256, 30 * 256, 100 * 256, 492 * 256, slope, 0},
         {"shifted above row 0 is black", 20 * 256, 30 * 256, 6 * 256, 200 * 256, slope, 0},
-        {"neighbours of texel 0 wrap through the linear index", 0, 0, 50 * 256, 60 * 256,
-         {{CORNER_LEFT, 9}, {1, 2}, {CORNER_ABOVE, 1}, {512, 4}}, EnvAt(47, 67)},
-        {"neighbours of the last texel wrap to the first row", 511 * 256, 511 * 256, 10 * 256, 10 * 256,
-         {{TEXEL_INDEX_MASK - 1, 0}, {0, 6}, {TEXEL_INDEX_MASK - 512, 3}, {511, 0}}, EnvAt(13, 4)},
-        {"a texture column past 511 runs on into the next row", 600 * 256, 3 * 256, 10 * 256, 10 * 256,
-         {{4 * 512 + 89, 7}}, EnvAt(10, 3)},
+        {"neighbours of texel 0 wrap through the linear index",
+         0,
+         0,
+         50 * 256,
+         60 * 256,
+         {{CORNER_LEFT, 9}, {1, 2}, {CORNER_ABOVE, 1}, {512, 4}},
+         EnvAt(47, 67)},
+        {"neighbours of the last texel wrap to the first row",
+         511 * 256,
+         511 * 256,
+         10 * 256,
+         10 * 256,
+         {{TEXEL_INDEX_MASK - 1, 0}, {0, 6}, {TEXEL_INDEX_MASK - 512, 3}, {511, 0}},
+         EnvAt(13, 4)},
+        {"a texture column past 511 runs on into the next row",
+         600 * 256,
+         3 * 256,
+         10 * 256,
+         10 * 256,
+         {{4 * 512 + 89, 7}},
+         EnvAt(10, 3)},
         {"a texture row above 0 is row 511", 5 * 256, -1 * 256, 10 * 256, 10 * 256, {{5, 9}}, EnvAt(1, 10)},
-        {"an environment coordinate below zero is black, whatever the slope", 20 * 256, 30 * 256, -1, 200 * 256,
-         {{i - 512, 200}}, 0},
+        {"an environment coordinate below zero is black, whatever the slope",
+         20 * 256,
+         30 * 256,
+         -1,
+         200 * 256,
+         {{i - 512, 200}},
+         0},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bumps = FlatBumps();
@@ -85,7 +110,8 @@ TEST(BumpTriangle, EdgeScale255AndRoundedSpanSteps)
     expected[3] = {{1, EnvAt(1, 8)}, {2, EnvAt(1, 5)}};
     expected[4] = {{1, EnvAt(2, 8)}};
     EXPECT_EQ(Rows(t), expected);
-    for (auto [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {4, 1}, {3, 2}, {1, 4}}) EXPECT_EQ(t.DepthAt(x, y), 2560);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {4, 1}, {3, 2}, {1, 4}})
+        EXPECT_EQ(t.DepthAt(x, y), 2560);
 }
 
 // Every corner on one texel: a column of height 50 at s = 2 slopes its neighbours, so the
@@ -243,8 +269,8 @@ TEST(BumpTriangles, HalfBandsMatchTheFullBand)
         for (const auto& tri : triangles) {
             if (withTexture)
                 BumpTextureTriangle(tri[0], tri[1], tri[2], tri[1].texture, tri[2].texture, tri[0].texture, band,
-                                    bumps.data(), Environment().data(), texture.data(), t.frame.data(),
-                                    t.depth.data(), W);
+                                    bumps.data(), Environment().data(), texture.data(), t.frame.data(), t.depth.data(),
+                                    W);
             else
                 BumpTriangle(tri[0], tri[1], tri[2], band, bumps.data(), Environment().data(), t.frame.data(),
                              t.depth.data(), W);

@@ -85,15 +85,17 @@ TEST(DoubleTextureTriangle, EachMapFollowsItsOwnCoordinates)
     {
         RasterTarget<int32_t> t(W, H, FIXED_DEPTH_FAR);
         DrawDouble(t, a, b, c, TaggedMap(), white);
-        EXPECT_EQ(Rows(t), Expected({{{0, 8}, {0, 6}, {0, 4}, {0, 2}}, {{0, 8}, {0, 5}, {0, 3}}, {{1, 8}, {1, 5}}, {{2, 8}}},
-                                    1, [](int row, int column) { return 0xFF000000u | Dimmed(Tag(row, column)); }))
+        EXPECT_EQ(Rows(t),
+                  Expected({{{0, 8}, {0, 6}, {0, 4}, {0, 2}}, {{0, 8}, {0, 5}, {0, 3}}, {{1, 8}, {1, 5}}, {{2, 8}}}, 1,
+                           [](int row, int column) { return 0xFF000000u | Dimmed(Tag(row, column)); }))
             << "environment";
     }
     {
         RasterTarget<int32_t> t(W, H, FIXED_DEPTH_FAR);
         DrawDouble(t, a, b, c, white, TaggedMap());
-        EXPECT_EQ(Rows(t), Expected({{{8, 0}, {6, 0}, {4, 0}, {2, 0}}, {{8, 0}, {5, 0}, {3, 0}}, {{8, 1}, {5, 1}}, {{8, 2}}},
-                                    1, [](int row, int column) { return 0xFF000000u | Dimmed(Tag(row, column)); }))
+        EXPECT_EQ(Rows(t),
+                  Expected({{{8, 0}, {6, 0}, {4, 0}, {2, 0}}, {{8, 0}, {5, 0}, {3, 0}}, {{8, 1}, {5, 1}}, {{8, 2}}}, 1,
+                           [](int row, int column) { return 0xFF000000u | Dimmed(Tag(row, column)); }))
             << "texture";
         EXPECT_EQ(t.DepthAt(4, 1), 2 * 256);
         EXPECT_EQ(t.DepthAt(1, 4), 2 * 256);
@@ -159,8 +161,9 @@ TEST(GouraudTextureTriangle, EqualCornersShowTheTextureWithTruncatedSteps)
     RasterTarget<int32_t> t(W, H, FIXED_DEPTH_FAR);
     DrawShaded(t, Shaded(1, 1, 0, 255, {8, 0}), Shaded(5, 1, 4, 255, {0, 0}), Shaded(1, 5, 8, 255, {8, 4}),
                TaggedMap());
-    EXPECT_EQ(Rows(t), Expected({{{0, 8}, {0, 6}, {0, 4}, {0, 2}}, {{1, 8}, {1, 6}, {1, 4}}, {{2, 8}, {2, 6}}, {{3, 8}}},
-                                1, [](int row, int column) { return Dimmed(Tag(row, column)); }));
+    EXPECT_EQ(Rows(t),
+              Expected({{{0, 8}, {0, 6}, {0, 4}, {0, 2}}, {{1, 8}, {1, 6}, {1, 4}}, {{2, 8}, {2, 6}}, {{3, 8}}}, 1,
+                       [](int row, int column) { return Dimmed(Tag(row, column)); }));
     // z = 128 * (x - 1) + 256 * (y - 1).
     for (auto [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {4, 1}, {3, 2}, {2, 3}, {1, 4}})
         EXPECT_EQ(t.DepthAt(x, y), 128 * (x - 1) + 256 * (y - 1)) << x << "," << y;

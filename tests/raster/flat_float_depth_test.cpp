@@ -41,8 +41,8 @@ TEST(FlatTriangleFloatDepth, WritesTheColourUnchanged)
 {
     for (uint32_t index : {7u, 0xFFFFFFFEu}) {
         RasterTarget<float> t(13, 11, FLOAT_DEPTH_FAR);
-        FlatTriangleFloatDepth(At({0, 0}), At({12, 3}), At({2, 10}), 1.5f, -2.0f, 9.0f, index, 13, 11,
-                               t.frame.data(), t.depth.data());
+        FlatTriangleFloatDepth(At({0, 0}), At({12, 3}), At({2, 10}), 1.5f, -2.0f, 9.0f, index, 13, 11, t.frame.data(),
+                               t.depth.data());
         int drawn = 0;
         std::vector<int> spanLengths;
         for (int y = 0; y < 11; ++y) {

@@ -53,54 +53,41 @@ struct FillCase {
 
 const FillCase FILL_CASES[] = {
     {"flat top draws its lower half from b",
-     {0, 0}, {4, 0}, {0, 4},
-     {"####............",
-      "###.............",
-      "##..............",
-      "#...............",
-      "................"}},
+     {0, 0},
+     {4, 0},
+     {0, 4},
+     {"####............", "###.............", "##..............", "#...............", "................"}},
     {"flat bottom draws its upper half",
-     {4, 0}, {4, 4}, {0, 4},
-     {"................",
-      "...#............",
-      "..##............",
-      ".###............",
-      "................"}},
+     {4, 0},
+     {4, 4},
+     {0, 4},
+     {"................", "...#............", "..##............", ".###............", "................"}},
     {"both halves, corners given out of row order",
-     {3, 7}, {1, 0}, {9, 3},
-     {"................",
-      ".##.............",
-      ".#####..........",
-      ".########.......",
-      "..#####.........",
-      "..####..........",
-      "..##............",
-      "................"}},
+     {3, 7},
+     {1, 0},
+     {9, 3},
+     {"................", ".##.............", ".#####..........", ".########.......", "..#####.........",
+      "..####..........", "..##............", "................"}},
     {"an edge leaning left rounds its columns down",
-     {6, 0}, {0, 5}, {7, 6},
-     {"................",
-      "....##..........",
-      "...###..........",
-      "..####..........",
-      ".#####..........",
-      "######..........",
-      "................"}},
+     {6, 0},
+     {0, 5},
+     {7, 6},
+     {"................", "....##..........", "...###..........", "..####..........", ".#####..........",
+      "######..........", "................"}},
     {"three corners on one row draw nothing", {0, 3}, {9, 3}, {5, 3}, {}},
     {"three corners on one column draw nothing", {4, 0}, {4, 5}, {4, 9}, {}},
     {"spans start at column 0 and stop at column W - 1",
-     {-4, 0}, {20, 0}, {-4, 4},
-     {"################",
-      "##############..",
-      "########........",
-      "##..............",
-      "................"}},
+     {-4, 0},
+     {20, 0},
+     {-4, 4},
+     {"################", "##############..", "########........", "##..............", "................"}},
     {"a span past the right edge of the last row does not wrap",
-     {10, 10}, {22, 10}, {10, 12},
-     {"................", "................", "................", "................",
-      "................", "................", "................", "................",
-      "................", "................",
-      "..........######",
-      "..........######"}},
+     {10, 10},
+     {22, 10},
+     {10, 12},
+     {"................", "................", "................", "................", "................",
+      "................", "................", "................", "................", "................",
+      "..........######", "..........######"}},
     {"a triangle left of the view draws nothing", {-9, 1}, {-2, 1}, {-5, 6}, {}},
     {"a triangle above the view draws nothing", {2, -9}, {9, -3}, {1, -1}, {}},
     {"a triangle below the view draws nothing", {2, 12}, {9, 14}, {1, 20}, {}},
@@ -197,16 +184,16 @@ TEST(FlatTriangle, ClippedSpansKeepTheirDepthPlane)
 TEST(FlatTriangle, SteepDepthsDoNotWrap)
 {
     RasterTarget<int32_t> t(W, H, FIXED_DEPTH_FAR);
-    FlatTriangle(At({0, 0}), At({2, 0}), At({0, 2}), -32768, 32767, 32767, 7, RasterBand{0, H, 0, W},
-                 t.frame.data(), t.depth.data(), W);
+    FlatTriangle(At({0, 0}), At({2, 0}), At({0, 2}), -32768, 32767, 32767, 7, RasterBand{0, H, 0, W}, t.frame.data(),
+                 t.depth.data(), W);
     EXPECT_EQ(t.DepthAt(0, 0), -32768 * 1024);
     EXPECT_EQ(t.DepthAt(1, 0), -512);  // half of the 22.10 difference 67107840 further
     EXPECT_EQ(t.DepthAt(0, 1), -512);  // one row step, (32768 * 65535) >> 6, down the left edge
     EXPECT_EQ(t.Pixel(1, 1), UNTOUCHED);
 
     RasterTarget<int32_t> u(W, H, FIXED_DEPTH_FAR);
-    FlatTriangle(At({0, 0}), At({3, 1}), At({0, 2}), -32768, 32767, -32768, 7, RasterBand{0, H, 0, W},
-                 u.frame.data(), u.depth.data(), W);
+    FlatTriangle(At({0, 0}), At({3, 1}), At({0, 2}), -32768, 32767, -32768, 7, RasterBand{0, H, 0, W}, u.frame.data(),
+                 u.depth.data(), W);
     EXPECT_EQ(u.Picture(3), (std::vector<std::string>{"................", "###.............", "................"}));
     EXPECT_EQ(u.DepthAt(0, 1), -33554432);
     EXPECT_EQ(u.DepthAt(1, 1), -33554432 + 22369280);  // 67107840 / 3 per pixel
@@ -302,7 +289,8 @@ TEST(FlatTriangle, QuadrantBandsTogetherEqualOneWholeBand)
     EXPECT_EQ(split.depth, whole.depth);
     // Some spans cross the middle column, so the column clip was exercised on both sides of it.
     int crossing = 0;
-    for (int y = 0; y < BH; ++y) crossing += whole.Pixel(MID_X - 1, y) != UNTOUCHED && whole.Pixel(MID_X, y) != UNTOUCHED;
+    for (int y = 0; y < BH; ++y)
+        crossing += whole.Pixel(MID_X - 1, y) != UNTOUCHED && whole.Pixel(MID_X, y) != UNTOUCHED;
     EXPECT_GT(crossing, 4);
 }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "raster/raster.h"
-#include "raster_target.h"
 #include "raster/spans.h"
+#include "raster_target.h"
 
 namespace {
 
@@ -59,8 +59,9 @@ TEST(GouraudTriangle, RedRampAcrossRowsIsHandChecked)
     // Red 0 on the left edge, 120 - 20y at the right end of row y; green and blue stay put,
     // which also shows each channel lands in its own byte.
     Draw(t, {0, 0}, {6, 0}, {0, 6}, Shade(0, 200, 7, 0), Shade(120, 200, 7, 0), Shade(0, 200, 7, 0));
-    EXPECT_EQ(t.Picture(), (std::vector<std::string>{"######..", "#####...", "####....", "###.....", "##......",
-                                                     "#.......", "........"}));
+    EXPECT_EQ(
+        t.Picture(),
+        (std::vector<std::string>{"######..", "#####...", "####....", "###.....", "##......", "#.......", "........"}));
     auto reds = [&](std::vector<uint32_t> values) {
         for (uint32_t& v : values) v = Rgb(v, 200, 7);
         return values;
@@ -83,20 +84,32 @@ TEST(GouraudSpan, ColourCases)
 {
     const std::vector<SpanCase> cases = {
         // dC = -327 >> 7 = -3: the accumulator dips below zero and must stay black, not 255.
-        {"falling to black", {0, 100, 100, 0}, End(1, 1, 1), End(0, 0, 0),
+        {"falling to black",
+         {0, 100, 100, 0},
+         End(1, 1, 1),
+         End(0, 0, 0),
          [] {
              std::vector<uint32_t> p(100, 0);
              p[0] = 0x010101;
              return p;
          }()},
         {"above 255 saturates", {0, 3, 3, 0}, End(300, 256, 1000), End(300, 256, 1000), {0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
-        {"length 1 is the left end", {2, 3, 1, 0}, Fixed(10 * 256 + 200, 20 * 256 + 99, 30 * 256 + 255),
-         End(200, 100, 50), {Rgb(10, 20, 30)}},
+        {"length 1 is the left end",
+         {2, 3, 1, 0},
+         Fixed(10 * 256 + 200, 20 * 256 + 99, 30 * 256 + 255),
+         End(200, 100, 50),
+         {Rgb(10, 20, 30)}},
         // The ends' fractions are dropped: steps of 2.5 from 10 to 20, not of 2.25 from 10.996.
-        {"whole-number ends", {0, 4, 4, 0}, Fixed(10 * 256 + 255, 0, 0), Fixed(20 * 256, 0, 0),
+        {"whole-number ends",
+         {0, 4, 4, 0},
+         Fixed(10 * 256 + 255, 0, 0),
+         Fixed(20 * 256, 0, 0),
          {Rgb(10, 0, 0), Rgb(12, 0, 0), Rgb(15, 0, 0), Rgb(17, 0, 0)}},
         // dC = 2400 (9.375); five skipped pixels advance by (2400 * 5) >> 8 = 46 whole units.
-        {"left clip in whole units", {0, 3, 8, 5}, End(0, 0, 0), End(75, 0, 0),
+        {"left clip in whole units",
+         {0, 3, 8, 5},
+         End(0, 0, 0),
+         End(75, 0, 0),
          {Rgb(46, 0, 0), Rgb(55, 0, 0), Rgb(64, 0, 0)}},
     };
     for (const SpanCase& c : cases) {

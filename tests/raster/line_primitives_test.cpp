@@ -62,8 +62,9 @@ TEST(DrawLine, OneRunPerRowFromEitherEnd)
         // the upper end's column 9 and reach the lower end's column 0.
         {9, 0, 0, 4, Join({Cols(0, 7, 8), Cols(1, 5, 6), Cols(2, 4, 4), Cols(3, 2, 3), Cols(4, 0, 1)})},
         // Steep: one pixel per row, the columns stopping short of the end column 5.
-        {0, 0, 5, 9, Join({Cols(0, 0, 0), Cols(1, 0, 0), Cols(2, 1, 1), Cols(3, 1, 1), Cols(4, 2, 2),
-                           Cols(5, 2, 2), Cols(6, 3, 3), Cols(7, 3, 3), Cols(8, 4, 4), Cols(9, 4, 4)})},
+        {0, 0, 5, 9,
+         Join({Cols(0, 0, 0), Cols(1, 0, 0), Cols(2, 1, 1), Cols(3, 1, 1), Cols(4, 2, 2), Cols(5, 2, 2), Cols(6, 3, 3),
+               Cols(7, 3, 3), Cols(8, 4, 4), Cols(9, 4, 4)})},
         {3, 3, 3, 3, Cols(3, 3, 3)},
     };
     for (const Case& c : cases) {

@@ -25,7 +25,8 @@ struct LineTarget : RasterTarget<int32_t> {
 
 Pixels RowMajor(Pixels p)
 {
-    std::sort(p.begin(), p.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+    std::sort(p.begin(), p.end(),
+              [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
     return p;
 }
 
@@ -178,7 +179,8 @@ TEST(TexturedLine, NothingIsDrawnUnlessBothEndsAreInTheView)
         LineTarget t;
         DrawTextured(t, c.p, c.q);
         EXPECT_TRUE(t.Drawn().empty()) << c.name;
-        EXPECT_TRUE(std::all_of(t.depth.begin(), t.depth.end(), [](int32_t d) { return d == FIXED_DEPTH_FAR; })) << c.name;
+        EXPECT_TRUE(std::all_of(t.depth.begin(), t.depth.end(), [](int32_t d) { return d == FIXED_DEPTH_FAR; }))
+            << c.name;
     }
     LineTarget corners;
     DrawTextured(corners, End(0, 0), End(W - 1, H - 1));
@@ -188,7 +190,7 @@ TEST(TexturedLine, NothingIsDrawnUnlessBothEndsAreInTheView)
 TEST(TexturedLine, OnlyStrictlyNearerPixelsAreDrawn)
 {
     LineTarget t;
-    t.depth[3 * W + 3] = 10 * 256;      // equal depth: the earlier pixel stays
+    t.depth[3 * W + 3] = 10 * 256;  // equal depth: the earlier pixel stays
     t.depth[3 * W + 4] = 10 * 256 - 1;  // nearer already
     DrawTextured(t, End(2, 3, 10, 7, 0), End(7, 3, 10, 7, 0));
     EXPECT_EQ(t.Pixel(2, 3), MAP_TAG | 7u);

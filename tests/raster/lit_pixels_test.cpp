@@ -1,4 +1,4 @@
-// The lit pixel rules of the Phong and glass modes: the design's cases on every lane pack, and the packs' identical bits.
+// The lit pixel rules of the Phong and glass modes: the stated cases on every lane pack, and the packs' identical bits.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -58,7 +58,7 @@ std::vector<uint32_t> PlainTexture(uint32_t texel) { return std::vector<uint32_t
 
 uint32_t Red(uint32_t p) { return (p >> 16) & 0xFF; }
 
-TEST(LitPixels, DesignCasesOnEveryLanePack)
+TEST(LitPixels, StatedCasesOnEveryLanePack)
 {
     const SceneLights lights = StartLights();
     const float* d1 = lights.pixelLights[1].direction;

@@ -24,8 +24,8 @@ void Draw(Target& t, Corner a, Corner b, Corner c, TexCoord ta, TexCoord tb, Tex
           int16_t zc, RasterBand band = WHOLE)
 {
     if (band.yMax > t.height) band.yMax = int16_t(t.height);
-    MappedTriangle(At(a), At(b), At(c), ta, tb, tc, za, zb, zc, band, IndexMap().data(), t.frame.data(),
-                   t.depth.data(), t.width);
+    MappedTriangle(At(a), At(b), At(c), ta, tb, tc, za, zb, zc, band, IndexMap().data(), t.frame.data(), t.depth.data(),
+                   t.width);
 }
 
 // A span end in texels and a 24.8 depth.
@@ -51,8 +51,9 @@ TEST(MappedTriangle, TexelCoordinatesAreHandChecked)
     Target t(8, 7, FIXED_DEPTH_FAR);
     // u runs 0 .. 50 across row 0 in steps of trunc(12800 / 6) = 2133, v steps 10 per row.
     Draw(t, {0, 0}, {6, 0}, {0, 6}, {0, 0}, {50, 0}, {0, 60}, 0, 0, 0);
-    EXPECT_EQ(t.Picture(), (std::vector<std::string>{"######..", "#####...", "####....", "###.....", "##......",
-                                                     "#.......", "........"}));
+    EXPECT_EQ(
+        t.Picture(),
+        (std::vector<std::string>{"######..", "#####...", "####....", "###.....", "##......", "#.......", "........"}));
     const int columns[] = {0, 8, 16, 24, 33, 41};
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6 - y; ++x) EXPECT_EQ(t.Pixel(x, y), Texel(columns[x], 10 * y)) << x << "," << y;
@@ -94,15 +95,24 @@ TEST(MappedSpan, TexelCases)
 {
     const std::vector<SpanCase> cases = {
         // du = trunc(-2133.3) = -2133: rounding toward zero keeps pixel 3 on texel 25, not 24.
-        {"falling u truncates toward zero", {0, 6, 6, 0}, End(50, 3), End(0, 3),
+        {"falling u truncates toward zero",
+         {0, 6, 6, 0},
+         End(50, 3),
+         End(0, 3),
          {Texel(50, 3), Texel(41, 3), Texel(33, 3), Texel(25, 3), Texel(16, 3), Texel(8, 3)}},
-        {"length 1 is the left end", {4, 5, 1, 0}, MappedValues{{0, 12 * 256 + 255, 34 * 256 + 1}}, End(400, 400),
+        {"length 1 is the left end",
+         {4, 5, 1, 0},
+         MappedValues{{0, 12 * 256 + 255, 34 * 256 + 1}},
+         End(400, 400),
          {Texel(12, 34)}},
         // du = 10 texels; three skipped pixels start at 30.
         {"left clip", {0, 3, 6, 3}, End(0, 7), End(60, 7), {Texel(30, 7), Texel(40, 7), Texel(50, 7)}},
         // Past the last column the index runs into the next row, and past the last row it
         // wraps to row 0; a row above 0 wraps to row 511.
-        {"mask at the map's end", {0, 4, 4, 0}, End(510, 511), End(514, 511),
+        {"mask at the map's end",
+         {0, 4, 4, 0},
+         End(510, 511),
+         End(514, 511),
          {Texel(510, 511), Texel(511, 511), Texel(0, 0), Texel(1, 0)}},
         {"mask above row 0", {0, 2, 2, 0}, End(5, -1), End(7, -1), {Texel(5, 511), Texel(6, 511)}},
     };
@@ -149,9 +159,9 @@ TEST(MappedTriangle, ClipsBothSidesAndSplitsAcrossBands)
     EXPECT_EQ(halves.depth, whole.depth);
     // Rows 1 .. 7 reach past both sides of the target and are cut at its columns; the edge
     // a-c crosses column 0 on row 7, and row 9 is c's own and never drawn.
-    EXPECT_EQ(whole.Picture(), (std::vector<std::string>{"####....", "########", "########", "########", "########",
-                                                         "########", "########", "########", ".####...",
-                                                         "........"}));
+    EXPECT_EQ(whole.Picture(),
+              (std::vector<std::string>{"####....", "########", "########", "########", "########", "########",
+                                        "########", "########", ".####...", "........"}));
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ TEST(SpanLanes, GroupsOfFourGiveWhatOnePixelAtATimeGives)
 
         Row expected = start, portable = start;
         MappedOneByOne(expected.pixels.data(), expected.depths.data(), count, z, dz, u, du, v, dv, map.data());
-        MappedPixels4<span_portable::Lanes4>(portable.pixels.data(), portable.depths.data(), count, z, dz, u, du, v,
-                                             dv, map.data());
+        MappedPixels4<span_portable::Lanes4>(portable.pixels.data(), portable.depths.data(), count, z, dz, u, du, v, dv,
+                                             map.data());
         ASSERT_TRUE(portable == expected) << "mapped, portable, run " << run << ", " << count << " pixels";
 #if defined(__SSE2__)
         Row sseMapped = start;

@@ -31,12 +31,17 @@ TEST(SortByRow, AscendingAndStableForEveryOrder)
         const char* order;
     };
     const SortCase cases[] = {
-        {{{1, 'a'}, {2, 'b'}, {3, 'c'}}, "abc"}, {{{1, 'a'}, {3, 'b'}, {2, 'c'}}, "acb"},
-        {{{2, 'a'}, {1, 'b'}, {3, 'c'}}, "bac"}, {{{2, 'a'}, {3, 'b'}, {1, 'c'}}, "cab"},
-        {{{3, 'a'}, {1, 'b'}, {2, 'c'}}, "bca"}, {{{3, 'a'}, {2, 'b'}, {1, 'c'}}, "cba"},
+        {{{1, 'a'}, {2, 'b'}, {3, 'c'}}, "abc"},
+        {{{1, 'a'}, {3, 'b'}, {2, 'c'}}, "acb"},
+        {{{2, 'a'}, {1, 'b'}, {3, 'c'}}, "bac"},
+        {{{2, 'a'}, {3, 'b'}, {1, 'c'}}, "cab"},
+        {{{3, 'a'}, {1, 'b'}, {2, 'c'}}, "bca"},
+        {{{3, 'a'}, {2, 'b'}, {1, 'c'}}, "cba"},
         // Corners on one row keep the order they came in.
-        {{{5, 'a'}, {5, 'b'}, {1, 'c'}}, "cab"}, {{{5, 'a'}, {1, 'b'}, {5, 'c'}}, "bac"},
-        {{{1, 'a'}, {5, 'b'}, {5, 'c'}}, "abc"}, {{{4, 'a'}, {4, 'b'}, {4, 'c'}}, "abc"},
+        {{{5, 'a'}, {5, 'b'}, {1, 'c'}}, "cab"},
+        {{{5, 'a'}, {1, 'b'}, {5, 'c'}}, "bac"},
+        {{{1, 'a'}, {5, 'b'}, {5, 'c'}}, "abc"},
+        {{{4, 'a'}, {4, 'b'}, {4, 'c'}}, "abc"},
         {{{-3, 'a'}, {-7, 'b'}, {-3, 'c'}}, "bac"},
     };
     for (const SortCase& s : cases) {
@@ -154,7 +159,8 @@ TEST(FloatAttributeWalk, RepeatedAdditionAlongEdgesAndSpans)
             ASSERT_EQ(w.Visits(x, y), inside ? 1 : 0) << x << "," << y;
             if (!inside) continue;
             for (int lane = 0; lane < 2; ++lane)
-                EXPECT_EQ(Bits(w.At(x, y).lane[lane]), Bits(Expected(lane, x, y, 0))) << lane << " at " << x << "," << y;
+                EXPECT_EQ(Bits(w.At(x, y).lane[lane]), Bits(Expected(lane, x, y, 0)))
+                    << lane << " at " << x << "," << y;
         }
     // The fixture tells repeated addition from values computed from the corners (a + step * y),
     // so a walk that multiplies fails above.
@@ -190,10 +196,10 @@ TEST(FloatAttributeWalk, LeftClipIsOneMultiplyAndOneAdd)
             ASSERT_EQ(w.Visits(x, y), inside ? 1 : 0) << x << "," << y;
             if (!inside) continue;
             for (int lane = 0; lane < 2; ++lane) {
-                EXPECT_EQ(Bits(w.At(x, y).lane[lane]), Bits(Expected(lane, x, y, X_MIN))) << lane << " at " << x << ","
-                                                                                          << y;
+                EXPECT_EQ(Bits(w.At(x, y).lane[lane]), Bits(Expected(lane, x, y, X_MIN)))
+                    << lane << " at " << x << "," << y;
                 clipDiffersFromAddition |= x == X_MIN && SHORT_COLUMN[y] < X_MIN &&
-                                           Bits(Expected(lane, x, y, X_MIN)) != Bits(Expected(lane, x, y, 0));
+                    Bits(Expected(lane, x, y, X_MIN)) != Bits(Expected(lane, x, y, 0));
             }
         }
     EXPECT_TRUE(clipDiffersFromAddition);
@@ -227,7 +233,8 @@ TEST(DepthGroup4, SseAndPortableTwinsAgree)
         float fz = float(int32_t(next() % 20001) - 10000) / 7.0f, fdz = float(int32_t(next() % 2001) - 1000) / 13.0f;
         if (round % 10 == 0) fz = specials[round / 10 % 6];
         float fentries[4];
-        for (float& e : fentries) e = next() % 5 == 0 ? specials[next() % 6] : fz + float(int32_t(next() % 9) - 4) * fdz;
+        for (float& e : fentries)
+            e = next() % 5 == 0 ? specials[next() % 6] : fz + float(int32_t(next() % 9) - 4) * fdz;
         float fdepthsA[4], fdepthsB[4];
         uint32_t fpixelsA[4] = {1, 1, 1, 1}, fpixelsB[4] = {1, 1, 1, 1};
         std::memcpy(fdepthsA, fentries, sizeof fentries);

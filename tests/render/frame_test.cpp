@@ -105,7 +105,10 @@ TEST(ScreenPoint, CornerCarriesLow16BitsOfRoundedDepthAndTheFloatDepth)
         int16_t depth;
     };
     const Case cases[] = {
-        {0.5f, 0}, {1.5f, 2}, {-1.5f, -2}, {300.0f, 300},
+        {0.5f, 0},
+        {1.5f, 2},
+        {-1.5f, -2},
+        {300.0f, 300},
         {40000.0f, int16_t(40000 - 65536)},  // wraps, not saturated
         {70000.4f, int16_t(70000 - 65536)},
     };
@@ -134,10 +137,10 @@ TEST(WorkerBand, SplitsTheViewByMode)
         RasterBand band;
     };
     const Case cases[] = {
-        {0, 0, {0, 490, 0, 1520}},     {0, 1, {490, 980, 0, 1520}},   {8, 1, {490, 980, 0, 1520}},
-        {15, 0, {0, 490, 0, 760}},     {15, 1, {0, 490, 760, 1520}},  {15, 2, {490, 980, 0, 760}},
+        {0, 0, {0, 490, 0, 1520}},      {0, 1, {490, 980, 0, 1520}},  {8, 1, {490, 980, 0, 1520}},
+        {15, 0, {0, 490, 0, 760}},      {15, 1, {0, 490, 760, 1520}}, {15, 2, {490, 980, 0, 760}},
         {19, 3, {490, 980, 760, 1520}}, {21, 1, {0, 980, 0, 1520}},   {10, 1, {0, 980, 0, 1520}},
-        {14, 1, {0, 980, 0, 1520}},    {9, 1, {0, 980, 0, 1520}},
+        {14, 1, {0, 980, 0, 1520}},     {9, 1, {0, 980, 0, 1520}},
     };
     for (const Case& c : cases) {
         const RasterBand b = WorkerBand(RENDER_MODES[c.mode].workers, c.worker, 1520, 980);
@@ -157,6 +160,8 @@ protected:
     static constexpr uint32_t SENTINEL = 0xDEADBEEF;
 
     WordBlock frame{PIXELS}, depth{4 * PIXELS + 4}, secondDepth{PIXELS + 4};
+    std::vector<uint8_t> shadowLayer = std::vector<uint8_t>(4 * PIXELS), coverage = std::vector<uint8_t>(PIXELS),
+                         furLayers = std::vector<uint8_t>(size_t(FUR_LAYER_COUNT) * FUR_LAYER_BYTES);
 
     void SetUp() override
     {
@@ -172,6 +177,9 @@ protected:
         screenBuffers.frameBuffer = frame.data;
         screenBuffers.depthBuffer = depth.data;
         screenBuffers.secondDepthBuffer = secondDepth.data;
+        screenBuffers.shadowLayer = shadowLayer.data();
+        screenBuffers.coverageCounts = coverage.data();
+        screenBuffers.furLayers = furLayers.data();
         for (WordBlock* b : {&frame, &depth, &secondDepth}) std::fill(b->data, b->data + b->size, SENTINEL);
         viewTransform = ViewTransform{};
         viewTransform.zoomScale = H / 2;
@@ -216,8 +224,18 @@ TEST_F(RenderFrameTest, ClearsPictureAndDepthByMode)
         const bool floatDepth = mode == 9 || mode == 10 || mode >= 13;
         const uint32_t far = floatDepth ? std::bit_cast<uint32_t>(6000.1f) : 0x13880000u;
         const uint32_t words = mode == 19 ? 4 * PIXELS : PIXELS;
-        EXPECT_EQ(std::count(frame.data, frame.data + PIXELS, picture), PIXELS);
-        EXPECT_EQ(std::count(depth.data, depth.data + words, far), words);
+        if (mode == MODE_SHADOW) {
+            // The backdrop covers all but row 0 and column 0, writing its depth; the rest keeps
+            // the clear.
+            for (uint32_t i = 0; i < PIXELS; ++i) {
+                if (i >= W && i % W != 0) continue;
+                EXPECT_EQ(frame.data[i], picture) << i;
+                EXPECT_EQ(depth.data[i], far) << i;
+            }
+        } else {
+            EXPECT_EQ(std::count(frame.data, frame.data + PIXELS, picture), PIXELS);
+            EXPECT_EQ(std::count(depth.data, depth.data + words, far), words);
+        }
         EXPECT_EQ(std::count(depth.data + words, depth.data + depth.size, SENTINEL), depth.size - words);
         const uint32_t secondCleared = mode == 15 ? PIXELS : 0;
         EXPECT_EQ(std::count(secondDepth.data, secondDepth.data + PIXELS, far), secondCleared);

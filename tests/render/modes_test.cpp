@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "render/modes.h"
 #include "scene/lights.h"
+#include "scene/random.h"
 #include "scene/textures.h"
 #include "test_mesh.h"
 
@@ -91,9 +92,9 @@ protected:
         // Runs of eight vertices a few pixels apart (a unit is H / 2 pixels) at depths of a coarse
         // grid, each run somewhere in the view.
         for (uint32_t i = 0; i < fresh.vertexCount; ++i) {
-            const Vec3f previous = i % 8 == 0 ? Vec3f{float(next(2001)) / 1000.0f - 1.0f,
-                                                      float(next(2001)) / 1000.0f - 1.0f, 0.0f}
-                                              : fresh.vertices[i - 1];
+            const Vec3f previous = i % 8 == 0
+                ? Vec3f{float(next(2001)) / 1000.0f - 1.0f, float(next(2001)) / 1000.0f - 1.0f, 0.0f}
+                : fresh.vertices[i - 1];
             fresh.vertices[i] = {previous.x + float(int32_t(next(11)) - 5) / 64.0f,
                                  previous.y + float(int32_t(next(11)) - 5) / 64.0f, float(int32_t(next(9)) - 4) / 8.0f};
         }
@@ -340,7 +341,7 @@ TEST_F(HandOverTest, TextureModeDrawsFacesOnTheFarEdgeOfTheMapButNotBeyond)
         TexCoord corner;  // the coordinate of the second corner; the others are (0, 0) and (0, 500)
         bool drawn;
     } cases[] = {
-        {{511, 0}, true}, {{512, 0}, true}, {{0, 512}, true}, {{512, 512}, true},
+        {{511, 0}, true},  {{512, 0}, true},  {{0, 512}, true}, {{512, 512}, true},
         {{513, 0}, false}, {{0, 513}, false}, {{-1, 0}, false},
     };
     for (const auto& c : cases) {

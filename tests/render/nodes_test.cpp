@@ -17,13 +17,12 @@ TEST(Nodes, RoundsToNearestEvenAndDrawsOnlyInsideTheView)
     };
     const Case cases[] = {
         {W - 0.4f, 1.0f, false, 0, 0},  // rounds to W
-        {-0.4f, 1.0f, true, 0, 1},      // rounds to 0
+        {-0.4f, 1.0f, true, 0, 1},  // rounds to 0
         {W - 0.5f, 2.0f, false, 0, 0},  // 7.5 goes to the even 8 = W
-        {6.5f, 2.0f, true, 6, 2},       // and 6.5 to 6
+        {6.5f, 2.0f, true, 6, 2},  // and 6.5 to 6
         {3.0f, H - 0.5f, false, 0, 0},  // 3.5 goes to 4 = H
-        {3.0f, -0.5f, true, 3, 0},      // -0.5 goes to 0
-        {-0.6f, 1.0f, false, 0, 0},
-        {3e9f, 1.0f, false, 0, 0},  // saturates to the right, not to column -32768
+        {3.0f, -0.5f, true, 3, 0},  // -0.5 goes to 0
+        {-0.6f, 1.0f, false, 0, 0},    {3e9f, 1.0f, false, 0, 0},  // saturates to the right, not to column -32768
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> frame(W * H, 0);

@@ -37,7 +37,8 @@ TEST(AreaOverlay, FrameIsTheRectangleOutlineBetweenTheRoundedCorners)
 {
     const struct {
         float x1, y1, x2, y2;
-    } cases[] = {{20.4f, 30.5f, 150.5f, 90.6f}, {150, 90, 20, 30}, {150, 30, 20, 90}, {40, 40, 40, 80}, {10, 50, 180, 50}};
+    } cases[] = {
+        {20.4f, 30.5f, 150.5f, 90.6f}, {150, 90, 20, 30}, {150, 30, 20, 90}, {40, 40, 40, 80}, {10, 50, 180, 50}};
     for (const auto& c : cases) {
         Overlay o;
         o.Draw(c.x1, c.y1, c.x2, c.y2);
@@ -82,8 +83,8 @@ TEST(AreaOverlay, HandlesNearTheEdgeAreLeftOut)
     const struct {
         float x, y;
         bool drawn;
-    } cases[] = {{6, 6, true}, {5, 50, false}, {50, 5, false}, {W - 5, 50, true}, {W - 4, 50, false}, {50, H - 4, false},
-                 {50, H - 5, true}};
+    } cases[] = {{6, 6, true},       {5, 50, false},     {50, 5, false},   {W - 5, 50, true},
+                 {W - 4, 50, false}, {50, H - 4, false}, {50, H - 5, true}};
     for (const auto& c : cases) {
         Overlay o;
         o.Draw(c.x, c.y, 100, 60);

@@ -50,7 +50,10 @@ private:
 
 // A block of 32-bit words, 16-byte aligned, for test screen buffers.
 struct WordBlock {
-    explicit WordBlock(size_t words) : data(static_cast<uint32_t*>(std::aligned_alloc(16, (words * 4 + 15) / 16 * 16))), size(words) {}
+    explicit WordBlock(size_t words)
+        : data(static_cast<uint32_t*>(std::aligned_alloc(16, (words * 4 + 15) / 16 * 16))), size(words)
+    {
+    }
     ~WordBlock() { std::free(data); }
     WordBlock(const WordBlock&) = delete;
     WordBlock& operator=(const WordBlock&) = delete;

@@ -7,6 +7,7 @@
 #include "raster/handle.h"
 #include "render/fade_lanes.h"
 #include "render/view_effects.h"
+#include "scene/fill.h"
 #include "test_mesh.h"
 
 namespace {
@@ -26,12 +27,8 @@ TEST(MotionBlurFade, BlocksFormedInPlaceFromTheAlreadyFadedNeighbours)
     //   row 2, left:  avg(avg(0x40, 19), avg(28, 0x30)) - 1 = avg(42, 38) - 1 = 39
     //   row 2, right: avg(avg(0x40, 28), avg(39, 0x40)) - 1 = avg(46, 52) - 1 = 48
     // Row H - 3 goes black; rows H - 2 and H - 1 are left alone.
-    const uint32_t expected[H][2] = {{0, 0},
-                                     {0x13131313, 0x1C1C1C1C},
-                                     {0x27272727, 0x30303030},
-                                     {0, 0},
-                                     {0x50505050, 0x50505050},
-                                     {0x60606060, 0x60606060}};
+    const uint32_t expected[H][2] = {{0, 0}, {0x13131313, 0x1C1C1C1C}, {0x27272727, 0x30303030},
+                                     {0, 0}, {0x50505050, 0x50505050}, {0x60606060, 0x60606060}};
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) EXPECT_EQ(frame.data[y * W + x], expected[y][x / 4]) << x << ", " << y;
 
@@ -73,12 +70,12 @@ TEST(DrawnNormals, LinesOfThirtyPixelsInsideTheMargins)
         int drawn;  // cyan pixels
     } cases[] = {
         {{10, 20, 0}, {1, 0, 0}, 30},
-        {{5, 10, 0}, {0, 1, 0}, 31},         // column 5 is the first allowed; a vertical line of 31 rows
-        {{4, 10, 0}, {0, 1, 0}, 0},          // column 4 is not
-        {{VW - 34, 10, 0}, {1, 0, 0}, 30},   // the tip on W - 4 is inside
-        {{VW - 33, 10, 0}, {1, 0, 0}, 0},    // on W - 3 it is not
-        {{20, 40, 0}, {0, -1, 0}, 31},       // base on H - 8, tip on row 10
-        {{20, 45, 0}, {0, -1, 0}, 0},        // base beyond H - 4
+        {{5, 10, 0}, {0, 1, 0}, 31},  // column 5 is the first allowed; a vertical line of 31 rows
+        {{4, 10, 0}, {0, 1, 0}, 0},  // column 4 is not
+        {{VW - 34, 10, 0}, {1, 0, 0}, 30},  // the tip on W - 4 is inside
+        {{VW - 33, 10, 0}, {1, 0, 0}, 0},  // on W - 3 it is not
+        {{20, 40, 0}, {0, -1, 0}, 31},  // base on H - 8, tip on row 10
+        {{20, 45, 0}, {0, -1, 0}, 0},  // base beyond H - 4
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.position.x << ", " << c.position.y);
@@ -195,7 +192,7 @@ TEST(EditDragInFrame, EachSelectionKindMovesItsVertices)
         {{0, 2, 0, 20, -10}, {0, 20, 20, 20}},
         {{0, 0, 1, 20, -10}, {0, 0, 20, 20}},
         {{4, 1, 1, 20, -10}, {20, 20, 40, 40}},  // vertex 3, face 0 and edge 0 together
-        {{5, 3, 2, 20, -10}, {0, 0, 0, 0}},      // past the mesh: nothing
+        {{5, 3, 2, 20, -10}, {0, 0, 0, 0}},  // past the mesh: nothing
         {{0, 0, 0, 20, -10}, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {

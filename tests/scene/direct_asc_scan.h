@@ -43,8 +43,7 @@ inline size_t LineEnd(const uint8_t* image, size_t from, size_t end)
 }
 
 // The digit run starting at pos; *next is the byte after it.
-inline bool ReadUnsigned(const uint8_t* image, size_t pos, size_t end, uint32_t* value,
-                         size_t* next)
+inline bool ReadUnsigned(const uint8_t* image, size_t pos, size_t end, uint32_t* value, size_t* next)
 {
     size_t last = pos;
     while (last < end && IsDigit(image[last])) ++last;
@@ -57,8 +56,7 @@ inline bool ReadUnsigned(const uint8_t* image, size_t pos, size_t end, uint32_t*
 }
 
 // The next digit run in [from, end), skipping whatever comes before it.
-inline bool ScanUnsigned(const uint8_t* image, size_t from, size_t end, uint32_t* value,
-                         size_t* next)
+inline bool ScanUnsigned(const uint8_t* image, size_t from, size_t end, uint32_t* value, size_t* next)
 {
     const size_t digit = FindByte(image, from, end, IsDigit);
     return digit != NOT_FOUND && ReadUnsigned(image, digit, end, value, next);
@@ -90,8 +88,7 @@ inline bool ReadDecimal(const uint8_t* image, size_t pos, size_t end, float* val
 }
 
 // One vertex entry: X, Y and Z each followed by a number, all on the entry's own line.
-inline bool ReadVertexEntry(const uint8_t* image, size_t from, size_t lineEnd, Vec3f* vertex,
-                            size_t* next)
+inline bool ReadVertexEntry(const uint8_t* image, size_t from, size_t lineEnd, Vec3f* vertex, size_t* next)
 {
     float coordinates[3];
     size_t pos = from;
@@ -100,10 +97,9 @@ inline bool ReadVertexEntry(const uint8_t* image, size_t from, size_t lineEnd, V
         const uint8_t letter = letters[k];
         const size_t at = FindByte(image, pos, lineEnd, [letter](uint8_t c) { return c == letter; });
         if (at == NOT_FOUND) return false;
-        const size_t number = FindByte(image, at + 1, lineEnd,
-                                       [](uint8_t c) { return c == '.' || c == '-' || IsDigit(c); });
-        if (number == NOT_FOUND || !ReadDecimal(image, number, lineEnd, &coordinates[k], &pos))
-            return false;
+        const size_t number =
+            FindByte(image, at + 1, lineEnd, [](uint8_t c) { return c == '.' || c == '-' || IsDigit(c); });
+        if (number == NOT_FOUND || !ReadDecimal(image, number, lineEnd, &coordinates[k], &pos)) return false;
     }
     *vertex = {coordinates[0], coordinates[1], coordinates[2]};
     *next = pos;
@@ -112,8 +108,7 @@ inline bool ReadVertexEntry(const uint8_t* image, size_t from, size_t lineEnd, V
 
 // One face entry: the face number, then the three indices, all on the entry's own line, so a
 // page line or the next entry can never lend a number to a short one.
-inline bool ReadFaceEntry(const uint8_t* image, size_t from, size_t lineEnd, uint32_t indices[3],
-                          size_t* next)
+inline bool ReadFaceEntry(const uint8_t* image, size_t from, size_t lineEnd, uint32_t indices[3], size_t* next)
 {
     // The face number is only a label: its run is stepped over whatever its length.
     size_t pos = FindByte(image, from, lineEnd, IsDigit);
@@ -128,16 +123,13 @@ inline bool ReadFaceEntry(const uint8_t* image, size_t from, size_t lineEnd, uin
 // One "Tri-mesh" object, from its header at `header` up to regionEnd (the next object's header
 // or the end of the image): its entries must all lie inside, so a short object is refused
 // instead of taking the next object's entries.
-inline bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd, ObjectWalk& walk,
-                          size_t* next)
+inline bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd, ObjectWalk& walk, size_t* next)
 {
     uint32_t vertexCount, faceCount;
     size_t pos;
-    if (!ScanUnsigned(image, header + std::strlen("Vertices"), regionEnd, &vertexCount, &pos))
-        return false;
+    if (!ScanUnsigned(image, header + std::strlen("Vertices"), regionEnd, &vertexCount, &pos)) return false;
     const size_t faceWord = FindWord(image, pos, regionEnd, "Face");
-    if (faceWord == NOT_FOUND || !ScanUnsigned(image, faceWord + 4, regionEnd, &faceCount, &pos))
-        return false;
+    if (faceWord == NOT_FOUND || !ScanUnsigned(image, faceWord + 4, regionEnd, &faceCount, &pos)) return false;
     if (!ObjectFits(walk, vertexCount, faceCount)) return false;
 
     if (vertexCount > 0) {
@@ -149,8 +141,7 @@ inline bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd,
         const size_t entry = FindWord(image, pos, regionEnd, "Vert");
         if (entry == NOT_FOUND) return false;
         Vec3f vertex;
-        if (!ReadVertexEntry(image, entry + 4, LineEnd(image, entry, regionEnd), &vertex, &pos))
-            return false;
+        if (!ReadVertexEntry(image, entry + 4, LineEnd(image, entry, regionEnd), &vertex, &pos)) return false;
         if (walk.vertices != nullptr) walk.vertices[walk.vertexTotal + i] = vertex;
     }
 
@@ -164,15 +155,13 @@ inline bool WalkAscObject(const uint8_t* image, size_t header, size_t regionEnd,
         const size_t entry = FindWord(image, pos, regionEnd, "Face");
         if (entry == NOT_FOUND) return false;
         uint32_t indices[3];
-        if (!ReadFaceEntry(image, entry + 4, LineEnd(image, entry, regionEnd), indices, &pos))
-            return false;
+        if (!ReadFaceEntry(image, entry + 4, LineEnd(image, entry, regionEnd), indices, &pos)) return false;
         // Indices count within the object; one past its vertices would borrow another
         // object's vertex or none at all.
         for (uint32_t index : indices)
             if (index >= vertexCount) return false;
         if (walk.faces != nullptr)
-            walk.faces[walk.faceTotal + j] = {base + int32_t(indices[0]),
-                                              base + int32_t(indices[1]),
+            walk.faces[walk.faceTotal + j] = {base + int32_t(indices[0]), base + int32_t(indices[1]),
                                               base + int32_t(indices[2])};
     }
     walk.vertexTotal += vertexCount;
@@ -199,7 +188,7 @@ inline bool WalkAsc(const uint8_t* image, size_t size, ObjectWalk& walk)
 
 inline bool CountAsc(const uint8_t* image, size_t size, uint32_t* vertexCount, uint32_t* faceCount)
 {
-    return CountObjects(WalkAsc, image, size, vertexCount, faceCount);
+    return CountObjects(WalkAsc, image, size, vertexCount, faceCount, nullptr);
 }
 
 inline bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces)

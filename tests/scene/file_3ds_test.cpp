@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "scene/scene.h"
 #include "object_images.h"
+#include "platform/platform.h"
 #include "read_objects.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -48,12 +48,11 @@ TEST(Read3ds, SkipsEveryChunkItDoesNotUseInAnyOrder)
     const std::vector<Vec3f> triangle = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
     // Face list before the vertex list, mapping and matrix in between, an unknown chunk after
     // the mesh inside the object.
-    const Bytes mesh = Object("tri", Join({Mesh(Join({mapping, FaceList({{2, 1, 0}}, groups), matrix,
-                                                      VertexList(triangle)})),
-                                           Chunk(0x4011, Bytes(3, 0))}));
-    const Parsed p = Read(MainFile(Join({Chunk(0x3D3E, Bytes(4, 0)), material, light, mesh, camera,
-                                         CubeObject("cube", 0), light}),
-                                   keyframes));
+    const Bytes mesh = Object("tri",
+                              Join({Mesh(Join({mapping, FaceList({{2, 1, 0}}, groups), matrix, VertexList(triangle)})),
+                                    Chunk(0x4011, Bytes(3, 0))}));
+    const Parsed p = Read(MainFile(
+        Join({Chunk(0x3D3E, Bytes(4, 0)), material, light, mesh, camera, CubeObject("cube", 0), light}), keyframes));
     ASSERT_TRUE(p.parsed);
     EXPECT_EQ(p.vertexCount, 11u);
     EXPECT_EQ(p.faceCount, 13u);
@@ -90,11 +89,10 @@ TEST(Read3ds, MalformedAndHostileImagesAreRefused)
         list[6] = 13;  // one face more than the chunk holds
         hugeFaceCount = MainFile(Object("h", Mesh(Join({VertexList(CubeVertices(0)), list}))));
     }
-    const Bytes indexAtCount =
-        MainFile(Object("i", Mesh(Join({VertexList(CubeVertices(0)), FaceList({{0, 1, 8}})}))));
+    const Bytes indexAtCount = MainFile(Object("i", Mesh(Join({VertexList(CubeVertices(0)), FaceList({{0, 1, 8}})}))));
     // An index into the next object's vertices is as wrong as one past the file's.
-    const Bytes indexIntoNextObject = MainFile(Join(
-        {Object("i", Mesh(Join({VertexList(CubeVertices(0)), FaceList({{0, 9, 1}})}))), cube}));
+    const Bytes indexIntoNextObject =
+        MainFile(Join({Object("i", Mesh(Join({VertexList(CubeVertices(0)), FaceList({{0, 9, 1}})}))), cube}));
     const Bytes unterminatedName = MainFile(Chunk(0x4000, Bytes{'n', 'a', 'm', 'e'}));
     const Bytes noEditor = Chunk(0x4D4D, Chunk(0xB000, cube));
     const Bytes lightsOnly = MainFile(Object("Light01", Chunk(0x4600, Bytes(12, 0))));
@@ -143,14 +141,10 @@ TEST(Read3ds, RealFilesGiveTheirTotals)
         uint32_t vertices, faces;
     };
     const Case cases[] = {
-        {"secondreality_3DS_UUSALKU.3DS", 180, 324},
-        {"secondreality_3DS_PASKA2.3DS", 446, 782},
-        {"secondreality_3DS_CITYBBK.3DS", 856, 1153},
-        {"playerom_cube.3ds", 8, 12},
-        {"playerom_PlayeRom_logo_v01.3ds", 220, 344},
-        {"assimp_test1.3ds", 288, 108},
-        {"assimp_CameraRollAnimWithChildObject.3ds", 52, 24},
-        {"irrlicht_room.3ds", 116, 156},
+        {"secondreality_3DS_UUSALKU.3DS", 180, 324},          {"secondreality_3DS_PASKA2.3DS", 446, 782},
+        {"secondreality_3DS_CITYBBK.3DS", 856, 1153},         {"playerom_cube.3ds", 8, 12},
+        {"playerom_PlayeRom_logo_v01.3ds", 220, 344},         {"assimp_test1.3ds", 288, 108},
+        {"assimp_CameraRollAnimWithChildObject.3ds", 52, 24}, {"irrlicht_room.3ds", 116, 156},
     };
     for (const Case& c : cases) {
         const Parsed p = Read(FixtureBytes(c.file));
@@ -189,12 +183,12 @@ TEST(Write3ds, TetrahedronIsTheMinimalFileByteForByte)
 {
     const Bytes file = Build3ds(TETRAHEDRON, 4, TETRAHEDRON_FACES, 4);
     ASSERT_EQ(file.size(), 121u);
-    const Bytes head = {0x4D, 0x4D, 121, 0, 0, 0, 0x3D, 0x3D, 115, 0, 0, 0, 0x00, 0x40, 109, 0, 0,
-                        0, 0, 0x00, 0x41, 102, 0, 0, 0, 0x10, 0x41, 56, 0, 0, 0, 4, 0};
+    const Bytes head = {0x4D, 0x4D, 121,  0,    0,   0, 0x3D, 0x3D, 115,  0,    0,  0, 0x00, 0x40, 109, 0, 0,
+                        0,    0,    0x00, 0x41, 102, 0, 0,    0,    0x10, 0x41, 56, 0, 0,    0,    4,   0};
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 33), head);
     EXPECT_EQ(std::memcmp(file.data() + 33, TETRAHEDRON, 48), 0);
-    const Bytes tail = {0x20, 0x41, 40, 0, 0, 0, 4, 0, 0, 0, 1, 0, 2, 0, 0, 0, 2, 0, 3, 0, 0, 0,
-                        0, 0, 2, 0, 1, 0, 3, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0};
+    const Bytes tail = {0x20, 0x41, 40, 0, 0, 0, 4, 0, 0, 0, 1, 0, 2, 0, 0, 0, 2, 0, 3, 0,
+                        0,    0,    0,  0, 2, 0, 1, 0, 3, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0};
     EXPECT_EQ(Bytes(file.begin() + 81, file.end()), tail);
 }
 
@@ -245,8 +239,8 @@ TEST(Write3ds, MeshesPastTheSixteenBitLimitsBecomeSeveralObjectsWithFewCopies)
             ASSERT_GT(faces.size(), 65535u);
             const std::string what = "grid " + std::to_string(n) + (shuffled ? " shuffled" : "");
 
-            const Parsed p = Read(Build3ds(vertices.data(), uint32_t(vertices.size()), faces.data(),
-                                           uint32_t(faces.size())));
+            const Parsed p =
+                Read(Build3ds(vertices.data(), uint32_t(vertices.size()), faces.data(), uint32_t(faces.size())));
             ASSERT_TRUE(p.parsed) << what;
             ASSERT_EQ(p.faceCount, faces.size()) << what;
             // Every face keeps its corners.

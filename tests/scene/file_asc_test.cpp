@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "direct_asc_scan.h"
+#include "platform/platform.h"
 #include "read_objects.h"
 #include "scene/scene.h"
 
@@ -41,15 +41,14 @@ std::vector<std::string> VertexLines(int count)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i)
-        lines.push_back("Vertex " + std::to_string(i) + ":  X: " + std::to_string(i) +
-                        "     Y: 1.5     Z: -2");
+        lines.push_back("Vertex " + std::to_string(i) + ":  X: " + std::to_string(i) + "     Y: 1.5     Z: -2");
     return lines;
 }
 
 std::string FaceLine(int j, int a, int b, int c)
 {
     return "Face " + std::to_string(j) + ":    A:" + std::to_string(a) + " B:" + std::to_string(b) +
-           " C:" + std::to_string(c) + " AB:1 BC:1 CA:1";
+        " C:" + std::to_string(c) + " AB:1 BC:1 CA:1";
 }
 
 TEST(ReadAsc, HeaderCountsAndEntries)
@@ -94,12 +93,11 @@ TEST(ReadAsc, NumbersAsTheScannerReadsThem)
 
 TEST(ReadAsc, FaceEntriesSkipWhatLiesBetweenThem)
 {
-    const Parsed p = Read(Object("Tri-mesh, Vertices: 13     Faces: 3", VertexLines(13),
-                                 {"Face 0:    A:0 B:1 C:2 AB:1 BC:1 CA:0", "Smoothing:  1, 10",
-                                  "Material:\"CYANMETAL\"",
-                                  "                                     Page 7", "",
-                                  "Face 1:    A:3  B:  4 C: 5  AB:1 BC:1 CA:1",
-                                  "Material:\"r0g0b255a255\"", "Face 5:A:10B:11C:12"}));
+    const Parsed p =
+        Read(Object("Tri-mesh, Vertices: 13     Faces: 3", VertexLines(13),
+                    {"Face 0:    A:0 B:1 C:2 AB:1 BC:1 CA:0", "Smoothing:  1, 10", "Material:\"CYANMETAL\"",
+                     "                                     Page 7", "", "Face 1:    A:3  B:  4 C: 5  AB:1 BC:1 CA:1",
+                     "Material:\"r0g0b255a255\"", "Face 5:A:10B:11C:12"}));
     ASSERT_TRUE(p.parsed);
     const Face expected[3] = {{0, 1, 2}, {3, 4, 5}, {10, 11, 12}};
     for (int j = 0; j < 3; ++j) {
@@ -111,15 +109,13 @@ TEST(ReadAsc, FaceEntriesSkipWhatLiesBetweenThem)
 
 TEST(ReadAsc, ObjectsAreJoinedAcrossLightsCamerasAndPageLines)
 {
-    const std::string text =
-        Object("Tri-mesh, Vertices: 3     Faces: 1", VertexLines(3), {FaceLine(0, 2, 1, 0)}) +
+    const std::string text = Object("Tri-mesh, Vertices: 3     Faces: 1", VertexLines(3), {FaceLine(0, 2, 1, 0)}) +
         "\r\nNamed object: \"Light02\"\r\nDirect light\r\n"
         "Position:  X:-2563.976074 Y:-3012.187012 Z:2450.47998\r\n"
         "Light color: Red=1 Green=1 Blue=1\r\n\r\n" +
         Object("Tri-mesh, Vertices: 4     Faces: 2\r\n\r\n                     Page 4\r\n",
-               {"Vertex 0:  X: 10 Y: 0 Z: 0", "Vertex 1:  X: 11 Y: 0 Z: 0",
-                "                     Page 5", "Vertex 2:  X: 12 Y: 0 Z: 0",
-                "Vertex 3:  X: 13 Y: 0 Z: 0"},
+               {"Vertex 0:  X: 10 Y: 0 Z: 0", "Vertex 1:  X: 11 Y: 0 Z: 0", "                     Page 5",
+                "Vertex 2:  X: 12 Y: 0 Z: 0", "Vertex 3:  X: 13 Y: 0 Z: 0"},
                {FaceLine(0, 0, 1, 2), "                     Page 6", FaceLine(1, 3, 2, 1)}) +
         "\r\nNamed object: \"Camera01\"\r\nCamera (50.000004mm)\r\n"
         "Position:  X:-2560.44873 Y:-4699.812012 Z:604.55249\r\n"
@@ -159,12 +155,12 @@ TEST(ReadAsc, ShortMalformedAndOutOfRangeFilesAreRefused)
         {"face entry short of an index",
          Object(header, VertexLines(3), {"Face 0:    A:0 B:1 C:", "                  Page 2"})},
         {"vertex entry short of Z",
-         Object(header, {"Vertex 0: X: 1 Y: 2", "Z: 3", "Vertex 1: X: 1 Y: 2 Z: 3",
-                         "Vertex 2: X: 1 Y: 2 Z: 3"},
+         Object(header, {"Vertex 0: X: 1 Y: 2", "Z: 3", "Vertex 1: X: 1 Y: 2 Z: 3", "Vertex 2: X: 1 Y: 2 Z: 3"},
                 {FaceLine(0, 0, 1, 2)})},
         {"coordinate past the float range",
-         Object(header, {"Vertex 0: X: 1" + std::string(60, '0') + " Y: 2 Z: 3",
-                         "Vertex 1: X: 1 Y: 2 Z: 3", "Vertex 2: X: 1 Y: 2 Z: 3"},
+         Object(header,
+                {"Vertex 0: X: 1" + std::string(60, '0') + " Y: 2 Z: 3", "Vertex 1: X: 1 Y: 2 Z: 3",
+                 "Vertex 2: X: 1 Y: 2 Z: 3"},
                 {FaceLine(0, 0, 1, 2)})},
         // A short first object must not borrow the second object's entries.
         {"short object before another",
@@ -176,8 +172,7 @@ TEST(ReadAsc, ShortMalformedAndOutOfRangeFilesAreRefused)
     };
     for (const Case& c : cases) {
         uint32_t v = 99, f = 99;
-        EXPECT_FALSE(CountAsc(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), &v, &f))
-            << c.name;
+        EXPECT_FALSE(CountAsc(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), &v, &f)) << c.name;
     }
 }
 
@@ -225,8 +220,7 @@ void ExpectSameAsTheDirectScan(const std::string& text, const std::string& what)
     ASSERT_EQ(std::memcmp(linear.vertices.data(), direct.vertices.data(), sizeof(Vec3f) * linear.vertexCount), 0)
         << what;
     if (linear.faceCount > 0) {
-        ASSERT_EQ(std::memcmp(linear.faces.data(), direct.faces.data(), sizeof(Face) * linear.faceCount), 0)
-            << what;
+        ASSERT_EQ(std::memcmp(linear.faces.data(), direct.faces.data(), sizeof(Face) * linear.faceCount), 0) << what;
     }
 }
 
@@ -241,14 +235,14 @@ std::string OnOneLine(std::string text)
 std::string OneLineListing(int vertices, int faces)
 {
     std::string text = "Named Object: \"Line\" Tri-mesh, Vertices: " + std::to_string(vertices) +
-                       " Faces: " + std::to_string(faces) + " Vertex list: ";
+        " Faces: " + std::to_string(faces) + " Vertex list: ";
     for (int i = 0; i < vertices; ++i)
-        text += "Vertex " + std::to_string(i) + ": X: " + std::to_string(i % 100) + ".5 Y: " +
-                std::to_string(i / 100) + " Z: -0.25 ";
+        text += "Vertex " + std::to_string(i) + ": X: " + std::to_string(i % 100) + ".5 Y: " + std::to_string(i / 100) +
+            " Z: -0.25 ";
     text += "Face list: ";
     for (int j = 0; j < faces; ++j)
         text += "Face " + std::to_string(j) + ": A:" + std::to_string(j) + " B:" + std::to_string(j + 1) +
-                " C:" + std::to_string(j + 2) + " AB:1 BC:1 CA:1 ";
+            " C:" + std::to_string(j + 2) + " AB:1 BC:1 CA:1 ";
     return text;
 }
 
@@ -351,8 +345,8 @@ TEST(WriteAsc, TetrahedronTextByteForByte)
         "Vertex  2:  X:  0.0 Y:  1.0 Z:  0.0\r\n"
         "Vertex  3:  X:  0.0 Y: -1.0 Z: -1.0\r\n"
         "Face list: \r\n"
-        "Face 0:    A: 0  B:  1 C: 2  AB:1 BC:1 CA:1  \r\n" + material +
-        "Face 1:    A: 2  B:  3 C: 0  AB:1 BC:1 CA:1  \r\n" + material +
+        "Face 0:    A: 0  B:  1 C: 2  AB:1 BC:1 CA:1  \r\n" +
+        material + "Face 1:    A: 2  B:  3 C: 0  AB:1 BC:1 CA:1  \r\n" + material +
         "Face 2:    A: 2  B:  1 C: 3  AB:1 BC:1 CA:1  \r\n" + material +
         "Face 3:    A: 1  B:  0 C: 3  AB:1 BC:1 CA:1  \r\n" + material;
     EXPECT_EQ(std::string(text.begin(), text.end()), expected);
@@ -360,8 +354,8 @@ TEST(WriteAsc, TetrahedronTextByteForByte)
 
 TEST(WriteAsc, WrittenTextReadsBackWithinTheTruncation)
 {
-    const Vec3f vertices[5] = {{-1, -1, 1}, {123.456f, -0.001f, 1e6f}, {0.1f, -7.25f, 3},
-                               {-229.382202f, 0, -0.5f}, {2, 2, 2}};
+    const Vec3f vertices[5] = {
+        {-1, -1, 1}, {123.456f, -0.001f, 1e6f}, {0.1f, -7.25f, 3}, {-229.382202f, 0, -0.5f}, {2, 2, 2}};
     const Face faces[3] = {{0, 1, 2}, {4, 3, 2}, {1, 4, 0}};
     const std::vector<uint8_t> text = BuildAsc(vertices, 5, faces, 3);
     const Parsed p = Read(std::string(text.begin(), text.end()));

@@ -36,9 +36,9 @@ std::vector<Quad> Inputs()
     const float inf = std::numeric_limits<float>::infinity();
     const float tiny = std::numeric_limits<float>::denorm_min();
     std::vector<Quad> q = {
-        {{0.0f, -0.0f, 0.0f, 0.0f}}, {{2.5f, 3.5f, -2.5f, 0.5f}}, {{32766.5f, -32767.5f, 32767.4f, 1.0f}},
-        {{3e9f, -3e9f, 1e20f, -1e20f}}, {{inf, -inf, nan, 1.0f}}, {{nan, 2.0f, -inf, nan}},
-        {{tiny, -tiny, 1e-20f, 7.0f}}, {{1e19f, 3e19f, -2e19f, 0.0f}}, {{-0.5f, -1.5f, 70000.5f, 4.0f}},
+        {{0.0f, -0.0f, 0.0f, 0.0f}},    {{2.5f, 3.5f, -2.5f, 0.5f}},    {{32766.5f, -32767.5f, 32767.4f, 1.0f}},
+        {{3e9f, -3e9f, 1e20f, -1e20f}}, {{inf, -inf, nan, 1.0f}},       {{nan, 2.0f, -inf, nan}},
+        {{tiny, -tiny, 1e-20f, 7.0f}},  {{1e19f, 3e19f, -2e19f, 0.0f}}, {{-0.5f, -1.5f, 70000.5f, 4.0f}},
     };
     std::mt19937 random(12345);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f), wide(-40000.0f, 40000.0f);

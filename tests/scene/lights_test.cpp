@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene/lights.h"
+#include "scene/random.h"
 
 namespace {
 
@@ -55,17 +56,16 @@ TEST(LightChannel, PowersRoundingAndLimits)
         uint32_t value;
     };
     const ChannelCase cases[] = {
-        {0, 0, 255, 5, 0.9f, 110},    // 255 * 0.9^8 = 109.77
-        {0, 0, 255, 255, 0.9f, 0},    // 255 * 0.9^64 = 0.30
-        {0, 0, 255, 5, 0.99f, 235},   // 235.30
-        {0, 0, 255, 255, 0.99f, 134}, // 134.03
+        {0, 0, 255, 5, 0.9f, 110},  // 255 * 0.9^8 = 109.77
+        {0, 0, 255, 255, 0.9f, 0},  // 255 * 0.9^64 = 0.30
+        {0, 0, 255, 5, 0.99f, 235},  // 235.30
+        {0, 0, 255, 255, 0.99f, 134},  // 134.03
         {51, 15, 255, 5, 1.0f, 255},  // full intensity gives c
-        {11, 17, 5, 255, 1.0f, 5},
-        {51, 15, 255, 5, 0.0f, 12},   // the constant part b * c / (a + b + c) = 11.92
-        {0, 5, 5, 5, 0.0f, 2},        // 2.5: ties go to even
-        {0, 3, 3, 5, 0.0f, 2},        // 1.5
-        {0, 1, 1, 5, 0.0f, 0},        // 0.5
-        {0, 0, 0, 5, 0.5f, 0},        // no colour at all
+        {11, 17, 5, 255, 1.0f, 5},    {51, 15, 255, 5, 0.0f, 12},  // the constant part b * c / (a + b + c) = 11.92
+        {0, 5, 5, 5, 0.0f, 2},  // 2.5: ties go to even
+        {0, 3, 3, 5, 0.0f, 2},  // 1.5
+        {0, 1, 1, 5, 0.0f, 0},  // 0.5
+        {0, 0, 0, 5, 0.5f, 0},  // no colour at all
     };
     for (const ChannelCase& k : cases)
         EXPECT_EQ(LightChannel(k.a, k.b, k.c, k.powerCode, k.d), k.value)
@@ -107,12 +107,11 @@ TEST(ShadingMap, TexelsNoLightReachesAreBlack)
         bool black;
     };
     const DarkCase cases[] = {
-        {{0.0f, 0.0f, -1.0f}, 0, 0, true},   // d = 1
+        {{0.0f, 0.0f, -1.0f}, 0, 0, true},  // d = 1
         {{0.0f, 0.0f, -1.0f}, 1, 0, false},  // d just under 1
-        {{1.0f, 0.0f, 0.0f}, -100, 7, true}, // d < 0
-        {{1.0f, 0.0f, 0.0f}, 0, 50, true},   // d = 0
-        {{1.0f, 0.0f, 0.0f}, 1, 50, false},
-        {FACING_AWAY, 200, -200, true},
+        {{1.0f, 0.0f, 0.0f}, -100, 7, true},  // d < 0
+        {{1.0f, 0.0f, 0.0f}, 0, 50, true},  // d = 0
+        {{1.0f, 0.0f, 0.0f}, 1, 50, false},  {FACING_AWAY, 200, -200, true},
     };
     std::vector<uint32_t> map(LIGHT_MAP_TEXEL_COUNT);
     for (const DarkCase& k : cases) {
@@ -136,13 +135,13 @@ TEST(EnvironmentMap, OneLightsSpotAndItsEdge)
         uint32_t texel;
     };
     const SpotCase cases[] = {
-        {0.0f, 0, 0, 0xFF05FFFF},      // colourC (255, 255, 5) as blue, green, red
-        {0.0f, 12, 0, 0xFF05FFFF},     // h = 1.05 * 244 / 256 clamps to 1
-        {0.0f, -256, 0, 0xFF033B0C},   // r = 256: h = 0
-        {0.0f, -256, -256, 0xFF033B0C},// a corner beyond the radius: h clamps to 0
-        {0.5f, -128, 0, 0xFF033B0C},   // dx = -256 still takes part
-        {0.5f, -129, 0, 0xFF000000},   // dx = -257 does not
-        {0.5f, 128, 0, 0xFF05FFFF},    // the moved centre
+        {0.0f, 0, 0, 0xFF05FFFF},  // colourC (255, 255, 5) as blue, green, red
+        {0.0f, 12, 0, 0xFF05FFFF},  // h = 1.05 * 244 / 256 clamps to 1
+        {0.0f, -256, 0, 0xFF033B0C},  // r = 256: h = 0
+        {0.0f, -256, -256, 0xFF033B0C},  // a corner beyond the radius: h clamps to 0
+        {0.5f, -128, 0, 0xFF033B0C},  // dx = -256 still takes part
+        {0.5f, -129, 0, 0xFF000000},  // dx = -257 does not
+        {0.5f, 128, 0, 0xFF05FFFF},  // the moved centre
     };
     std::vector<uint32_t> map(LIGHT_MAP_TEXEL_COUNT);
     float built = -1.0f;

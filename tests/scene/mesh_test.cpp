@@ -8,24 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "headless_platform.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
 
 namespace {
 
-class MeshTest : public ::testing::Test {
+class MeshTest : public HeadlessPlatformTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PlatformInit(true));
-        platformAllocationLimit = 0;
-    }
     void TearDown() override
     {
-        platformAllocationLimit = 0;
         ReleaseMeshArrays(sceneMesh, false);
         sceneMesh = SceneMesh{};
-        PlatformShutdown();
+        HeadlessPlatformTest::TearDown();
     }
 };
 
@@ -80,8 +75,7 @@ TEST_F(MeshTest, FailedBlocksAreEachReportedAndTheSetIsGivenBack)
     const std::string messages = testing::internal::GetCapturedStderr();
     // vertices, vertexNormals, viewVertexNormals, viewVertices fail; texCoords (400 kB) does not.
     size_t count = 0;
-    for (size_t at = messages.find("Memory fail."); at != std::string::npos;
-         at = messages.find("Memory fail.", at + 1))
+    for (size_t at = messages.find("Memory fail."); at != std::string::npos; at = messages.find("Memory fail.", at + 1))
         ++count;
     EXPECT_EQ(count, 4u);
     EXPECT_EQ(mesh.vertices, nullptr);
@@ -131,8 +125,7 @@ struct BoxCase {
 TEST(NormalizeToUnitBox, CentresAndScalesByTheLargestHalfExtent)
 {
     const BoxCase cases[] = {
-        {"10 x 4 x 2", {{0, 0, 0}, {10, 4, 2}, {5, 1, 1}},
-         {{-1, -0.4f, -0.2f}, {1, 0.4f, 0.2f}, {0, -0.2f, 0}}},
+        {"10 x 4 x 2", {{0, 0, 0}, {10, 4, 2}, {5, 1, 1}}, {{-1, -0.4f, -0.2f}, {1, 0.4f, 0.2f}, {0, -0.2f, 0}}},
         {"flat in z", {{-3, 1, 7}, {1, 3, 7}, {0, 2, 7}}, {{-1, -0.5f, 0}, {1, 0.5f, 0}, {0.5f, 0, 0}}},
         {"one point: centred only", {{4, -2, 9}}, {{0, 0, 0}}},
         {"all equal: centred only", {{2, 2, 2}, {2, 2, 2}}, {{0, 0, 0}, {0, 0, 0}}},
@@ -210,10 +203,8 @@ TEST(GenerateTexCoords, EveryMappingAtKnownPoints)
     for (const Case& c : cases) {
         TexCoord t{};
         GenerateTexCoords(&c.point, 1, c.option, &t);
-        EXPECT_EQ(t.u, c.u) << "option " << c.option << " at " << c.point.x << "," << c.point.y
-                            << "," << c.point.z;
-        EXPECT_EQ(t.v, c.v) << "option " << c.option << " at " << c.point.x << "," << c.point.y
-                            << "," << c.point.z;
+        EXPECT_EQ(t.u, c.u) << "option " << c.option << " at " << c.point.x << "," << c.point.y << "," << c.point.z;
+        EXPECT_EQ(t.v, c.v) << "option " << c.option << " at " << c.point.x << "," << c.point.y << "," << c.point.z;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -59,6 +60,7 @@ protected:
 };
 
 const std::string OBJECT_MESSAGE = "message: Not an 3d object file or read error.\n";
+const uint8_t FACE_LIST_ID[] = {0x20, 0x41};
 
 void ExpectInUnitBox(const Vec3f* v, uint32_t count)
 {
@@ -71,8 +73,7 @@ void ExpectInUnitBox(const Vec3f* v, uint32_t count)
 
 TEST_F(ObjectFilesTest, StartupLoadsEitherTypeFromTheCommandLineOrTheDialog)
 {
-    EXPECT_EQ(Messages([] { ASSERT_TRUE(StartupLoad(Fixture("secondreality_3DS_UUSALKU.ASC").c_str())); }),
-              "");
+    EXPECT_EQ(Messages([] { ASSERT_TRUE(StartupLoad(Fixture("secondreality_3DS_UUSALKU.ASC").c_str())); }), "");
     EXPECT_EQ(sceneMesh.vertexCount, 180u);
     EXPECT_EQ(sceneMesh.faceCount, 324u);
     EXPECT_NE(sceneMesh.viewVertices, nullptr);
@@ -87,18 +88,53 @@ TEST_F(ObjectFilesTest, StartupLoadsEitherTypeFromTheCommandLineOrTheDialog)
     EXPECT_EQ(keptFileImage.bytes.size(), 354u);
 }
 
-TEST_F(ObjectFilesTest, StartupCancelIsSilentAndBadFilesShowTheMessage)
+TEST_F(ObjectFilesTest, StartupCancelIsSilentAndBadFilesShowTheMessageAndTheirReason)
 {
     HeadlessQueueDialogAnswer("");
     EXPECT_EQ(Messages([] { EXPECT_FALSE(StartupLoad(nullptr)); }), "");
-    for (const std::string& path : {Fixture("assimp_empty.3ds"), Fixture("no such file.3ds"),
-                                    std::string(QUORVANE_FIXTURES)}) {
-        EXPECT_EQ(Messages([&] { EXPECT_FALSE(StartupLoad(path.c_str())); }), OBJECT_MESSAGE) << path;
-        HeadlessQueueDialogAnswer(path);
-        EXPECT_EQ(Messages([] { EXPECT_FALSE(StartupLoad(nullptr)); }), OBJECT_MESSAGE) << path;
+    const TempFolder folder("quorvane-bad-files");
+    std::vector<uint8_t> cut;
+    ASSERT_TRUE(PlatformReadFile(Fixture("playerom_cube.3ds").c_str(), &cut));
+    cut.resize(200);
+    ASSERT_TRUE(PlatformWriteFile(folder.File("cut.3ds").c_str(), cut.data(), cut.size()));
+    ASSERT_TRUE(PlatformWriteFile(folder.File("picture.asc").c_str(), "\x89PNG\r\n", 6));
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {Fixture("assimp_empty.3ds"), "empty"},          {Fixture("no such file.3ds"), "missing"},
+        {std::string(QUORVANE_FIXTURES), "a directory"}, {folder.File("cut.3ds"), "damaged at byte 2"},
+        {folder.File("picture.asc"), "not a mesh file"},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = "quorvane: could not load " + c.path + ": " + c.reason + "\n" + OBJECT_MESSAGE;
+        EXPECT_EQ(Stderr([&] { EXPECT_FALSE(StartupLoad(c.path.c_str())); }), expected);
+        HeadlessQueueDialogAnswer(c.path);
+        EXPECT_EQ(Stderr([] { EXPECT_FALSE(StartupLoad(nullptr)); }), expected);
     }
     EXPECT_EQ(sceneMesh.vertices, nullptr);
     EXPECT_FALSE(keptFileImage.valid);
+}
+
+TEST_F(ObjectFilesTest, DamageIsReportedAtTheByteWhereItWasFound)
+{
+    std::vector<uint8_t> cube;
+    ASSERT_TRUE(PlatformReadFile(Fixture("playerom_cube.3ds").c_str(), &cube));
+    uint32_t v = 0, f = 0;
+    size_t at = 0;
+    // A face corner past the object's vertices, in the first face record.
+    const size_t faces =
+        size_t(std::search(cube.begin(), cube.end(), std::begin(FACE_LIST_ID), std::end(FACE_LIST_ID)) - cube.begin());
+    ASSERT_LT(faces, cube.size());
+    std::vector<uint8_t> badIndex = cube;
+    badIndex[faces + 8 + 2] = 0xFF;  // b of face 0
+    EXPECT_FALSE(Count3ds(badIndex.data(), badIndex.size(), &v, &f, &at));
+    EXPECT_EQ(RefusalReason(badIndex.size(), at), "damaged at byte " + std::to_string(faces + 8 + 2));
+
+    // An .asc listing cut inside its vertex entries: the fault is where the last entry ended.
+    const std::string listing = "Tri-mesh, Vertices: 3 Faces: 1\nVertex list:\nVertex 0: X:0 Y:0 Z:0\n";
+    EXPECT_FALSE(CountAsc(reinterpret_cast<const uint8_t*>(listing.data()), listing.size(), &v, &f, &at));
+    EXPECT_EQ(at, listing.size() - 1);
 }
 
 TEST_F(ObjectFilesTest, AddNormalisesEachPartAndReplaceTakesTheFileAlone)
@@ -130,10 +166,8 @@ TEST_F(ObjectFilesTest, AddNormalisesEachPartAndReplaceTakesTheFileAlone)
         EXPECT_LT(sceneMesh.faces[j].a, 264);
     }
 
-    // "file" re-reads the last file alone, not the joined object.
-    ASSERT_TRUE(ReloadKeptImage());
-    EXPECT_EQ(sceneMesh.vertexCount, 180u);
-    EXPECT_EQ(sceneMesh.faceCount, 324u);
+    // Added files are parts of the object, not the object the user opened.
+    EXPECT_FALSE(keptFileImage.valid);
 
     HeadlessQueueDialogAnswer(Fixture("playerom_cube.3ds"));
     ASSERT_TRUE(ReadObjectFile(READ_REPLACE, &added));
@@ -153,12 +187,13 @@ TEST_F(ObjectFilesTest, FailedReadsLeaveTheObjectAndTheKeptImageAlone)
 
     HeadlessQueueDialogAnswer("");
     EXPECT_EQ(Messages([&] { EXPECT_FALSE(ReadObjectFile(READ_ADD, &added)); }), "");
-    // N and M take .3ds files only; then a missing and a malformed one.
-    for (const char* file : {"secondreality_3DS_UUSALKU.ASC", "missing.3ds", "assimp_empty.3ds"}) {
+    // A missing and a malformed file.
+    for (const char* file : {"missing.3ds", "assimp_empty.3ds"}) {
         for (ReadMode mode : {READ_REPLACE, READ_ADD}) {
             HeadlessQueueDialogAnswer(Fixture(file));
-            EXPECT_EQ(Messages([&] { EXPECT_FALSE(ReadObjectFile(mode, &added)); }), OBJECT_MESSAGE)
-                << file;
+            const std::string messages = Stderr([&] { EXPECT_FALSE(ReadObjectFile(mode, &added)); });
+            EXPECT_NE(messages.find("quorvane: could not load " + Fixture(file) + ": "), std::string::npos);
+            EXPECT_NE(messages.find(OBJECT_MESSAGE), std::string::npos) << file;
         }
     }
     // Memory that fails: both messages, nothing changed.
@@ -190,36 +225,74 @@ TEST_F(ObjectFilesTest, ExtremeExtentsPipesAndHugeFilesAreRefusedAndTheObjectSta
     struct Case {
         std::string path;
         std::string reason;
-        bool keysTakeIt;  // N and M take .3ds files only
     };
     const Case cases[] = {
-        {Fixture("extent_wide.3ds"), extent, true},
-        {Fixture("extent_tiny.3ds"), extent, true},
-        {Fixture("extent_wide.asc"), extent, false},
-        {pipe, "a named pipe, not a regular file", true},
-        {huge, "larger than 512 MiB", true},
+        {Fixture("extent_wide.3ds"), extent}, {Fixture("extent_tiny.3ds"), extent},
+        {Fixture("extent_wide.asc"), extent}, {pipe, "a named pipe, not a regular file"},
+        {huge, "larger than 512 MiB"},
     };
     alarm(60);  // a load waiting on the pipe would hang the test
     ASSERT_TRUE(StartupLoad(Fixture("playerom_cube.3ds").c_str()));
     const Vec3f* vertices = sceneMesh.vertices;
     const std::vector<uint8_t> kept = keptFileImage.bytes;
     for (const Case& c : cases) {
-        const std::string expected = "quorvane: " + c.path + ": " + c.reason + "\n" + OBJECT_MESSAGE;
+        const std::string expected = "quorvane: could not load " + c.path + ": " + c.reason + "\n" + OBJECT_MESSAGE;
         EXPECT_EQ(Stderr([&] { EXPECT_FALSE(StartupLoad(c.path.c_str())); }), expected) << c.path;
         HeadlessQueueDialogAnswer(c.path);
         EXPECT_EQ(Stderr([] { EXPECT_FALSE(StartupLoad(nullptr)); }), expected) << c.path;
-        if (c.keysTakeIt) {
-            for (ReadMode mode : {READ_REPLACE, READ_ADD}) {
-                uint32_t added = 0;
-                HeadlessQueueDialogAnswer(c.path);
-                EXPECT_EQ(Stderr([&] { EXPECT_FALSE(ReadObjectFile(mode, &added)); }), expected) << c.path;
-            }
+        for (ReadMode mode : {READ_REPLACE, READ_ADD}) {
+            uint32_t added = 0;
+            HeadlessQueueDialogAnswer(c.path);
+            EXPECT_EQ(Stderr([&] { EXPECT_FALSE(ReadObjectFile(mode, &added)); }), expected) << c.path;
         }
         EXPECT_EQ(sceneMesh.vertices, vertices) << c.path;
         EXPECT_EQ(sceneMesh.vertexCount, 8u) << c.path;
         EXPECT_EQ(keptFileImage.bytes, kept) << c.path;
     }
     alarm(0);
+}
+
+TEST_F(ObjectFilesTest, ReplaceAndAddTakeEveryFormatAndFileBringsBackTheOpenedObject)
+{
+    ASSERT_TRUE(StartupLoad(Fixture("playerom_cube.3ds").c_str()));
+    uint32_t added = 0;
+    // Upper-case names, .asc listings and the library's formats, for N and M alike.
+    const struct {
+        const char* file;
+        uint32_t vertices, faces;
+    } files[] = {
+        {"secondreality_3DS_UUSALKU.ASC", 180, 324},
+        {"secondreality_3DS_PASKA2.3DS", 446, 782},
+        {"quorvane_cube.obj", 8, 12},
+        {"quorvane_pyramid.ply", 5, 6},
+        {"quorvane_tetrahedron.stl", 4, 4},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.file);
+        HeadlessQueueDialogAnswer(Fixture(file.file));
+        EXPECT_EQ(Messages([&] { ASSERT_TRUE(ReadObjectFile(READ_REPLACE, &added)); }), "");
+        EXPECT_EQ(sceneMesh.vertexCount, file.vertices);
+        EXPECT_EQ(sceneMesh.faceCount, file.faces);
+        ExpectInUnitBox(sceneMesh.vertices, file.vertices);
+        EXPECT_EQ(keptFileImage.name, Fixture(file.file));
+
+        const uint32_t before = sceneMesh.vertexCount, beforeFaces = sceneMesh.faceCount;
+        HeadlessQueueDialogAnswer(Fixture("secondreality_3DS_UUSALKU.ASC"));
+        ASSERT_TRUE(ReadObjectFile(READ_ADD, &added));
+        EXPECT_EQ(added, 180u);
+        EXPECT_EQ(sceneMesh.vertexCount, before + 180);
+        EXPECT_EQ(sceneMesh.faceCount, beforeFaces + 324);
+        ExpectInUnitBox(sceneMesh.vertices + before, 180);
+        for (uint32_t j = beforeFaces; j < sceneMesh.faceCount; ++j) EXPECT_GE(sceneMesh.faces[j].a, int32_t(before));
+
+        // "file" after M: the object that was opened, without the added part.
+        ASSERT_TRUE(ReloadKeptImage());
+        EXPECT_EQ(sceneMesh.vertexCount, file.vertices);
+        EXPECT_EQ(sceneMesh.faceCount, file.faces);
+    }
+    // A file named without the dialog, as a drop names it, is proposed by the dialog next.
+    ASSERT_TRUE(ReadObjectPath(Fixture("quorvane_cube.obj"), READ_REPLACE, &added));
+    EXPECT_EQ(sceneMesh.vertexCount, 8u);
 }
 
 TEST_F(ObjectFilesTest, SaveWritesBothFilesFromTheViewPositions)
@@ -229,8 +302,7 @@ TEST_F(ObjectFilesTest, SaveWritesBothFilesFromTheViewPositions)
 
     ASSERT_TRUE(BuildTetrahedron(sceneMesh));
     for (uint32_t i = 0; i < 4; ++i)
-        sceneMesh.viewVertices[i] = {sceneMesh.vertices[i].x * 100 + 400,
-                                     sceneMesh.vertices[i].y * -100 + 300, 0.5f};
+        sceneMesh.viewVertices[i] = {sceneMesh.vertices[i].x * 100 + 400, sceneMesh.vertices[i].y * -100 + 300, 0.5f};
     EXPECT_TRUE(WriteAsc(sceneMesh));
     EXPECT_TRUE(Write3ds(sceneMesh));
     std::vector<uint8_t> asc, binary;

@@ -96,8 +96,7 @@ inline Bytes MainFile(const Bytes& editorChildren, const Bytes& afterEditor = {}
 inline std::vector<Vec3f> CubeVertices(float offset)
 {
     std::vector<Vec3f> v;
-    for (int i = 0; i < 8; ++i)
-        v.push_back({offset + float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
+    for (int i = 0; i < 8; ++i) v.push_back({offset + float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
     return v;
 }
 

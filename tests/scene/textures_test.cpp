@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "scene/random.h"
 #include "scene/textures.h"
 #include "scene/vector.h"
 
@@ -30,18 +31,12 @@ TEST(Textures, GeneratedPatternsAtNamedTexels)
         uint32_t texel;
     };
     const Case cases[] = {
-        {MakeStripeTexture, "stripe", 0, 0, 0xFFFFFFFF},
-        {MakeStripeTexture, "stripe", 7, 15, 0xFFFFFFFF},
-        {MakeStripeTexture, "stripe", 7, 16, 0x00FF0000},
-        {MakeStripeTexture, "stripe", 300, 31, 0x00FF0000},
-        {MakeStripeTexture, "stripe", 300, 32, 0xFFFFFFFF},
-        {MakeStripeTexture, "stripe", 511, 511, 0x00FF0000},
-        {MakeXorTexture, "xor", 1, 2, 0x00030303},
-        {MakeXorTexture, "xor", 300, 45, 0x00010101},
-        {MakeXorTexture, "xor", 0, 255, 0x00FFFFFF},
-        {MakeXorTexture, "xor", 256, 0, 0x00000000},
-        {MakePlainTexture, "plain", 0, 0, 0xFFFFFFFF},
-        {MakePlainTexture, "plain", 511, 511, 0xFFFFFFFF},
+        {MakeStripeTexture, "stripe", 0, 0, 0xFFFFFFFF},    {MakeStripeTexture, "stripe", 7, 15, 0xFFFFFFFF},
+        {MakeStripeTexture, "stripe", 7, 16, 0x00FF0000},   {MakeStripeTexture, "stripe", 300, 31, 0x00FF0000},
+        {MakeStripeTexture, "stripe", 300, 32, 0xFFFFFFFF}, {MakeStripeTexture, "stripe", 511, 511, 0x00FF0000},
+        {MakeXorTexture, "xor", 1, 2, 0x00030303},          {MakeXorTexture, "xor", 300, 45, 0x00010101},
+        {MakeXorTexture, "xor", 0, 255, 0x00FFFFFF},        {MakeXorTexture, "xor", 256, 0, 0x00000000},
+        {MakePlainTexture, "plain", 0, 0, 0xFFFFFFFF},      {MakePlainTexture, "plain", 511, 511, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         std::fill(std::begin(Texture), std::end(Texture), 0x12345678u);
@@ -69,17 +64,17 @@ TEST(BumpMap, SmoothingPassWrapsAtTheFirstAndLastTexel)
 {
     std::vector<uint8_t> h(TEXTURE_TEXEL_COUNT, 0);
     h[262143] = 100;  // left neighbour of texel 0, across the map's end
-    h[261632] = 60;   // above texel 0, in the last row
+    h[261632] = 60;  // above texel 0, in the last row
     h[1] = 40;
     h[512] = 80;
     SmoothBumpPass(h.data());
     // Texel 0 sees the old 100 and 60; texel 511 still sees the old 100 below-right of it; the
     // last texel sees this pass's texels 0, 511, 261631 and 262142.
     const std::map<uint32_t, uint8_t> expected = {
-        {0, 70},      {1, 17},      {2, 4},       {3, 1},       {511, 45},    {512, 28},    {513, 11},
-        {514, 3},     {515, 1},     {1023, 11},   {1024, 9},    {1025, 5},    {1026, 2},    {1535, 2},
-        {1536, 2},    {1537, 1},    {261120, 15}, {261121, 3},  {261631, 40}, {261632, 31}, {261633, 12},
-        {261634, 4},  {261635, 1},  {262142, 25}, {262143, 45},
+        {0, 70},     {1, 17},     {2, 4},       {3, 1},       {511, 45},    {512, 28},    {513, 11},
+        {514, 3},    {515, 1},    {1023, 11},   {1024, 9},    {1025, 5},    {1026, 2},    {1535, 2},
+        {1536, 2},   {1537, 1},   {261120, 15}, {261121, 3},  {261631, 40}, {261632, 31}, {261633, 12},
+        {261634, 4}, {261635, 1}, {262142, 25}, {262143, 45},
     };
     for (uint32_t i = 0; i < TEXTURE_TEXEL_COUNT; ++i) {
         auto it = expected.find(i);
@@ -146,7 +141,8 @@ protected:
     std::string Write(const char* name, const std::vector<uint8_t>& bytes)
     {
         std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
     std::filesystem::path folder;
@@ -165,7 +161,8 @@ TEST_F(RawFileLoad, LoadsAWholeImageAndRejectsShortOrMissingFiles)
         HeadlessQueueDialogAnswer(path);
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(LoadRawTexture()) << path;
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find("Not an RAW 512X512 file or read error."), std::string::npos)
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("Not an RAW 512X512 file or read error."),
+                  std::string::npos)
             << path;
     }
     EXPECT_EQ(Texture[0], 0x00ABCDEFu);
@@ -187,14 +184,15 @@ TEST_F(RawFileLoad, PipesAndFilesPastTheLimitAreRefusedWithTheirReason)
     std::filesystem::resize_file(over, MAX_RAW_FILE_BYTES + 1);
     std::fill(std::begin(Texture), std::end(Texture), 0x00ABCDEFu);
     alarm(60);
-    for (const auto& [path, reason] : {std::pair{pipe, std::string("a named pipe, not a regular file")},
-                                       std::pair{huge, std::string("larger than 64 MiB")},
-                                       std::pair{over, std::string("larger than 64 MiB")}}) {
+    for (const auto& [path, reason] :
+         {std::pair{pipe, std::string("a named pipe, not a regular file")},
+          std::pair{huge, std::string("larger than 64 MiB")}, std::pair{over, std::string("larger than 64 MiB")}}) {
         HeadlessQueueDialogAnswer(path);
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(LoadRawTexture()) << path;
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "quorvane: " + path + ": " + reason + "\nmessage: Not an RAW 512X512 file or read error.\n");
+        EXPECT_EQ(
+            ::testing::internal::GetCapturedStderr(),
+            "quorvane: could not load " + path + ": " + reason + "\nmessage: Not an RAW 512X512 file or read error.\n");
     }
     alarm(0);
     EXPECT_EQ(Texture[0], 0x00ABCDEFu);
@@ -211,8 +209,19 @@ int Source(int i, int d)
 TEST(ShiftTexture, MovesContentAndSmearsTheUncoveredEdge)
 {
     const int moves[][2] = {
-        {3, 0},   {-3, 0},    {0, 5},  {0, -5},   {7, -2},      {-4, 9},       {511, 0},
-        {0, -511}, {512, 0}, {0, 512}, {600, -600}, {-1000, 1000}, {INT_MAX, INT_MIN},
+        {3, 0},
+        {-3, 0},
+        {0, 5},
+        {0, -5},
+        {7, -2},
+        {-4, 9},
+        {511, 0},
+        {0, -511},
+        {512, 0},
+        {0, 512},
+        {600, -600},
+        {-1000, 1000},
+        {INT_MAX, INT_MIN},
     };
     for (const auto& m : moves) {
         const int dx = m[0], dy = m[1];

@@ -50,9 +50,15 @@ TEST(PortableTrig, Atan2SignedZerosAndAxes)
         long double y, x, angle;
     };
     const Case cases[] = {
-        {0.0L, 1.0L, 0.0L},   {-0.0L, 1.0L, -0.0L},          {0.0L, 0.0L, 0.0L},
-        {0.0L, -0.0L, PORTABLE_PI}, {-0.0L, -1.0L, -PORTABLE_PI}, {1.0L, 0.0L, PORTABLE_PI / 2},
-        {-1.0L, -0.0L, -PORTABLE_PI / 2}, {1.0L, 1.0L, PORTABLE_PI / 4}, {1.0L, -1.0L, 3 * PORTABLE_PI / 4},
+        {0.0L, 1.0L, 0.0L},
+        {-0.0L, 1.0L, -0.0L},
+        {0.0L, 0.0L, 0.0L},
+        {0.0L, -0.0L, PORTABLE_PI},
+        {-0.0L, -1.0L, -PORTABLE_PI},
+        {1.0L, 0.0L, PORTABLE_PI / 2},
+        {-1.0L, -0.0L, -PORTABLE_PI / 2},
+        {1.0L, 1.0L, PORTABLE_PI / 4},
+        {1.0L, -1.0L, 3 * PORTABLE_PI / 4},
     };
     for (const Case& c : cases) {
         const long double a = PortableAtan2(c.y, c.x);

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "scene/fill.h"
+#include "scene/numbers.h"
+#include "scene/random.h"
 #include "scene/vector.h"
 
 namespace {
@@ -123,8 +126,9 @@ TEST(Mat3Inverse, SingularGivesZeros)
 // edges, and NaN and infinities as the "integer indefinite".
 TEST(RoundToInt32, InstructionAndPortableFormAgree)
 {
-    const float cases[] = {0.5f, 1.5f, 2.5f, -0.5f, -1.5f, -2.5f, 0.49999997f, 1e9f, -1e9f, 2147483520.0f,
-                           2147483648.0f, -2147483648.0f, -2147483904.0f, INFINITY, -INFINITY, NAN, 0.0f, -0.0f};
+    const float cases[] = {0.5f,           1.5f,     2.5f,      -0.5f,         -1.5f,         -2.5f,
+                           0.49999997f,    1e9f,     -1e9f,     2147483520.0f, 2147483648.0f, -2147483648.0f,
+                           -2147483904.0f, INFINITY, -INFINITY, NAN,           0.0f,          -0.0f};
     for (float x : cases) EXPECT_EQ(RoundToInt32(x), RoundToInt32Portable(x)) << x;
     EXPECT_EQ(RoundToInt32(2.5f), 2);
     EXPECT_EQ(RoundToInt32(NAN), INT32_MIN);

@@ -7,6 +7,7 @@
 struct HeadlessQueues {
     std::deque<PlatformMessage> messages;
     std::deque<std::string> dialogAnswers;
+    std::deque<std::vector<std::string>> drops;  // one per queued MESSAGE_FILES_DROPPED
 };
 static HeadlessQueues headlessQueues;
 
@@ -14,18 +15,30 @@ void HeadlessQueueMessage(const PlatformMessage& message) { headlessQueues.messa
 
 void HeadlessQueueDialogAnswer(const std::string& path) { headlessQueues.dialogAnswers.push_back(path); }
 
+void HeadlessQueueDrop(const std::vector<std::string>& paths)
+{
+    headlessQueues.drops.push_back(paths);
+    headlessQueues.messages.push_back(PlatformMessage{MESSAGE_FILES_DROPPED, 0, 0, 0});
+}
+
 size_t HeadlessPendingMessages() { return headlessQueues.messages.size(); }
 
-bool HeadlessPeekMessage(PlatformMessage* message) {
+bool HeadlessPeekMessage(PlatformMessage* message)
+{
     if (headlessQueues.messages.empty()) return false;
     *message = headlessQueues.messages.front();
     headlessQueues.messages.pop_front();
+    if (message->kind == MESSAGE_FILES_DROPPED && !headlessQueues.drops.empty()) {
+        PlatformDeliverDrop(std::move(headlessQueues.drops.front()));
+        headlessQueues.drops.pop_front();
+    }
     return true;
 }
 
 // A scripted answer is taken as given, even a missing file: the script may be testing what
 // the reader does with one.
-bool HeadlessOpenFileDialog(std::string& name) {
+bool HeadlessOpenFileDialog(std::string& name)
+{
     if (headlessQueues.dialogAnswers.empty()) return false;
     const std::string answer = headlessQueues.dialogAnswers.front();
     headlessQueues.dialogAnswers.pop_front();
@@ -34,12 +47,15 @@ bool HeadlessOpenFileDialog(std::string& name) {
     return true;
 }
 
-void HeadlessMessageBox(const char* text) {
+void HeadlessMessageBox(const char* text)
+{
     std::fprintf(stderr, "message: %s\n", text != nullptr ? text : "");
     std::fflush(stderr);
 }
 
-void HeadlessReset() {
+void HeadlessReset()
+{
     headlessQueues.messages.clear();
     headlessQueues.dialogAnswers.clear();
+    headlessQueues.drops.clear();
 }

@@ -15,17 +15,31 @@
 extern char** environ;
 
 // Filter patterns are written as on the desktop the program comes from, "*.3ds;*.asc"; both
-// dialog programs want them separated by blanks.
-static std::string BlankSeparatedPatterns(const char* pattern) {
-    std::string patterns = pattern != nullptr ? pattern : "";
-    for (char& c : patterns) {
-        if (c == ';') c = ' ';
+// dialog programs want them separated by blanks. That desktop matches names without regard to
+// case, so that "*.3ds" lists CITY.3DS too, and the users of these files expect it; both dialog
+// programs match case, so every letter becomes a bracket of its two cases, "*.3[dD][sS]".
+static std::string BlankSeparatedPatterns(const char* pattern)
+{
+    std::string patterns;
+    for (const char* p = pattern != nullptr ? pattern : ""; *p != '\0'; ++p) {
+        const char c = *p;
+        if (c == ';') {
+            patterns += ' ';
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            const char lower = static_cast<char>(c | 0x20);
+            patterns += '[';
+            patterns += lower;
+            patterns += static_cast<char>(lower - 0x20);
+            patterns += ']';
+        } else {
+            patterns += c;
+        }
     }
     return patterns;
 }
 
-std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCount,
-                                         const std::string& proposedName) {
+std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCount, const std::string& proposedName)
+{
     std::vector<std::string> arguments{"zenity", "--file-selection"};
     if (!proposedName.empty()) arguments.push_back("--filename=" + proposedName);
     for (int i = 0; i < filterCount; ++i) {
@@ -36,8 +50,8 @@ std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCo
     return arguments;
 }
 
-std::vector<std::string> KdialogArguments(const FileFilter* filters, int filterCount,
-                                          const std::string& proposedName) {
+std::vector<std::string> KdialogArguments(const FileFilter* filters, int filterCount, const std::string& proposedName)
+{
     std::vector<std::string> arguments{"kdialog", "--getopenfilename",
                                        proposedName.empty() ? std::string(".") : proposedName};
     // One "patterns|description" line per filter.
@@ -56,7 +70,8 @@ enum DialogOutcome { DIALOG_CHOSEN, DIALOG_CANCELLED, DIALOG_UNAVAILABLE };
 
 // While the dialog is open the window keeps its picture and takes no input, like the owner
 // of a modal dialog.
-static void ServeWindowDuringDialog() {
+static void ServeWindowDuringDialog()
+{
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     SDL_Event events[32];
@@ -74,7 +89,8 @@ static void ServeWindowDuringDialog() {
 }
 
 // Runs the program without a shell and takes what it prints as the chosen path.
-static DialogOutcome RunDialogProgram(const std::vector<std::string>& arguments, std::string* chosen) {
+static DialogOutcome RunDialogProgram(const std::vector<std::string>& arguments, std::string* chosen)
+{
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -123,19 +139,22 @@ static DialogOutcome RunDialogProgram(const std::vector<std::string>& arguments,
 }
 
 // The dialog programs want an absolute path to propose.
-static std::string AbsoluteName(const std::string& name) {
+static std::string AbsoluteName(const std::string& name)
+{
     if (name.empty() || name.front() == '/') return name;
     char folder[PATH_MAX];
     if (getcwd(folder, sizeof folder) == nullptr) return name;
     return std::string(folder) + "/" + name;
 }
 
-static bool IsExistingFile(const std::string& path) {
+static bool IsExistingFile(const std::string& path)
+{
     struct stat info;
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool SdlOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name) {
+bool SdlOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name)
+{
     const std::string proposed = AbsoluteName(name);
     const std::vector<std::string> candidates[] = {
         ZenityArguments(filters, filterCount, proposed),

@@ -14,6 +14,7 @@ void SdlShutdown();
 void SdlScreenSize(int* width, int* height);
 bool SdlCreateWindow(int clientWidth, int clientHeight, const char* title);
 SDL_Window* SdlMainWindow();
+void SdlSetWindowTitle(const char* title);
 // Puts a rectangle of the window picture on the screen at once.
 void SdlShowRect(const PictureRect& rect);
 // Repaints the whole window from the picture, after an expose or a size change.
@@ -27,7 +28,5 @@ bool SdlOpenFileDialog(const FileFilter* filters, int filterCount, std::string& 
 void SdlMessageBox(const char* text, bool errorIcon);
 
 // The argument vectors of the two dialog programs; proposedName may be empty.
-std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCount,
-                                         const std::string& proposedName);
-std::vector<std::string> KdialogArguments(const FileFilter* filters, int filterCount,
-                                          const std::string& proposedName);
+std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCount, const std::string& proposedName);
+std::vector<std::string> KdialogArguments(const FileFilter* filters, int filterCount, const std::string& proposedName);

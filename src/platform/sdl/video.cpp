@@ -1,5 +1,6 @@
 // SDL2 video: the screen measurement, the one window and the showing of the window picture.
 #include <algorithm>
+#include <clocale>
 
 #include "platform/sdl/sdl_backend.h"
 
@@ -13,15 +14,24 @@ struct SdlVideo {
 static SdlVideo sdlVideo;
 
 // The session-bus library SDL opens for the desktop keeps a buffer to the end of the process by
-// design; the leak checker of the sanitizer build is told so, and nothing else is excused.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// design, and the mesh-format library loses small blocks on some files it refuses; the leak
+// checker of the sanitizer build is told so, and nothing else is excused.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:libassimp.so\n";
+}
 
 // Where the window system cannot report its decorations, a typical title bar is assumed.
 constexpr int ESTIMATED_TITLE_BAR = 32;
 // A window manager frames a new window within a few event turns; with none there is no frame.
 constexpr int BORDER_WAIT_MS = 150;
 
-bool SdlInit() {
+bool SdlInit()
+{
+    // Window titles are UTF-8 ("Quorvane SSE3 — city.3ds — 240 fps"), and the window system's
+    // library converts them by the character type of the C locale, which is plain ASCII until a
+    // program says otherwise. Only the character type is set: numbers keep their C form.
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
     // The first click into an inactive window counts as a click, as on the desktop the program
     // comes from.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -31,7 +41,8 @@ bool SdlInit() {
     return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 
-void SdlShutdown() {
+void SdlShutdown()
+{
     if (sdlVideo.pictureSurface != nullptr) SDL_FreeSurface(sdlVideo.pictureSurface);
     if (sdlVideo.window != nullptr) SDL_DestroyWindow(sdlVideo.window);
     sdlVideo = SdlVideo{};
@@ -40,11 +51,17 @@ void SdlShutdown() {
 
 SDL_Window* SdlMainWindow() { return sdlVideo.window; }
 
+void SdlSetWindowTitle(const char* title)
+{
+    if (sdlVideo.window != nullptr) SDL_SetWindowTitle(sdlVideo.window, title);
+}
+
 // Shows a small decorated window for a moment and reads its frame from the window system.
-static void MeasureBorders(int* left, int* top, int* right, int* bottom) {
+static void MeasureBorders(int* left, int* top, int* right, int* bottom)
+{
     *left = *top = *right = *bottom = 0;
-    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
-                                         SDL_WINDOW_HIDDEN);
+    SDL_Window* probe =
+        SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64, SDL_WINDOW_HIDDEN);
     if (probe == nullptr) {
         *top = ESTIMATED_TITLE_BAR;
         return;
@@ -72,7 +89,8 @@ static void MeasureBorders(int* left, int* top, int* right, int* bottom) {
     }
 }
 
-void SdlScreenSize(int* width, int* height) {
+void SdlScreenSize(int* width, int* height)
+{
     SDL_Rect area{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0) {
         area = SDL_Rect{0, 0, 1920, 1080};
@@ -88,7 +106,8 @@ void SdlScreenSize(int* width, int* height) {
     *height = std::max(0, area.h - top - bottom - 30);
 }
 
-bool SdlCreateWindow(int clientWidth, int clientHeight, const char* title) {
+bool SdlCreateWindow(int clientWidth, int clientHeight, const char* title)
+{
     if (sdlVideo.window != nullptr || clientWidth <= 0 || clientHeight <= 0) return false;
     int x = 0, y = 0;
     if (sdlVideo.measured) {
@@ -96,14 +115,15 @@ bool SdlCreateWindow(int clientWidth, int clientHeight, const char* title) {
         y = sdlVideo.usableArea.y + sdlVideo.borderTop;
     }
     ResetWindowPicture(clientWidth, clientHeight);
-    sdlVideo.pictureSurface = SDL_CreateRGBSurfaceWithFormatFrom(
-        windowPicture.pixels.data(), clientWidth, clientHeight, 32, clientWidth * 4, SDL_PIXELFORMAT_RGB888);
+    sdlVideo.pictureSurface = SDL_CreateRGBSurfaceWithFormatFrom(windowPicture.pixels.data(), clientWidth, clientHeight,
+                                                                 32, clientWidth * 4, SDL_PIXELFORMAT_RGB888);
     if (sdlVideo.pictureSurface == nullptr) {
         ResetWindowPicture(0, 0);
         return false;
     }
     SDL_SetSurfaceBlendMode(sdlVideo.pictureSurface, SDL_BLENDMODE_NONE);
-    sdlVideo.window = SDL_CreateWindow(title != nullptr ? title : "", x, y, clientWidth, clientHeight, SDL_WINDOW_SHOWN);
+    sdlVideo.window =
+        SDL_CreateWindow(title != nullptr ? title : "", x, y, clientWidth, clientHeight, SDL_WINDOW_SHOWN);
     if (sdlVideo.window == nullptr) {
         SDL_FreeSurface(sdlVideo.pictureSurface);
         sdlVideo.pictureSurface = nullptr;
@@ -114,7 +134,8 @@ bool SdlCreateWindow(int clientWidth, int clientHeight, const char* title) {
     return true;
 }
 
-void SdlShowRect(const PictureRect& rect) {
+void SdlShowRect(const PictureRect& rect)
+{
     if (sdlVideo.window == nullptr || rect.width <= 0 || rect.height <= 0) return;
     SDL_Surface* screen = SDL_GetWindowSurface(sdlVideo.window);
     if (screen == nullptr) return;
@@ -124,13 +145,15 @@ void SdlShowRect(const PictureRect& rect) {
     if (target.w > 0 && target.h > 0) SDL_UpdateWindowSurfaceRects(sdlVideo.window, &target, 1);
 }
 
-void SdlRedrawWindow() {
+void SdlRedrawWindow()
+{
     if (sdlVideo.window == nullptr) return;
     // After a size change the old surface is gone; this fetches one of the new size.
     SDL_Surface* screen = SDL_GetWindowSurface(sdlVideo.window);
     if (screen == nullptr) return;
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, (WINDOW_BACKGROUND >> 16) & 0xFF,
-                                            (WINDOW_BACKGROUND >> 8) & 0xFF, WINDOW_BACKGROUND & 0xFF));
+    SDL_FillRect(screen, nullptr,
+                 SDL_MapRGB(screen->format, (WINDOW_BACKGROUND >> 16) & 0xFF, (WINDOW_BACKGROUND >> 8) & 0xFF,
+                            WINDOW_BACKGROUND & 0xFF));
     SDL_BlitSurface(sdlVideo.pictureSurface, nullptr, screen, nullptr);
     SDL_UpdateWindowSurface(sdlVideo.window);
 }

@@ -18,20 +18,24 @@ const FileFilter OBJECT_FILTERS[] = {
 
 using Arguments = std::vector<std::string>;
 
-TEST(FileDialogArguments, Zenity) {
+TEST(FileDialogArguments, Zenity)
+{
     EXPECT_EQ(ZenityArguments(OBJECT_FILTERS, 3, "/home/user/my city.3ds"),
               (Arguments{"zenity", "--file-selection", "--filename=/home/user/my city.3ds",
-                         "--file-filter=3ds objects (*.3ds) | *.3ds", "--file-filter=asc objects (*.asc) | *.asc",
-                         "--file-filter=All objects | *.3ds *.asc"}));
+                         "--file-filter=3ds objects (*.3ds) | *.3[dD][sS]",
+                         "--file-filter=asc objects (*.asc) | *.[aA][sS][cC]",
+                         "--file-filter=All objects | *.3[dD][sS] *.[aA][sS][cC]"}));
     // Nothing chosen yet: no name proposed.
     EXPECT_EQ(ZenityArguments(OBJECT_FILTERS, 1, ""),
-              (Arguments{"zenity", "--file-selection", "--file-filter=3ds objects (*.3ds) | *.3ds"}));
+              (Arguments{"zenity", "--file-selection", "--file-filter=3ds objects (*.3ds) | *.3[dD][sS]"}));
 }
 
-TEST(FileDialogArguments, Kdialog) {
+TEST(FileDialogArguments, Kdialog)
+{
     EXPECT_EQ(KdialogArguments(OBJECT_FILTERS, 3, "/home/user/my city.3ds"),
               (Arguments{"kdialog", "--getopenfilename", "/home/user/my city.3ds",
-                         "*.3ds|3ds objects (*.3ds)\n*.asc|asc objects (*.asc)\n*.3ds *.asc|All objects"}));
+                         "*.3[dD][sS]|3ds objects (*.3ds)\n*.[aA][sS][cC]|asc objects (*.asc)\n"
+                         "*.3[dD][sS] *.[aA][sS][cC]|All objects"}));
     EXPECT_EQ(KdialogArguments(OBJECT_FILTERS, 0, ""), (Arguments{"kdialog", "--getopenfilename", "."}));
 }
 
@@ -43,7 +47,8 @@ namespace {
 // arguments and answers as told by the environment.
 class FileDialogProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = ::testing::TempDir() + "quorvane-dialog-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
@@ -54,12 +59,14 @@ protected:
         existing = folder + "/city.3ds";
         ASSERT_TRUE(PlatformWriteFile(existing.c_str(), "M", 1));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         setenv("PATH", savedPath.c_str(), 1);
         for (const char* name : {"zenity", "kdialog", "arguments", "city.3ds"}) unlink((folder + "/" + name).c_str());
         rmdir(folder.c_str());
     }
-    void InstallProgram(const char* name) {
+    void InstallProgram(const char* name)
+    {
         const std::string script =
             "#!/bin/sh\n"
             "for a in \"$0\" \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_DIALOG_LOG\"\n"
@@ -69,12 +76,14 @@ protected:
         ASSERT_TRUE(PlatformWriteFile(path.c_str(), script.data(), script.size()));
         ASSERT_EQ(chmod(path.c_str(), 0755), 0);
     }
-    static void Answer(const std::string& path, int status) {
+    static void Answer(const std::string& path, int status)
+    {
         setenv("FAKE_DIALOG_ANSWER", path.c_str(), 1);
         setenv("FAKE_DIALOG_STATUS", std::to_string(status).c_str(), 1);
     }
     // The arguments the stand-in was started with, its own name first.
-    Arguments Received() const {
+    Arguments Received() const
+    {
         std::vector<uint8_t> bytes;
         Arguments received;
         if (!PlatformReadFile((folder + "/arguments").c_str(), &bytes)) return received;
@@ -93,7 +102,8 @@ protected:
     std::string folder, savedPath, existing;
 };
 
-TEST_F(FileDialogProgramTest, ZenityAnswersArePathsExitCodesAndMustExist) {
+TEST_F(FileDialogProgramTest, ZenityAnswersArePathsExitCodesAndMustExist)
+{
     InstallProgram("zenity");
     InstallProgram("kdialog");  // never asked while zenity is there
     std::string name;
@@ -115,7 +125,8 @@ TEST_F(FileDialogProgramTest, ZenityAnswersArePathsExitCodesAndMustExist) {
     EXPECT_EQ(name, existing);
 }
 
-TEST_F(FileDialogProgramTest, KdialogServesWhenZenityIsMissing) {
+TEST_F(FileDialogProgramTest, KdialogServesWhenZenityIsMissing)
+{
     InstallProgram("kdialog");
     Answer(existing, 0);
     std::string name;
@@ -124,7 +135,8 @@ TEST_F(FileDialogProgramTest, KdialogServesWhenZenityIsMissing) {
     EXPECT_EQ(Received(), KdialogArguments(OBJECT_FILTERS, 3, ""));
 }
 
-TEST_F(FileDialogProgramTest, WithNeitherProgramTheUserIsToldAndItCancels) {
+TEST_F(FileDialogProgramTest, WithNeitherProgramTheUserIsToldAndItCancels)
+{
     // No display for the message box here, so its text goes to the terminal.
     const char* display = std::getenv("DISPLAY");
     const std::string savedDisplay = display != nullptr ? display : "";

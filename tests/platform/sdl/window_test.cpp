@@ -9,7 +9,8 @@ namespace {
 
 class SdlWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
         ASSERT_TRUE(PlatformInit(false));
@@ -17,15 +18,15 @@ protected:
     void TearDown() override { PlatformShutdown(); }
 
     // Events pushed here come back through the same translation as the window system's own.
-    static bool Translate(SDL_Event event, PlatformMessage* message) {
-        return Push(event) && NextMessage(message);
-    }
-    static bool Push(SDL_Event event) {
+    static bool Translate(SDL_Event event, PlatformMessage* message) { return Push(event) && NextMessage(message); }
+    static bool Push(SDL_Event event)
+    {
         event.common.timestamp = SDL_GetTicks();
         return SDL_PushEvent(&event) == 1;
     }
     // A peek may first meet the marker SDL puts at the end of each poll round, so a few tries.
-    static bool NextMessage(PlatformMessage* message) {
+    static bool NextMessage(PlatformMessage* message)
+    {
         for (int turn = 0; turn < 100; ++turn) {
             if (PlatformPeekMessage(message)) return true;
         }
@@ -33,7 +34,8 @@ protected:
     }
 };
 
-TEST_F(SdlWindowTest, WindowShowsItsPictureOneToOne) {
+TEST_F(SdlWindowTest, WindowShowsItsPictureOneToOne)
+{
     EXPECT_FALSE(PlatformIsHeadless());
     int screenWidth = 0, screenHeight = 0;
     PlatformScreenSize(&screenWidth, &screenHeight);
@@ -69,7 +71,8 @@ TEST_F(SdlWindowTest, WindowShowsItsPictureOneToOne) {
     SDL_FreeSurface(shown);
 }
 
-TEST_F(SdlWindowTest, EventsBecomeMessages) {
+TEST_F(SdlWindowTest, EventsBecomeMessages)
+{
     ASSERT_TRUE(PlatformCreateWindow(64, 48, "Quorvane window test"));
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -1,0 +1,139 @@
+// The habits users bring from other mesh viewers: files dropped on the window, the wheel zoom,
+// Home for the fitted view, Print Screen, the title with file and frame rate, and honest saves.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "render/render.h"
+#include "scene/scene.h"
+
+namespace {
+
+constexpr const char* WINDOW_TITLE = "Quorvane SSE3";
+constexpr double TITLE_PERIOD_SECONDS = 0.5;
+constexpr double SAVED_TEXT_SECONDS = 2.0;
+constexpr int MAX_WHEEL_STEPS = 10;
+
+struct FrameRate {
+    double since = -1;  // start of the current count; negative before the first frame
+    int frames = 0;
+};
+FrameRate frameRate;
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void OpenDroppedFiles()
+{
+    std::vector<std::string> paths;
+    if (!PlatformTakeDroppedFiles(&paths)) return;
+    // The first file that loads replaces the object, as N would; the others join it, as M would.
+    bool replaced = false;
+    for (const std::string& path : paths) {
+        uint32_t added = 0;
+        if (!ReadObjectPath(path, replaced ? READ_ADD : READ_REPLACE, &added)) continue;
+        if (!replaced) sceneMesh.addedVertexCount = 0;
+        replaced = true;
+        RebuildMesh(true);
+    }
+}
+
+void WheelZoom(int steps)
+{
+    // Each step is a press of the zoom key, through the button and its command.
+    const uint16_t key = steps > 0 ? uint16_t(VK_F1_KEY + 2) : uint16_t(VK_F1_KEY + 3);  // F3, F4
+    int count = steps > 0 ? steps : -steps;
+    if (count > MAX_WHEEL_STEPS) count = MAX_WHEEL_STEPS;
+    for (int i = 0; i < count; ++i) {
+        CycleButtonByKey(controlPanel, key);
+        RunPendingCommand();
+    }
+}
+
+void ResetView()
+{
+    // The zoom and angles of start-up, and no drag vector to turn the object away again.
+    viewTransform.zoomScale = float(screenLayout.viewHeight / 2);
+    viewTransform.angleX = viewTransform.angleY = viewTransform.angleZ = 0;
+    inputState.dragVector[0] = inputState.dragVector[1] = 0;
+}
+
+std::string WindowPictureName(const LocalTime& time, int attempt)
+{
+    char name[80];
+    if (attempt > 1)
+        std::snprintf(name, sizeof name, "quorvane-%04d%02d%02d-%02d%02d%02d-%d.png", time.year, time.month, time.day,
+                      time.hour, time.minute, time.second, attempt);
+    else
+        std::snprintf(name, sizeof name, "quorvane-%04d%02d%02d-%02d%02d%02d.png", time.year, time.month, time.day,
+                      time.hour, time.minute, time.second);
+    return name;
+}
+
+void SaveWindowPicture()
+{
+    int width = 0, height = 0;
+    const uint32_t* picture = PlatformWindowPicture(&width, &height);
+    const LocalTime now = PlatformLocalTime();
+    // A second picture within the same second gets a number rather than replacing the first.
+    std::string name = WindowPictureName(now, 1);
+    for (int attempt = 2; PlatformFileExists(name.c_str()) && attempt < 1000; ++attempt)
+        name = WindowPictureName(now, attempt);
+    if (picture == nullptr || !PlatformWritePng(name.c_str(), picture, width, height)) {
+        PlatformMessageBox(("Could not save " + name).c_str(), true);
+        return;
+    }
+    ShowTimedStatusText(("Saved " + name).c_str(), SAVED_TEXT_SECONDS);
+}
+
+void SaveObjectFilesCommand()
+{
+    std::string reason;
+    if (!SaveObjectFiles(sceneMesh, &reason)) {
+        PlatformMessageBox(("Could not save " + reason).c_str(), true);
+        return;
+    }
+    ShowTimedStatusText("Saved object.3ds and object.asc", SAVED_TEXT_SECONDS);
+}
+
+bool SaveObjectAs(const std::string& path)
+{
+    // A frame first, so that the positions are those of the object as it now stands, even when
+    // the last message changed it after the last frame.
+    RenderFrame(CurrentFrameSettings());
+    std::string reason;
+    if (SaveMeshAs(sceneMesh, path, &reason)) return true;
+    PlatformErrorLine("could not save " + path + ": " + reason);
+    return false;
+}
+
+std::string WindowTitleText(const std::string& fileName, int framesPerSecond)
+{
+    std::string title = WINDOW_TITLE;
+    if (!fileName.empty()) title += " \u2014 " + BaseName(fileName);
+    return title + " \u2014 " + std::to_string(framesPerSecond) + " fps";
+}
+
+void UpdateWindowTitle()
+{
+    const double now = PlatformSeconds();
+    if (frameRate.since < 0) {
+        frameRate = FrameRate{now, 0};
+        return;
+    }
+    ++frameRate.frames;
+    const double elapsed = now - frameRate.since;
+    if (elapsed < TITLE_PERIOD_SECONDS) return;
+    const int rate = int(frameRate.frames / elapsed + 0.5);
+    const std::string title = WindowTitleText(keptFileImage.valid ? keptFileImage.name : std::string(), rate);
+    PlatformSetWindowTitle(title.c_str());
+    frameRate = FrameRate{now, 0};
+}
+
+void ResetWindowTitle() { frameRate = FrameRate{}; }

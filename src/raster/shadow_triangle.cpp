@@ -1,0 +1,72 @@
+// The shadow triangle: pixels not yet marked in the stencil are darkened once and marked, no depth.
+#include <cstdint>
+
+#include "raster/raster.h"
+#include "raster/shadow_bytes.h"
+#include "raster/triangle_setup.h"
+
+namespace {
+
+struct ShadowCorner {
+    int32_t x, y;
+};
+
+// 16.16: x * 65536. The product is formed in 64 bits, since corners 32768 or more apart
+// overflow 32; the quotient and the edge positions stay in 64 bits so that one-row edges, whose
+// slope is the whole difference, step without wrapping.
+int64_t ShadowSlope(int32_t dx, int32_t dy) { return dy == 0 ? 0 : int64_t(dx) * 65536 / dy; }
+
+}  // namespace
+
+void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t darkening, uint8_t* stencil,
+                        uint32_t* frameBuffer, int width, int height, int32_t rowMin, int32_t rowMax)
+{
+    // Row 0 is never shadowed: the backdrop starts at row 1.
+    const int32_t firstRow = rowMin > 1 ? rowMin : 1, endRow = rowMax < height ? rowMax : height;
+    ShadowCorner p0{ScreenX(a), ScreenY(a)}, p1{ScreenX(b), ScreenY(b)}, p2{ScreenX(c), ScreenY(c)};
+    SortByRow(p0, p1, p2);
+    if ((p0.x < 0 && p1.x < 0 && p2.x < 0) || (p0.y < 0 && p1.y < 0 && p2.y < 0)) return;
+    // Nothing of a triangle wholly above or below the rows can be drawn.
+    if (firstRow >= endRow || OutsideRows(p0.y, p1.y, p2.y, firstRow, endRow)) return;
+    const int64_t s01 = ShadowSlope(p1.x - p0.x, p1.y - p0.y);
+    const int64_t s02 = ShadowSlope(p2.x - p0.x, p2.y - p0.y);
+    const int64_t s12 = ShadowSlope(p2.x - p1.x, p2.y - p1.y);
+
+    auto span = [&](int32_t y, int64_t xa, int64_t xb) {
+        int32_t xl = int32_t(xa >> 16), xr = int32_t(xb >> 16);
+        if (xl == xr) return;
+        if (xl > xr) {
+            const int32_t t = xl;
+            xl = xr;
+            xr = t;
+        }
+        if (xl >= width || xr <= 0) return;
+        if (xl < 0) xl = 0;
+        if (xr > width) xr = width;
+        const size_t row = size_t(y) * size_t(width);
+        for (int32_t x = xl; x < xr; ++x) {
+            if (stencil[row + x] != 0) continue;
+            frameBuffer[row + x] = shadow_bytes::SubtractSaturated(frameBuffer[row + x], darkening);
+            stencil[row + x] = 1;
+        }
+    };
+    // Rows above the first drawn row only move the edges, by whole multiples of their slopes, which
+    // in 64 bits is the same as stepping row by row; the walk ends at the last row drawn.
+    auto half = [&](int32_t yFrom, int32_t yTo, int64_t& xa, int64_t sa, int64_t& xb, int64_t sb) {
+        if (yFrom < firstRow && yTo > yFrom) {
+            const int64_t skipped = (yTo < firstRow ? yTo : firstRow) - yFrom;
+            xa += sa * skipped;
+            xb += sb * skipped;
+            yFrom += int32_t(skipped);
+        }
+        for (int32_t y = yFrom; y < yTo && y < endRow; ++y) {
+            span(y, xa, xb);
+            xa += sa;
+            xb += sb;
+        }
+    };
+    int64_t xa = int64_t(p0.x) * 65536, xb = xa;
+    half(p0.y, p1.y, xa, s02, xb, s01);
+    xb = int64_t(p1.x) * 65536;
+    half(p1.y, p2.y, xa, s02, xb, s12);
+}

@@ -1,0 +1,145 @@
+// The depth-peeling mode: coverage counts, one fragment array for the frame, and the two passes of each quadrant on four threads of its own.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "render/lit_faces.h"
+#include "render/modes.h"
+#include "scene/lights.h"
+#include "scene/scene.h"
+#include "scene/textures.h"
+
+FragmentArray fragmentArray;
+
+namespace {
+
+// A pixel without a run.
+constexpr uint32_t NO_RUN = 0xFFFFFFFF;
+
+struct QuadrantJob {
+    const FrameContext* frame;
+    FragmentRuns runs;
+    int quadrant;
+};
+
+void PeelQuadrantThread(void* argument)
+{
+    const QuadrantJob* job = static_cast<const QuadrantJob*>(argument);
+    PeelQuadrant(*job->frame, job->runs, job->quadrant);
+}
+
+// The counting and the runs' layout go in bands of rows. Runs lie in pixel order, so each band's
+// slots follow those of the bands above it.
+struct PeelBands {
+    const FrameContext* frame;
+    uint64_t slots[PASS_THREADS];  // the sum of each band's counts
+    uint64_t first[PASS_THREADS];  // the first slot of each band
+    float* depths;
+};
+
+void CountBand(void* context, int band, uint32_t rowMin, uint32_t rowMax)
+{
+    PeelBands& bands = *static_cast<PeelBands*>(context);
+    const FrameContext& frame = *bands.frame;
+    const ViewTargets& view = frame.targets;
+    uint8_t* counts = frame.buffers.coverageCounts;
+    const size_t begin = size_t(rowMin) * view.width, end = size_t(rowMax) * view.width;
+    std::memset(counts + begin, 0, end - begin);
+    const SceneMesh& mesh = frame.mesh;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const FaceHandOver h = FormFace(mesh.viewVertices, mesh.faces[f]);
+        CountCoverage(h.a.point, h.b.point, h.c.point, counts, view.width, view.height, int32_t(rowMin),
+                      int32_t(rowMax));
+    }
+    uint64_t sum = 0;
+    for (size_t p = begin; p < end; ++p) sum += counts[p];
+    bands.slots[band] = sum;
+}
+
+// Every slot starts empty; each pixel with a count gets the first slot of its run.
+void LayOutBand(void* context, int band, uint32_t rowMin, uint32_t rowMax)
+{
+    const PeelBands& bands = *static_cast<const PeelBands*>(context);
+    const FrameContext& frame = *bands.frame;
+    // The limit keeps every slot index within 32 bits.
+    uint32_t next = uint32_t(bands.first[band]);
+    std::fill_n(bands.depths + next, bands.slots[band], std::bit_cast<float>(EMPTY_FRAGMENT_BITS));
+    const uint8_t* counts = frame.buffers.coverageCounts;
+    uint32_t* offsets = frame.buffers.secondDepthBuffer;
+    const size_t width = frame.targets.width;
+    for (size_t p = size_t(rowMin) * width; p < size_t(rowMax) * width; ++p) {
+        offsets[p] = counts[p] != 0 ? next : NO_RUN;
+        next += counts[p];
+    }
+}
+
+// The array is refused past the limit as a failed allocation would be; the box is shown once and
+// not again until an allocation has succeeded, so a picture too deep for memory does not bring
+// up one box a frame.
+float* AllocateFragments(uint64_t slots)
+{
+    const uint64_t bytes = slots * sizeof(float);
+    void* block = bytes <= FRAGMENT_ARRAY_LIMIT_BYTES ? PlatformAllocate(size_t(bytes)) : nullptr;
+    if (block == nullptr) {
+        if (!fragmentArray.failureShown) PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
+        fragmentArray.failureShown = true;
+        return nullptr;
+    }
+    fragmentArray.failureShown = false;
+    return static_cast<float*>(block);
+}
+
+}  // namespace
+
+void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadrant)
+{
+    const ViewTargets& view = frame.targets;
+    const RasterBand band = WorkerBand(FOUR_QUADRANTS, quadrant, view.width, view.height);
+    const SceneMesh& mesh = frame.mesh;
+    // Every run of the quadrant is complete before any of its fragments is shaded.
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const FaceHandOver h = FormFace(mesh.viewVertices, mesh.faces[f]);
+        InsertFragments(h.a.point, h.b.point, h.c.point, h.a.floatDepth, h.b.floatDepth, h.c.floatDepth, band, runs,
+                        view.width, view.height);
+    }
+    ForEachLitFace(mesh, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
+        ShadeFragments(a, b, c, band, runs, Texture, sceneLights.pixelLights, view.frameBuffer, view.width,
+                       view.height);
+    });
+}
+
+void DrawDepthPeeled(FrameContext& frame)
+{
+    fragmentArray.lastBytes = 0;
+    PeelBands bands = {&frame, {}, {}, nullptr};
+    RunInRanges(frame.targets.height, CountBand, &bands);
+    uint64_t total = 0;
+    for (int i = 0; i < PASS_THREADS; ++i) {
+        bands.first[i] = total;
+        total += bands.slots[i];
+    }
+    if (total == 0) return;
+    float* depths = AllocateFragments(total);
+    if (depths == nullptr) return;
+    fragmentArray.depths = bands.depths = depths;
+    fragmentArray.slots = total;
+    fragmentArray.lastBytes = total * sizeof(float);
+    RunInRanges(frame.targets.height, LayOutBand, &bands);
+
+    const FragmentRuns runs = {frame.buffers.coverageCounts, frame.buffers.secondDepthBuffer, depths};
+    QuadrantJob jobs[4];
+    ThreadJob threads[4];
+    for (int q = 0; q < 4; ++q) {
+        jobs[q] = {&frame, runs, q};
+        threads[q] = {PeelQuadrantThread, &jobs[q], -1};
+    }
+    PlatformRunThreads(threads, 4);
+}
+
+void ReleaseFragmentDepths(FrameContext&)
+{
+    if (fragmentArray.depths != nullptr) PlatformRelease(fragmentArray.depths);
+    fragmentArray.depths = nullptr;
+    fragmentArray.slots = 0;
+}

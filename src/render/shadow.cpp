@@ -1,0 +1,154 @@
+// The shadow mode: the textured backdrop, every face's shadow cast from the spot onto it, and the spot-lit corners of the Gouraud faces.
+#include <cstring>
+
+#include "raster/raster.h"
+#include "raster/triangle_setup.h"
+#include "render/modes.h"
+#include "scene/lights.h"
+#include "scene/textures.h"
+
+namespace {
+
+// x + centre saturated to 16 bits. The rounding is that of a screen position, to nearest even,
+// and a coordinate far beyond the 16-bit range stays on its own side rather than turning into
+// the conversion's "indefinite" value on the other.
+int16_t ShadowCoordinate(float s, int32_t centre)
+{
+    constexpr float FAR = 1.0e9f;
+    if (s > FAR) s = FAR;
+    if (s < -FAR) s = -FAR;
+    return SaturateToInt16(RoundToInt32(s) + centre);
+}
+
+// A corner's shadow point depends on its vertex alone. When the mesh's vertices fit, each
+// vertex's point is formed once, into the part of the shadow layer after the stencil, and the
+// bands of rows read it from there; otherwise every band forms each corner's point itself. A
+// pixel's shadow depends only on the faces that cover it, not on which marks it first.
+struct ShadowPoints {
+    const FrameContext* frame;
+    uint32_t* cache;  // one ScreenPoint a vertex, or null
+};
+
+uint32_t* ShadowPointCache(const FrameContext& frame)
+{
+    const size_t pixels = size_t(frame.targets.width) * frame.targets.height;
+    const size_t room = 3 * pixels / sizeof(ScreenPoint);
+    return frame.mesh.vertexCount <= room ? reinterpret_cast<uint32_t*>(frame.buffers.shadowLayer + pixels) : nullptr;
+}
+
+void FormShadowPoints(void* context, int, uint32_t begin, uint32_t end)
+{
+    const ShadowPoints& points = *static_cast<const ShadowPoints*>(context);
+    const FrameContext& frame = *points.frame;
+    const int32_t cx = frame.view.screenCentre[0], cy = frame.view.screenCentre[1];
+    for (uint32_t v = begin; v < end; ++v)
+        points.cache[v] =
+            ShadowPoint(frame.mesh.viewVertices[v], sceneLights.spotPosition, sceneLights.lightDirection, cx, cy);
+}
+
+void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
+{
+    const ShadowPoints& points = *static_cast<const ShadowPoints*>(context);
+    const FrameContext& frame = *points.frame;
+    const uint32_t* cache = points.cache;
+    const int32_t rowMin = int32_t(begin), rowMax = int32_t(end);
+    const ViewTargets& view = frame.targets;
+    DrawBackdrop(view, Texture, {int16_t(rowMin), int16_t(rowMax), 0, int16_t(view.width)});
+    uint8_t* stencil = frame.buffers.shadowLayer;
+    std::memset(stencil + size_t(rowMin) * view.width, 0, size_t(rowMax - rowMin) * view.width);
+    const SceneMesh& mesh = frame.mesh;
+    const int32_t cx = frame.view.screenCentre[0], cy = frame.view.screenCentre[1];
+    auto point = [&](int32_t v) {
+        return cache ? cache[v]
+                     : ShadowPoint(mesh.viewVertices[v], sceneLights.spotPosition, sceneLights.lightDirection, cx, cy);
+    };
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const Face& face = mesh.faces[f];
+        DrawShadowTriangle(point(face.a), point(face.b), point(face.c), SHADOW_DARKEN, stencil, view.frameBuffer,
+                           view.width, view.height, rowMin, rowMax);
+    }
+}
+
+// s^(2^count), by repeated squaring.
+float Squared(float s, int count)
+{
+    for (int i = 0; i < count; ++i) s = s * s;
+    return s;
+}
+
+}  // namespace
+
+void DrawBackdrop(const ViewTargets& view, const uint32_t* texture, RasterBand band)
+{
+    // u runs from 1 to 511 down the view and v from 1 to 511 across it.
+    const int16_t w = int16_t(view.width), h = int16_t(view.height);
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    const ScreenPoint topLeft = MakeScreenPoint(1, 1), topRight = MakeScreenPoint(w, 1),
+                      bottomLeft = MakeScreenPoint(1, h), bottomRight = MakeScreenPoint(w, h);
+    const TexCoord atTopLeft{1, 1}, atTopRight{1, 511}, atBottomLeft{511, 1}, atBottomRight{511, 511};
+    MappedTriangle(topLeft, topRight, bottomLeft, atTopLeft, atTopRight, atBottomLeft, BACKDROP_DEPTH, BACKDROP_DEPTH,
+                   BACKDROP_DEPTH, band, texture, view.frameBuffer, depth, view.width);
+    MappedTriangle(topRight, bottomRight, bottomLeft, atTopRight, atBottomRight, atBottomLeft, BACKDROP_DEPTH,
+                   BACKDROP_DEPTH, BACKDROP_DEPTH, band, texture, view.frameBuffer, depth, view.width);
+}
+
+ScreenPoint ShadowPoint(const Vec3f& v, const float spot[4], const float light[4], int32_t centreX, int32_t centreY)
+{
+    // d: the unit direction from the spot to the corner, over x, y and z alone.
+    const lanes::Vec4 d =
+        lanes::Normalize3Fast(lanes::Sub(lanes::FromVec3(v), lanes::Set(spot[0], spot[1], spot[2], 0)));
+    const float dx = lanes::Lane(d, 0), dy = lanes::Lane(d, 1), dz = lanes::Lane(d, 2);
+    // Row k of the shadow matrix is light[k] * (dx, dy, dz, 1) with t on its diagonal; the point
+    // is vx*row0 + vy*row1 + vz*row2 + row3, summed left to right. Only x and y are needed.
+    const float t = ((light[0] * dx + light[1] * dy) + light[2] * dz) + light[3] * 1.0f;
+    const float sx = ((v.x * (light[0] * dx + t) + v.y * (light[1] * dx)) + v.z * (light[2] * dx)) + light[3] * dx;
+    const float sy = ((v.x * (light[0] * dy) + v.y * (light[1] * dy + t)) + v.z * (light[2] * dy)) + light[3] * dy;
+    return MakeScreenPoint(ShadowCoordinate(sx, centreX), ShadowCoordinate(sy, centreY));
+}
+
+void DrawBackdropAndShadows(FrameContext& frame)
+{
+    ShadowPoints points = {&frame, ShadowPointCache(frame)};
+    if (points.cache != nullptr) RunInRanges(frame.mesh.vertexCount, FormShadowPoints, &points);
+    RunInRanges(frame.targets.height, DrawShadowBand, &points);
+}
+
+ShadedCorner SpotCorner(const Vec3f& screenPosition, const Vec3f& normal, int16_t depth, const ShadeLight& light,
+                        const float spot[4])
+{
+    Vec3f d = {spot[0] - screenPosition.x, spot[1] - screenPosition.y, spot[2] - screenPosition.z};
+    VecNormalizeFast(d);
+    const float cosine = (normal.x * d.x + normal.y * d.y) + normal.z * d.z;
+    const float f = cosine > 0.0f ? cosine : 0.0f;
+    const float g = Squared(f, 5);  // f^32
+    // K, D and S are the light's first, second and third colours; value i of each makes c_i.
+    uint16_t c[3];
+    for (int i = 0; i < 3; ++i) {
+        float value = (g * float(light.colourC[i]) + float(light.colourA[i])) + f * float(light.colourB[i]);
+        if (value > 255.0f) value = 255.0f;
+        c[i] = uint16_t(RoundToInt32(value));
+    }
+    // Red from c_2, green from c_1, blue from c_3.
+    return {c[2], c[0], c[1], depth};
+}
+
+void DrawSpotFaces(const FrameContext& frame, RasterBand band)
+{
+    const SceneMesh& mesh = frame.mesh;
+    const ViewTargets& view = frame.targets;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    const ShadeLight& light = sceneLights.shadeLights[0];
+    const float* spot = sceneLights.spotPosition;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const Face& face = mesh.faces[f];
+        const FaceHandOver h = FormFace(mesh.viewVertices, face);
+        // The rasteriser skips a face wholly above or below the band; its corners are not needed.
+        if (OutsideRows(ScreenY(h.a.point), ScreenY(h.b.point), ScreenY(h.c.point), band.yMin, band.yMax)) continue;
+        auto corner = [&](int32_t v, const CornerHandOver& c) {
+            return SpotCorner(mesh.viewVertices[v], mesh.viewVertexNormals[v], c.depth, light, spot);
+        };
+        const ShadedCorner a = corner(face.a, h.a), b = corner(face.b, h.b), c = corner(face.c, h.c);
+        // The corners are taken a, b, c and handed over c, b, a.
+        GouraudTriangle(h.c.point, h.b.point, h.a.point, c, b, a, band, view.frameBuffer, depth, view.width);
+    }
+}

@@ -1,0 +1,49 @@
+// The numeric helpers every subsystem uses: the fast reciprocals, rounding to integers and
+// saturation to 16 bits, each the same bits on every machine.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The fast reciprocal and reciprocal square root. Hardware estimates differ between processor
+// makers, so both are the correctly rounded float operations: far inside the 1.5 x 2^-12 error
+// the pictures are allowed, and the same bits on every machine.
+inline float FastReciprocal(float x) { return 1.0f / x; }
+inline float FastReciprocalSqrt(float x) { return 1.0f / std::sqrt(x); }
+
+// Float to int32 rounded to nearest, ties to even, as the processor's conversion does it:
+// NaN and values outside the int32 range give INT32_MIN (the x86 "integer indefinite"). The
+// conversion instruction itself where there is one (no library call on the per-pixel paths),
+// the library's rounding otherwise; both give the same value.
+inline int32_t RoundToInt32Portable(float x)
+{
+    if (!(x >= -2147483648.0f && x < 2147483648.0f)) return INT32_MIN;
+    return static_cast<int32_t>(std::nearbyint(x));
+}
+inline int32_t RoundToInt32(float x)
+{
+#if defined(__SSE2__)
+    return _mm_cvtss_si32(_mm_set_ss(x));
+#else
+    return RoundToInt32Portable(x);
+#endif
+}
+
+inline int16_t SaturateToInt16(int32_t v)
+{
+    return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+}
+
+// A screen coordinate rounded to nearest-even and saturated to 16 bits. Values past the int32
+// range saturate to the side they lie on (a zoomed-in vertex far to the right stays right);
+// NaN gives -32768.
+inline int16_t RoundSaturateToInt16(float x)
+{
+    if (x >= 32767.0f) return 32767;
+    if (!(x > -32768.0f)) return -32768;
+    return SaturateToInt16(RoundToInt32(x));
+}
