@@ -57,7 +57,7 @@ bench: build
 # program's tables of the same meshes (`make bench-llvmpipe ONLY=teapot`). Its packages are
 # installed by this target alone.
 bench-llvmpipe: deps
-	@bench/llvmpipe/install-deps.sh
+	@tools/install-deps.sh libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
 	cmake -S . -B $(LLVMPIPE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_LLVMPIPE_BENCH=ON
 	cmake --build $(LLVMPIPE_BUILD) -j $(JOBS) --target quorvane_llvmpipe_bench quorvane_bench
 	LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 $(LLVMPIPE_BUILD)/quorvane_llvmpipe_bench $(ONLY)

@@ -2,11 +2,13 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 set -euo pipefail
 
+# With arguments, those packages instead of the project's own (the llvmpipe comparison's, say).
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libsdl2-dev libx11-dev libpng-dev libassimp-dev libgtest-dev libgmock-dev
   xvfb xdotool x11-apps x11-utils
 )
+if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do
