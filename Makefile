@@ -49,9 +49,9 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_3ds fuzz_asc fuzz_assimp
 	tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# `make bench ONLY=heart` runs the tables of one mesh.
+# `make bench ONLY=heart` runs the tables of one mesh, and `MODES=0,2` only those modes of them.
 bench: build
-	$(BUILD)/quorvane_bench $(ONLY)
+	$(BUILD)/quorvane_bench "$(ONLY)" $(MODES)
 
 # Mesa's software rasteriser on the same meshes and view, with two rasteriser threads, then this
 # program's tables of the same meshes (`make bench-llvmpipe ONLY=teapot`). Its packages are

@@ -1,4 +1,5 @@
 // Benchmarks: frame rates and mesh-operation times on a headless 1920x1080 screen (make bench).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -158,7 +159,20 @@ SplitMs FrameSplitMs(int mode)
     return {sum.frame * k, sum.clears * k, sum.transform * k, sum.faces * k, sum.overlays * k, sum.present * k};
 }
 
-void RunFrameTable(const FrameTable& table)
+// The modes a second argument names ("0,2,15"), or every mode of the table.
+bool ModeChosen(const std::string& modes, int mode)
+{
+    if (modes.empty()) return true;
+    size_t at = 0;
+    while (at <= modes.size()) {
+        const size_t comma = std::min(modes.find(',', at), modes.size());
+        if (modes.substr(at, comma - at) == std::to_string(mode)) return true;
+        at = comma + 1;
+    }
+    return false;
+}
+
+void RunFrameTable(const FrameTable& table, const std::string& modes)
 {
     if (!BuildBenchMesh(table.mesh)) {
         std::printf("frame   %s could not be built\n", MESHES[table.mesh].name);
@@ -167,7 +181,8 @@ void RunFrameTable(const FrameTable& table)
     RebuildMesh(true);
     double flatMs = 0;
     for (int mode : table.modes) {
-        if (table.split) {
+        if (!ModeChosen(modes, mode)) continue;
+        if (table.split || std::getenv("QUORVANE_BENCH_SPLIT")) {
             const SplitMs t = FrameSplitMs(mode);
             std::printf("frame   mode %2d %-30.30s ", mode, ModeTitle(mode));
             PrintMesh(table.mesh);
@@ -283,9 +298,12 @@ void RunEditHandles()
 
 // With an argument, only the tables whose mesh name contains it run ("heart", "10^6", "teapot",
 // "sphere", ".asc" for the loads, "rebuild" for the mesh operations, "tools" for the mesh tools).
+// A second argument keeps the frame tables to the modes it lists: "4000 0,2,15".
+// QUORVANE_BENCH_SPLIT=1 splits the frame time of every table into its steps.
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
+    const std::string modes = argc > 2 ? argv[2] : "";
     auto chosen = [&only](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
     if (!StartBenchScreen()) {
         std::fprintf(stderr, "the headless platform, the screen buffers or the window could not be set up\n");
@@ -299,7 +317,7 @@ int main(int argc, char** argv)
     }
     BuildBenchMaps();
     for (const FrameTable& table : FRAME_TABLES)
-        if (chosen(MESHES[table.mesh].name)) RunFrameTable(table);
+        if (chosen(MESHES[table.mesh].name)) RunFrameTable(table, modes);
     if (chosen("teapot")) RunTeapot();
     if (chosen("editor")) RunEditHandles();
     for (BenchMesh which : OPERATION_MESHES)

@@ -191,6 +191,19 @@ void DrawGouraudFaces(const FrameContext& frame, RasterBand band)
     });
 }
 
+void DrawSpotFaces(const FrameContext& frame, RasterBand band)
+{
+    const uint32_t* values = frame.handOver.values;
+    const ViewTargets& view = frame.targets;
+    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
+    // The corners are taken a, b, c and handed over c, b, a.
+    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
+        GouraudTriangle(f.h.c.point, f.h.b.point, f.h.a.point, ShadedCornerOf(f.h.c, values[face.c]),
+                        ShadedCornerOf(f.h.b, values[face.b]), ShadedCornerOf(f.h.a, values[face.a]), band,
+                        view.frameBuffer, depth, view.width);
+    });
+}
+
 // What the map modes' face loops read besides the faces: the frame's picture and integer depths,
 // the texture coordinates and the per-vertex values of the hand-over.
 struct FaceLoopInputs {

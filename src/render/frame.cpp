@@ -209,6 +209,11 @@ void FormHandOver(const HandOverJob& job)
             vertexHandOver.values[i] = uint32_t(uint16_t(t.u)) | uint32_t(uint16_t(t.v)) << 16;
         }
         break;
+    case VERTEX_SPOT:
+        for (uint32_t i = job.begin; i < job.end; ++i)
+            vertexHandOver.values[i] =
+                SpotColour(p[i], normals[i], sceneLights.shadeLights[0], sceneLights.spotPosition);
+        break;
     default: break;
     }
 }

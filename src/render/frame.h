@@ -75,11 +75,10 @@ void DrawBackdrop(const ViewTargets& view, const uint32_t* texture, RasterBand b
 // t*v + (P.v)*d with d the unit direction from the spot and P the main light direction, formed
 // through the rows of the 4x4 shadow matrix, rounded and moved by the centre.
 ScreenPoint ShadowPoint(const Vec3f& v, const float spot[4], const float light[4], int32_t centreX, int32_t centreY);
-// A corner's colour in the spot light, from its screen position: the constant, diffuse and
+// A vertex's colour in the spot light, from its screen position: the constant, diffuse and
 // highlight colours of the light, red from its second values, green from its first, blue from
-// its third.
-ShadedCorner SpotCorner(const Vec3f& screenPosition, const Vec3f& normal, int16_t depth, const ShadeLight& light,
-                        const float spot[4]);
+// its third; packed as a ShadingMap texel, blue in the low byte, then green, then red.
+uint32_t SpotColour(const Vec3f& screenPosition, const Vec3f& normal, const ShadeLight& light, const float spot[4]);
 
 // ---- The fur mode ----
 

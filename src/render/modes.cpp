@@ -13,7 +13,7 @@ constexpr uint32_t WHITE = 0xFFFFFFFF;
 // the per-vertex value of the hand-over and the binning of the faces (none where left out).
 const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
     {"Shadow + spot light                 ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, DrawBackdropAndShadows, nullptr,
-     DrawSpotFaces, nullptr},
+     DrawSpotFaces, nullptr, VERTEX_SPOT, BIN_FACES},
     {"Flat Shading                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFaces,
      nullptr, NO_VERTEX_VALUE, BIN_FACES_FLAT_COLOURS},
     {"Gouraud Shading                     ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr,

@@ -13,6 +13,7 @@ enum VertexValue : uint8_t {
     POSITIONS_ONLY,  // no corners either: the draw reads the screen positions alone
     VERTEX_SHADE,  // the ShadingMap texel of the normal (the Gouraud modes)
     VERTEX_ENVIRONMENT,  // the normal's environment coordinate, a TexCoord
+    VERTEX_SPOT,  // the vertex's colour in the spot light (the shadow mode), packed as a ShadingMap texel
 };
 struct VertexHandOver {
     CornerHandOver* corners = nullptr;

@@ -113,8 +113,7 @@ void DrawBackdropAndShadows(FrameContext& frame)
     RunInRanges(frame.targets.height, DrawShadowBand, &points);
 }
 
-ShadedCorner SpotCorner(const Vec3f& screenPosition, const Vec3f& normal, int16_t depth, const ShadeLight& light,
-                        const float spot[4])
+uint32_t SpotColour(const Vec3f& screenPosition, const Vec3f& normal, const ShadeLight& light, const float spot[4])
 {
     Vec3f d = {spot[0] - screenPosition.x, spot[1] - screenPosition.y, spot[2] - screenPosition.z};
     VecNormalizeFast(d);
@@ -122,33 +121,13 @@ ShadedCorner SpotCorner(const Vec3f& screenPosition, const Vec3f& normal, int16_
     const float f = cosine > 0.0f ? cosine : 0.0f;
     const float g = Squared(f, 5);  // f^32
     // K, D and S are the light's first, second and third colours; value i of each makes c_i.
-    uint16_t c[3];
+    uint32_t c[3];
     for (int i = 0; i < 3; ++i) {
         float value = (g * float(light.colourC[i]) + float(light.colourA[i])) + f * float(light.colourB[i]);
         if (value > 255.0f) value = 255.0f;
+        // 0 .. 255; the conversion's value for a NaN (a broken normal) wraps to 0 in 16 bits.
         c[i] = uint16_t(RoundToInt32(value));
     }
     // Red from c_2, green from c_1, blue from c_3.
-    return {c[2], c[0], c[1], depth};
-}
-
-void DrawSpotFaces(const FrameContext& frame, RasterBand band)
-{
-    const SceneMesh& mesh = frame.mesh;
-    const ViewTargets& view = frame.targets;
-    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    const ShadeLight& light = sceneLights.shadeLights[0];
-    const float* spot = sceneLights.spotPosition;
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        const Face& face = mesh.faces[f];
-        const FaceHandOver h = FormFace(mesh.viewVertices, face);
-        // The rasteriser skips a face wholly above or below the band; its corners are not needed.
-        if (OutsideRows(ScreenY(h.a.point), ScreenY(h.b.point), ScreenY(h.c.point), band.yMin, band.yMax)) continue;
-        auto corner = [&](int32_t v, const CornerHandOver& c) {
-            return SpotCorner(mesh.viewVertices[v], mesh.viewVertexNormals[v], c.depth, light, spot);
-        };
-        const ShadedCorner a = corner(face.a, h.a), b = corner(face.b, h.b), c = corner(face.c, h.c);
-        // The corners are taken a, b, c and handed over c, b, a.
-        GouraudTriangle(h.c.point, h.b.point, h.a.point, c, b, a, band, view.frameBuffer, depth, view.width);
-    }
+    return c[2] | c[0] << 8 | c[1] << 16;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -14,47 +15,27 @@
 #include "scene/random.h"
 #include "scene/textures.h"
 #include "test_mesh.h"
+#include "view_fixture.h"
 
 namespace {
 
 // RenderFrame over a small view with exact-size buffers of the test's own, so the sanitizer
 // build catches any write past the view.
-class ModesTest : public testing::Test {
+class ModesTest : public ViewFixture<128, 96> {
 protected:
     static constexpr uint16_t W = 128, H = 96;
-    static constexpr uint32_t PIXELS = uint32_t(W) * H;
-
-    std::vector<uint32_t> frame = std::vector<uint32_t>(PIXELS), depth = std::vector<uint32_t>(4 * PIXELS),
-                          secondDepth = std::vector<uint32_t>(PIXELS);
 
     void SetUp() override
     {
-        ASSERT_TRUE(PlatformInit(true));
-        savedLayout_ = screenLayout;
-        savedBuffers_ = screenBuffers;
-        savedView_ = viewTransform;
+        ViewFixture::SetUp();
         ResetControlPanel(controlPanel);
-
-        screenLayout.viewWidth = W;
-        screenLayout.viewHeight = H;
-        screenBuffers.frameBuffer = frame.data();
-        screenBuffers.depthBuffer = depth.data();
-        screenBuffers.secondDepthBuffer = secondDepth.data();
-        viewTransform = ViewTransform{};
-        viewTransform.zoomScale = H / 2;
-        viewTransform.screenCentre[0] = W / 2;
-        viewTransform.screenCentre[1] = H / 2;
     }
 
     void TearDown() override
     {
         if (ownsSceneMesh_) ReleaseMeshArrays(sceneMesh, false);
-        sceneMesh = SceneMesh{};
-        screenLayout = savedLayout_;
-        screenBuffers = savedBuffers_;
-        viewTransform = savedView_;
         ResetControlPanel(controlPanel);
-        PlatformShutdown();
+        ViewFixture::TearDown();
     }
 
     // The maps as start-up leaves them, with a fixed generator state for the random bumps.
@@ -118,7 +99,6 @@ protected:
 
     static void SetMode(int mode) { controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode); }
     ViewTargets View() { return {frame.data(), depth.data(), W, H}; }
-    uint32_t Pixel(int x, int y) const { return frame[size_t(y) * W + x]; }
 
     std::vector<uint32_t> LitPixels() const
     {
@@ -129,9 +109,6 @@ protected:
     }
 
 private:
-    ScreenLayout savedLayout_;
-    ScreenBuffers savedBuffers_;
-    ViewTransform savedView_;
     bool ownsSceneMesh_ = false;
 };
 
@@ -191,13 +168,14 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
 }
 
 // A mesh large enough for its faces to be binned to the two bands before the workers start: the
-// workers over their bins draw exactly what one band over the whole view draws from the whole
-// face list, ties between faces of equal depth included.
+// two bands over their bins draw exactly what one band over the whole view draws from the whole
+// face list, ties between faces of equal depth included, and so does the frame itself where its
+// workers start from a cleared picture (the shadow mode's start from its backdrop).
 TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
 {
     BuildStartupMaps();
     UseRandomSoup(70000);
-    for (int mode = 1; mode <= 8; ++mode) {
+    for (int mode = 0; mode <= 8; ++mode) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         SetMode(mode);
         RenderFrame(CurrentFrameSettings());
@@ -207,16 +185,26 @@ TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
             for (int k = 0; k < FACE_BIN_CHUNKS; ++k) binned += faceBins.count[b][k];
         EXPECT_GT(binned, sceneMesh.faceCount / 2);
         EXPECT_LT(binned, 2 * sceneMesh.faceCount);
-        const std::vector<uint32_t> picture = frame, depths = depth;
+        const std::vector<uint32_t> rendered = frame, renderedDepths = depth;
         EXPECT_GT(LitPixels().size(), PIXELS / 4);
 
-        std::fill(frame.begin(), frame.end(), 0u);
-        std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
         const FrameSettings settings = CurrentFrameSettings();
-        const FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings, vertexHandOver};
-        RENDER_MODES[mode].drawBand(context, {0, int16_t(H), 0, int16_t(W)});
-        EXPECT_TRUE(frame == picture) << "the binned faces draw another picture";
-        EXPECT_TRUE(std::equal(depth.begin(), depth.begin() + PIXELS, depths.begin()));
+        FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings, vertexHandOver, &faceBins};
+        auto draw = [&](std::initializer_list<RasterBand> bands) {
+            std::fill(frame.begin(), frame.end(), 0u);
+            std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
+            for (RasterBand band : bands) RENDER_MODES[mode].drawBand(context, band);
+            return std::make_pair(frame, std::vector<uint32_t>(depth.begin(), depth.begin() + PIXELS));
+        };
+        const auto viaBins = draw({WorkerBand(TWO_BANDS, 0, W, H), WorkerBand(TWO_BANDS, 1, W, H)});
+        context.bins = nullptr;
+        const auto wholeList = draw({{0, int16_t(H), 0, int16_t(W)}});
+        EXPECT_TRUE(viaBins.first == wholeList.first) << "the binned faces draw another picture";
+        EXPECT_TRUE(viaBins.second == wholeList.second);
+        if (mode >= 1) {
+            EXPECT_TRUE(rendered == wholeList.first) << "the frame draws another picture";
+            EXPECT_TRUE(std::equal(wholeList.second.begin(), wholeList.second.end(), renderedDepths.begin()));
+        }
     }
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(SpotCorner, ConstantDiffuseAndHighlightPartsInRedGreenBlue)
+TEST(SpotColour, ConstantDiffuseAndHighlightPartsInRedGreenBlue)
 {
     const ShadeLight light = InitialLights().shadeLights[0];
     // The spot straight in front along +z, so d = (0, 0, 1) exactly.
@@ -28,11 +28,8 @@ TEST(SpotCorner, ConstantDiffuseAndHighlightPartsInRedGreenBlue)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ShadedCorner s = SpotCorner({0.0f, 0.0f, 0.0f}, c.normal, 77, light, spot);
-        EXPECT_EQ(s.red, c.red);
-        EXPECT_EQ(s.green, c.green);
-        EXPECT_EQ(s.blue, c.blue);
-        EXPECT_EQ(s.z, 77);
+        const uint32_t s = SpotColour({0.0f, 0.0f, 0.0f}, c.normal, light, spot);
+        EXPECT_EQ(s, uint32_t(c.blue) | uint32_t(c.green) << 8 | uint32_t(c.red) << 16);
     }
 }
 
