@@ -185,13 +185,16 @@ void ShadeFragments(LitCorner a, LitCorner b, LitCorner c, RasterBand band, cons
 
 // ---- The shadow mode's shadow triangles ----
 
-// Darkens the pixels of the triangle whose stencil byte (one per pixel, width x height) is 0 by
-// subtracting darkening byte by byte with saturation at 0, and sets their byte to 1, so a pixel
-// under several shadows is darkened once. Edges in 16.16 from slopes formed in 64 bits; rows
-// [rowMin, rowMax) within 1 .. height - 1 and columns 0 .. width - 1 only; no depth test. A
-// triangle whose three x or three y are all negative is skipped.
-void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t darkening, uint8_t* stencil,
-                        uint32_t* frameBuffer, int width, int height, int32_t rowMin, int32_t rowMax);
+// Marks with 1 the stencil bytes (one per pixel, width x height) of the pixels the triangle
+// covers; a pixel under several shadows is marked once, and darkened once by
+// DarkenMarkedPixels. Edges in 16.16 from slopes formed in 64 bits; rows [rowMin, rowMax) within
+// 1 .. height - 1 and columns 0 .. width - 1 only; no depth test. A triangle whose three x or
+// three y are all negative is skipped.
+void MarkShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* stencil, int width, int height,
+                        int32_t rowMin, int32_t rowMax);
+// to[i] is from[i] less darkening byte by byte, each at least 0, where stencil[i] is not 0, and
+// from[i] elsewhere; from may be to.
+void DarkenMarkedPixels(const uint32_t* from, uint32_t* to, const uint8_t* stencil, size_t count, uint32_t darkening);
 
 // ---- Lines of the wire-frame modes: colour-graded lines and depth-tested map lines ----
 

@@ -1,5 +1,6 @@
-// The shadow triangle: pixels not yet marked in the stencil are darkened once and marked, no depth.
+// The shadow triangle, marked in the stencil without depth, and the darkening of the marked pixels.
 #include <cstdint>
+#include <cstring>
 
 #include "raster/raster.h"
 #include "raster/shadow_bytes.h"
@@ -18,8 +19,8 @@ int64_t ShadowSlope(int32_t dx, int32_t dy) { return dy == 0 ? 0 : int64_t(dx) *
 
 }  // namespace
 
-void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t darkening, uint8_t* stencil,
-                        uint32_t* frameBuffer, int width, int height, int32_t rowMin, int32_t rowMax)
+void MarkShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* stencil, int width, int height,
+                        int32_t rowMin, int32_t rowMax)
 {
     // Row 0 is never shadowed: the backdrop starts at row 1.
     const int32_t firstRow = rowMin > 1 ? rowMin : 1, endRow = rowMax < height ? rowMax : height;
@@ -43,12 +44,7 @@ void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t da
         if (xl >= width || xr <= 0) return;
         if (xl < 0) xl = 0;
         if (xr > width) xr = width;
-        const size_t row = size_t(y) * size_t(width);
-        for (int32_t x = xl; x < xr; ++x) {
-            if (stencil[row + x] != 0) continue;
-            frameBuffer[row + x] = shadow_bytes::SubtractSaturated(frameBuffer[row + x], darkening);
-            stencil[row + x] = 1;
-        }
+        std::memset(stencil + size_t(y) * size_t(width) + size_t(xl), 1, size_t(xr - xl));
     };
     // Rows above the first drawn row only move the edges, by whole multiples of their slopes, which
     // in 64 bits is the same as stepping row by row; the walk ends at the last row drawn.
@@ -69,4 +65,9 @@ void DrawShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint32_t da
     half(p0.y, p1.y, xa, s02, xb, s01);
     xb = int64_t(p1.x) * 65536;
     half(p1.y, p2.y, xa, s02, xb, s12);
+}
+
+void DarkenMarkedPixels(const uint32_t* from, uint32_t* to, const uint8_t* stencil, size_t count, uint32_t darkening)
+{
+    shadow_bytes::DarkenMarked(from, to, stencil, count, darkening);
 }

@@ -369,15 +369,16 @@ void RenderFrame(const FrameSettings& settings)
         vertexHandOver};
 
     // 1. and 2. The picture and the depth, in the format of the mode's rasterisers; the workers
-    //    of the two-band modes clear their own rows. With motion blur the last picture is faded
-    //    instead of cleared.
+    //    of the two-band modes clear their own rows, and the shadow mode's pass its own. With
+    //    motion blur the last picture is faded instead of cleared.
     const bool workersClear = WorkersClear(mode, settings);
+    const bool frameClears = !workersClear && !mode.passClears;
     if (settings.motionBlur) {
         MotionBlurFade(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight);
-    } else if (!workersClear) {
+    } else if (frameClears) {
         FillWordsOnWorkers(screenBuffers.frameBuffer, pixels, mode.clearColour);
     }
-    if (!workersClear) {
+    if (frameClears) {
         const uint32_t far = DepthClearValue(settings.mode);
         FillWordsOnWorkers(screenBuffers.depthBuffer, mode.depthWords * pixels, far);
         if (mode.clearSecondDepth) FillWordsOnWorkers(screenBuffers.secondDepthBuffer, pixels, far);

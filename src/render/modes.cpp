@@ -10,10 +10,11 @@ constexpr uint32_t WHITE = 0xFFFFFFFF;
 
 // Title (blank-padded to 36 characters), workers, depth format and words per pixel, second depth
 // cleared, clear colour, pass before the centre, pass before the workers, band draw, pass after,
-// the per-vertex value of the hand-over and the binning of the faces (none where left out).
+// the per-vertex value of the hand-over, the binning of the faces (none where left out) and
+// whether the pass before the centre clears the picture itself.
 const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
     {"Shadow + spot light                 ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, DrawBackdropAndShadows, nullptr,
-     DrawSpotFaces, nullptr, VERTEX_SPOT, BIN_FACES},
+     DrawSpotFaces, nullptr, VERTEX_SPOT, BIN_FACES, true},
     {"Flat Shading                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFaces,
      nullptr, NO_VERTEX_VALUE, BIN_FACES_FLAT_COLOURS},
     {"Gouraud Shading                     ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr,

@@ -78,6 +78,7 @@ struct RenderModeInfo {
     FramePass afterWorkers;  // after the workers have ended (or null)
     VertexValue vertexValue = NO_VERTEX_VALUE;  // what the hand-over forms per vertex besides the corner
     FaceBinning binning = NO_FACE_BINS;  // the faces binned to the bands for a large mesh
+    bool passClears = false;  // the pass before the centre clears the picture and depth itself
 };
 extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 
@@ -94,10 +95,14 @@ RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t 
 // vertices) on threads of their own: each range writes only its own rows (or entries), and every
 // pixel sees the faces in array order, so the ranges give what one pass over the view gives.
 constexpr int PASS_THREADS = 4;
+// A pass whose ranges share nothing but what they read may take up to this many, as many as the
+// processors the process may run on.
+constexpr int WIDE_PASS_THREADS = 8;
 using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end);
-// Splits [0, total) into PASS_THREADS ranges in order, runs body(context, part, begin, end) for
-// range `part` on a thread of its own, and returns when all have ended.
-void RunInRanges(uint32_t total, RangeBody body, void* context);
+// Splits [0, total) into `parts` ranges in order (PASS_THREADS, or WIDE_PASS_THREADS for as many
+// as the processors allow of it), runs body(context, part, begin, end) for range `part` on a
+// thread of its own, and returns when all have ended.
+void RunInRanges(uint32_t total, RangeBody body, void* context, int parts = PASS_THREADS);
 
 // ---- The band draws of the modes ----
 

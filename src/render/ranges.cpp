@@ -1,4 +1,6 @@
 // Passes of a frame split into ranges of rows or vertices, each range on a thread of its own.
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "render/modes.h"
 
@@ -19,14 +21,15 @@ void RangeThread(void* argument)
 
 }  // namespace
 
-void RunInRanges(uint32_t total, RangeBody body, void* context)
+void RunInRanges(uint32_t total, RangeBody body, void* context, int parts)
 {
-    RangeJob jobs[PASS_THREADS];
-    ThreadJob threads[PASS_THREADS];
-    for (int i = 0; i < PASS_THREADS; ++i) {
-        jobs[i] = {body, context, i, uint32_t(uint64_t(total) * uint32_t(i) / PASS_THREADS),
-                   uint32_t(uint64_t(total) * uint32_t(i + 1) / PASS_THREADS)};
+    if (parts == WIDE_PASS_THREADS) parts = std::clamp(PlatformProcessorCount(), PASS_THREADS, WIDE_PASS_THREADS);
+    RangeJob jobs[WIDE_PASS_THREADS];
+    ThreadJob threads[WIDE_PASS_THREADS];
+    for (int i = 0; i < parts; ++i) {
+        jobs[i] = {body, context, i, uint32_t(uint64_t(total) * uint32_t(i) / uint32_t(parts)),
+                   uint32_t(uint64_t(total) * uint32_t(i + 1) / uint32_t(parts))};
         threads[i] = {RangeThread, &jobs[i], -1};
     }
-    PlatformRunThreads(threads, PASS_THREADS);
+    PlatformRunThreads(threads, parts);
 }

@@ -1,9 +1,11 @@
 // The shadow mode: the textured backdrop, every face's shadow cast from the spot onto it, and the spot-lit corners of the Gouraud faces.
+#include <algorithm>
 #include <cstring>
 
 #include "raster/raster.h"
 #include "raster/triangle_setup.h"
 #include "render/modes.h"
+#include "scene/fill.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
 
@@ -46,6 +48,12 @@ void FormShadowPoints(void* context, int, uint32_t begin, uint32_t end)
             ShadowPoint(frame.mesh.viewVertices[v], sceneLights.spotPosition, sceneLights.lightDirection, cx, cy);
 }
 
+// The backdrop is cleared, drawn and darkened in runs of this many rows, which stay in the cache
+// from one step to the next.
+constexpr int32_t BACKDROP_RUN_ROWS = 16;
+
+// Rows [begin, end): the shadows marked in the stencil, then the picture and depth cleared (the
+// picture only when it is not faded instead), the backdrop drawn and its marked pixels darkened.
 void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
 {
     const ShadowPoints& points = *static_cast<const ShadowPoints*>(context);
@@ -53,7 +61,6 @@ void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
     const uint32_t* cache = points.cache;
     const int32_t rowMin = int32_t(begin), rowMax = int32_t(end);
     const ViewTargets& view = frame.targets;
-    DrawBackdrop(view, Texture, {int16_t(rowMin), int16_t(rowMax), 0, int16_t(view.width)});
     uint8_t* stencil = frame.buffers.shadowLayer;
     std::memset(stencil + size_t(rowMin) * view.width, 0, size_t(rowMax - rowMin) * view.width);
     const SceneMesh& mesh = frame.mesh;
@@ -64,8 +71,17 @@ void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
     };
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const Face& face = mesh.faces[f];
-        DrawShadowTriangle(point(face.a), point(face.b), point(face.c), SHADOW_DARKEN, stencil, view.frameBuffer,
-                           view.width, view.height, rowMin, rowMax);
+        MarkShadowTriangle(point(face.a), point(face.b), point(face.c), stencil, view.width, view.height, rowMin,
+                           rowMax);
+    }
+    const RenderModeInfo& mode = RENDER_MODES[frame.settings.mode];
+    for (int32_t row = rowMin; row < rowMax; row += BACKDROP_RUN_ROWS) {
+        const int32_t runEnd = std::min(row + BACKDROP_RUN_ROWS, rowMax);
+        const size_t first = size_t(row) * view.width, count = size_t(runEnd - row) * view.width;
+        if (!frame.settings.motionBlur) FillWords(view.frameBuffer + first, uint32_t(count), mode.clearColour);
+        FillWords(view.depthBuffer + first, uint32_t(count), DepthClearValue(frame.settings.mode));
+        DrawBackdrop(view, Texture, {int16_t(row), int16_t(runEnd), 0, int16_t(view.width)});
+        DarkenMarkedPixels(view.frameBuffer + first, view.frameBuffer + first, stencil + first, count, SHADOW_DARKEN);
     }
 }
 
@@ -110,7 +126,7 @@ void DrawBackdropAndShadows(FrameContext& frame)
 {
     ShadowPoints points = {&frame, ShadowPointCache(frame)};
     if (points.cache != nullptr) RunInRanges(frame.mesh.vertexCount, FormShadowPoints, &points);
-    RunInRanges(frame.targets.height, DrawShadowBand, &points);
+    RunInRanges(frame.targets.height, DrawShadowBand, &points, WIDE_PASS_THREADS);
 }
 
 uint32_t SpotColour(const Vec3f& screenPosition, const Vec3f& normal, const ShadeLight& light, const float spot[4])

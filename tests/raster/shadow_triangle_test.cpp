@@ -1,4 +1,4 @@
-// Tests of the shadow triangle: skipped and clipped triangles, row 0, darkening once, saturation, wide corners.
+// Tests of the shadow triangle and the darkening: skipped and clipped triangles, row 0, darkening once, saturation, wide corners.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -23,9 +23,16 @@ struct ShadowTarget {
     }
     void Draw(Corner a, Corner b, Corner c)
     {
-        DrawShadowTriangle(At(a), At(b), At(c), DARKEN, stencil.data(), frame.data(), width, height, 0, height);
+        MarkShadowTriangle(At(a), At(b), At(c), stencil.data(), width, height, 0, height);
     }
-    uint32_t Pixel(int x, int y) const { return frame[size_t(y) * width + x]; }
+    // The pixel once the marked pixels are darkened.
+    uint32_t Pixel(int x, int y) const
+    {
+        const size_t i = size_t(y) * width + x;
+        uint32_t out;
+        DarkenMarkedPixels(&frame[i], &out, &stencil[i], 1, DARKEN);
+        return out;
+    }
     // '#' where the stencil is set, '.' elsewhere.
     std::vector<std::string> Marked() const
     {
@@ -45,7 +52,7 @@ struct ShadowTarget {
     }
 };
 
-TEST(DrawShadowTriangle, HandCheckedCoverageLeavesRowZeroAndClipsAtTheEdges)
+TEST(MarkShadowTriangle, HandCheckedCoverageLeavesRowZeroAndClipsAtTheEdges)
 {
     ShadowTarget t(8, 6, 0x00FFFFFF);
     // Rows 0 to 4 from the corner (-2, 0): the long edge to (-2, 5) stays at -2, the short edge
@@ -59,7 +66,7 @@ TEST(DrawShadowTriangle, HandCheckedCoverageLeavesRowZeroAndClipsAtTheEdges)
     EXPECT_EQ(t.Pixel(6, 4), 0x00FFFFFFu);
 }
 
-TEST(DrawShadowTriangle, TrianglesWhollyLeftOfOrAboveTheViewAreSkippedAndStraddlingOnesClipped)
+TEST(MarkShadowTriangle, TrianglesWhollyLeftOfOrAboveTheViewAreSkippedAndStraddlingOnesClipped)
 {
     const struct {
         const char* name;
@@ -80,7 +87,7 @@ TEST(DrawShadowTriangle, TrianglesWhollyLeftOfOrAboveTheViewAreSkippedAndStraddl
     }
 }
 
-TEST(DrawShadowTriangle, OverlappingShadowsDarkenOncePerFrameAndChannelsSaturateAtZero)
+TEST(MarkShadowTriangle, OverlappingShadowsDarkenOncePerFrameAndChannelsSaturateAtZero)
 {
     // Channels: red 0xC0 (192 - 175 = 17), green 0xAF (175 -> 0), blue 0x10 (-> 0), top 0x7F.
     ShadowTarget t(8, 6, 0x7FC0AF10);
@@ -94,7 +101,7 @@ TEST(DrawShadowTriangle, OverlappingShadowsDarkenOncePerFrameAndChannelsSaturate
     EXPECT_EQ(t.Pixel(0, 0), 0x7FC0AF10u);
 }
 
-TEST(DrawShadowTriangle, CornersFarApartStepWithoutOverflow)
+TEST(MarkShadowTriangle, CornersFarApartStepWithoutOverflow)
 {
     // The short edge from (-20000, 1) to (20000, 11) moves 4000 a row; its 16.16 difference,
     // 40000 * 65536, does not fit 32 bits. Its spans reach the view from row 7 (row 6 ends at
@@ -112,7 +119,7 @@ TEST(DrawShadowTriangle, CornersFarApartStepWithoutOverflow)
     for (int x = 0; x < 64; ++x) EXPECT_EQ(u.stencil[4 * 64 + size_t(x)], 1) << x;
 }
 
-TEST(ShadowBytes, SubtractionAgreesWithThePortableTwin)
+TEST(ShadowBytes, PixelsAndSpansAgreeWithThePortableTwins)
 {
     std::mt19937 random(9);
     for (int i = 0; i < 10000; ++i) {
@@ -120,6 +127,29 @@ TEST(ShadowBytes, SubtractionAgreesWithThePortableTwin)
         ASSERT_EQ(shadow_bytes::SubtractSaturated(pixel, darkening),
                   shadow_bytes_portable::SubtractSaturated(pixel, darkening))
             << std::hex << pixel << " " << darkening;
+    }
+    // Runs of every length up to a few groups, at every alignment, in place and not, over stencils
+    // marked in runs and at random (bytes other than 0 and 1 included).
+    for (int i = 0; i < 2000; ++i) {
+        const size_t count = random() % 70, offset = random() % 16;
+        std::vector<uint32_t> pixels(count + offset);
+        std::vector<uint8_t> stencil(pixels.size());
+        const uint32_t run = random() % 3;
+        for (size_t k = 0; k < pixels.size(); ++k) {
+            pixels[k] = random();
+            stencil[k] = run == 0 ? uint8_t(random() % 3) : uint8_t((k / (4 + run * 7)) % 2);
+        }
+        const uint32_t darkening = random();
+        std::vector<uint32_t> twin(pixels.size()), apart(pixels.size());
+        shadow_bytes_portable::DarkenMarked(pixels.data(), twin.data(), stencil.data(), pixels.size(), darkening);
+        shadow_bytes::DarkenMarked(pixels.data() + offset, apart.data() + offset, stencil.data() + offset, count,
+                                   darkening);
+        shadow_bytes::DarkenMarked(pixels.data() + offset, pixels.data() + offset, stencil.data() + offset, count,
+                                   darkening);
+        for (size_t k = offset; k < pixels.size(); ++k) {
+            ASSERT_EQ(pixels[k], twin[k]) << "in place, count " << count << " offset " << offset << " at " << k;
+            ASSERT_EQ(apart[k], twin[k]) << "count " << count << " offset " << offset << " at " << k;
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "raster/raster.h"
+#include "render/view_effects.h"
 #include "scene/textures.h"
 #include "view_fixture.h"
 
@@ -150,6 +152,47 @@ TEST_F(ShadowModeTest, FacesDarkenTheirShadowOnceAndCoverItWhereTheyLieInFront)
     sceneMesh = crowded.mesh;
     Draw(MODE_SHADOW);
     EXPECT_TRUE(frame == picture);
+}
+
+// With motion blur the last picture is faded instead of cleared: the backdrop covers it but for
+// row and column 0, which keep the faded picture, darkened where a shadow falls on them.
+TEST_F(ShadowModeTest, MotionBlurKeepsTheFadedPictureOutsideTheBackdropUnderTheShadows)
+{
+    std::fill(Texture, Texture + TEXTURE_TEXEL_COUNT, 0x00FFFFFFu);
+    sceneLights.spotPosition[0] = -400.0f;
+    sceneLights.spotPosition[1] = -400.0f;
+    sceneLights.spotPosition[2] = -900.0f;
+    const float light[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    std::copy(light, light + 4, sceneLights.lightDirection);
+    // A face whose shadow falls on row and column 0 beside it.
+    TestMesh big({{-60, -20, -30}, {0, -20, -30}, {-60, 20, -30}}, {{0, 1, 2}});
+    for (int i = 0; i < 3; ++i) big.mesh.vertexNormals[i] = {0.0f, 0.0f, 1.0f};
+    sceneMesh = big.mesh;
+
+    Draw(MODE_SHADOW);
+    const std::vector<uint32_t> cleared = frame;
+    for (uint32_t i = 0; i < PIXELS; ++i) frame[i] = 0x00102030u + i * 0x00010307u;
+    std::vector<uint32_t> faded = frame;
+    MotionBlurFade(faded.data(), 64, 48);
+    FrameSettings settings;
+    settings.mode = MODE_SHADOW;
+    settings.motionBlur = true;
+    RenderFrame(settings);
+    int shadowedEdge = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const size_t i = size_t(y) * 64 + x;
+            // The backdrop's pixels, and the face's wherever it lies.
+            if ((x > 0 && y > 0) || depth[i] != uint32_t(FIXED_DEPTH_FAR)) {
+                ASSERT_EQ(frame[i], cleared[i]) << x << "," << y;
+                continue;
+            }
+            uint32_t expected;
+            DarkenMarkedPixels(&faded[i], &expected, &shadowLayer[i], 1, SHADOW_DARKEN);
+            ASSERT_EQ(frame[i], expected) << x << "," << y;
+            shadowedEdge += shadowLayer[i] != 0;
+        }
+    EXPECT_GE(shadowedEdge, 3);
 }
 
 }  // namespace
