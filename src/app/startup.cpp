@@ -219,7 +219,7 @@ void ShutDown()
     ReleaseMeshArrays(sceneMesh, false);
     sceneMesh = SceneMesh{};
     ReleaseScreenBuffers();
-    ReleaseVertexHandOver();
+    ReleaseFrameRoom();
     if (platformStarted) PlatformShutdown();
     platformStarted = false;
 }

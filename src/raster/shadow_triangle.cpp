@@ -17,6 +17,27 @@ struct ShadowCorner {
 // slope is the whole difference, step without wrapping.
 int64_t ShadowSlope(int32_t dx, int32_t dy) { return dy == 0 ? 0 : int64_t(dx) * 65536 / dy; }
 
+// Bytes [p, p + n), n at least 1, set to 1. Shadow spans are mostly short: up to 32 bytes take two
+// overlapping stores of the width below them.
+void MarkRun(uint8_t* p, size_t n)
+{
+    static constexpr uint8_t ONES[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    auto twice = [&](size_t width) {
+        std::memcpy(p, ONES, width);
+        std::memcpy(p + n - width, ONES, width);
+    };
+    if (n > 32)
+        std::memset(p, 1, n);
+    else if (n >= 16)
+        twice(16);
+    else if (n >= 8)
+        twice(8);
+    else if (n >= 4)
+        twice(4);
+    else
+        for (size_t i = 0; i < n; ++i) p[i] = 1;
+}
+
 }  // namespace
 
 void MarkShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* stencil, int width, int height,
@@ -44,7 +65,7 @@ void MarkShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* st
         if (xl >= width || xr <= 0) return;
         if (xl < 0) xl = 0;
         if (xr > width) xr = width;
-        std::memset(stencil + size_t(y) * size_t(width) + size_t(xl), 1, size_t(xr - xl));
+        MarkRun(stencil + size_t(y) * size_t(width) + size_t(xl), size_t(xr - xl));
     };
     // Rows above the first drawn row only move the edges, by whole multiples of their slopes, which
     // in 64 bits is the same as stepping row by row; the walk ends at the last row drawn.

@@ -114,15 +114,17 @@ bool ReserveHandOver(uint32_t count)
         return false;
     }
     handOverFailureShown = false;
-    ReleaseVertexHandOver();
+    if (vertexHandOver.corners) PlatformRelease(vertexHandOver.corners);
+    if (vertexHandOver.values) PlatformRelease(vertexHandOver.values);
     vertexHandOver = {corners, values, count};
     return true;
 }
 
 }  // namespace
 
-void ReleaseVertexHandOver()
+void ReleaseFrameRoom()
 {
+    ReleaseShadowBackdrop();
     if (vertexHandOver.corners) PlatformRelease(vertexHandOver.corners);
     if (vertexHandOver.values) PlatformRelease(vertexHandOver.values);
     vertexHandOver = {};

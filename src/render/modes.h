@@ -128,10 +128,14 @@ void DrawTexturedLines(const FrameContext& frame, RasterBand band);
 void DrawPlainLines(const FrameContext& frame, RasterBand band);
 // Mode 14: every vertex as one white pixel.
 void DrawNodeVertices(const FrameContext& frame, RasterBand band);
-// Mode 0: the backdrop and the shadows, on the view positions before the centre is added; then
-// every face to the Gouraud rasteriser with its spot-lit corners, handed over c, b, a.
+// Mode 0: on the view positions before the centre is added, the shadows marked in the stencil and
+// the backdrop laid on the picture, darkened under them (the backdrop is kept from frame to frame
+// and drawn anew when the view or the texture changes); then every face to the Gouraud
+// rasteriser with its spot-lit corners, handed over c, b, a.
 void DrawBackdropAndShadows(FrameContext& frame);
 void DrawSpotFaces(const FrameContext& frame, RasterBand band);
+// Gives back the kept backdrop.
+void ReleaseShadowBackdrop();
 // Mode 19: the four nearest depths of every pixel over all faces on the frame thread, then every
 // face's weighted layers inside the quadrant.
 void WeightedPrepass(FrameContext& frame);

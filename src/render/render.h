@@ -110,9 +110,9 @@ struct FrameStepTimes {
 };
 // Null unless a benchmark reads the times: RenderFrame then takes no clock readings at all.
 extern FrameStepTimes* frameStepTimes;
-// Gives back the room the frames keep for their per-vertex hand-over (the next frame takes it
-// anew).
-void ReleaseVertexHandOver();
+// Gives back the room the frames keep from one to the next: the per-vertex hand-over, the face
+// bins and the shadow mode's backdrop (the next frame takes it anew).
+void ReleaseFrameRoom();
 
 // The flags of the two TriangulationArea corners in the AreaHandleMap: for pixel i and
 // k = i mod 4, bit 2k + flag of the little-endian 32-bit word that starts at byte i / 4.

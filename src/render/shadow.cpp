@@ -1,7 +1,9 @@
 // The shadow mode: the textured backdrop, every face's shadow cast from the spot onto it, and the spot-lit corners of the Gouraud faces.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "platform/platform.h"
 #include "raster/raster.h"
 #include "raster/triangle_setup.h"
 #include "render/modes.h"
@@ -22,13 +24,28 @@ int16_t ShadowCoordinate(float s, int32_t centre)
     return SaturateToInt16(RoundToInt32(s) + centre);
 }
 
+// The backdrop as drawn over the cleared view, kept from frame to frame while the view's size and
+// the texture stay the same: each frame lays it on the view, darkened under the shadows, instead
+// of clearing and drawing the backdrop anew. Without it (no room, or a faded picture under the
+// backdrop) the rows are cleared and drawn.
+struct BackdropPicture {
+    uint32_t* colour = nullptr;  // the clear colour where the backdrop does not reach
+    uint32_t* depth = nullptr;
+    uint32_t* texture = nullptr;  // the texture it was drawn from
+    uint16_t width = 0, height = 0;
+};
+BackdropPicture backdropPicture;
+
 // A corner's shadow point depends on its vertex alone. When the mesh's vertices fit, each
 // vertex's point is formed once, into the part of the shadow layer after the stencil, and the
 // bands of rows read it from there; otherwise every band forms each corner's point itself. A
 // pixel's shadow depends only on the faces that cover it, not on which marks it first.
-struct ShadowPoints {
+struct ShadowPass {
     const FrameContext* frame;
     uint32_t* cache;  // one ScreenPoint a vertex, or null
+    bool compareTexture;  // the vertex ranges compare their share of the texture with the backdrop's
+    bool textureChanged[PASS_THREADS];
+    bool keptBackdrop;  // the rows lay the kept backdrop
 };
 
 uint32_t* ShadowPointCache(const FrameContext& frame)
@@ -38,31 +55,86 @@ uint32_t* ShadowPointCache(const FrameContext& frame)
     return frame.mesh.vertexCount <= room ? reinterpret_cast<uint32_t*>(frame.buffers.shadowLayer + pixels) : nullptr;
 }
 
-void FormShadowPoints(void* context, int, uint32_t begin, uint32_t end)
+// Range `part` of the vertices (their shadow points, where they are kept) and the same share of
+// the texture, compared with the kept backdrop's.
+void FormShadowPoints(void* context, int part, uint32_t begin, uint32_t end)
 {
-    const ShadowPoints& points = *static_cast<const ShadowPoints*>(context);
-    const FrameContext& frame = *points.frame;
+    ShadowPass& pass = *static_cast<ShadowPass*>(context);
+    const FrameContext& frame = *pass.frame;
     const int32_t cx = frame.view.screenCentre[0], cy = frame.view.screenCentre[1];
-    for (uint32_t v = begin; v < end; ++v)
-        points.cache[v] =
-            ShadowPoint(frame.mesh.viewVertices[v], sceneLights.spotPosition, sceneLights.lightDirection, cx, cy);
+    if (pass.cache != nullptr)
+        for (uint32_t v = begin; v < end; ++v)
+            pass.cache[v] =
+                ShadowPoint(frame.mesh.viewVertices[v], sceneLights.spotPosition, sceneLights.lightDirection, cx, cy);
+    if (pass.compareTexture) {
+        const size_t first = size_t(part) * TEXTURE_TEXEL_COUNT / PASS_THREADS,
+                     last = size_t(part + 1) * TEXTURE_TEXEL_COUNT / PASS_THREADS;
+        pass.textureChanged[part] =
+            std::memcmp(Texture + first, backdropPicture.texture + first, (last - first) * sizeof(uint32_t)) != 0;
+    }
 }
 
-// The backdrop is cleared, drawn and darkened in runs of this many rows, which stay in the cache
-// from one step to the next.
+// Rows [rowMin, rowMax) of a picture and its depth cleared as the shadow mode clears them (the
+// picture only when it is not faded instead) and the backdrop drawn over them, in runs of rows
+// that stay in the cache from one step to the next; the marked pixels darkened when a stencil
+// is given.
 constexpr int32_t BACKDROP_RUN_ROWS = 16;
+void DrawBackdropRows(const ViewTargets& view, bool clearPicture, const uint8_t* stencil, int32_t rowMin,
+                      int32_t rowMax)
+{
+    for (int32_t row = rowMin; row < rowMax; row += BACKDROP_RUN_ROWS) {
+        const int32_t runEnd = std::min(row + BACKDROP_RUN_ROWS, rowMax);
+        const size_t first = size_t(row) * view.width;
+        const uint32_t count = uint32_t(runEnd - row) * view.width;
+        if (clearPicture) FillWords(view.frameBuffer + first, count, RENDER_MODES[MODE_SHADOW].clearColour);
+        FillWords(view.depthBuffer + first, count, DepthClearValue(MODE_SHADOW));
+        DrawBackdrop(view, Texture, {int16_t(row), int16_t(runEnd), 0, int16_t(view.width)});
+        if (stencil)
+            DarkenMarkedPixels(view.frameBuffer + first, view.frameBuffer + first, stencil + first, count,
+                               SHADOW_DARKEN);
+    }
+}
 
-// Rows [begin, end): the shadows marked in the stencil, then the picture and depth cleared (the
-// picture only when it is not faded instead), the backdrop drawn and its marked pixels darkened.
+void DrawKeptBackdropRows(void* context, int, uint32_t begin, uint32_t end)
+{
+    const BackdropPicture& kept = *static_cast<const BackdropPicture*>(context);
+    DrawBackdropRows({kept.colour, kept.depth, kept.width, kept.height}, true, nullptr, int32_t(begin), int32_t(end));
+}
+
+// The kept backdrop drawn anew at the view's size from the texture; false without room for it.
+bool RedrawBackdropPicture(const ViewTargets& view)
+{
+    BackdropPicture& kept = backdropPicture;
+    if (kept.colour == nullptr || kept.width != view.width || kept.height != view.height) {
+        ReleaseShadowBackdrop();
+        const size_t bytes = size_t(view.width) * view.height * sizeof(uint32_t);
+        kept.colour = static_cast<uint32_t*>(PlatformAllocate(bytes));
+        kept.depth = static_cast<uint32_t*>(PlatformAllocate(bytes));
+        kept.texture = static_cast<uint32_t*>(PlatformAllocate(sizeof Texture));
+        if (kept.colour == nullptr || kept.depth == nullptr || kept.texture == nullptr) {
+            ReleaseShadowBackdrop();
+            return false;
+        }
+        kept.width = view.width;
+        kept.height = view.height;
+    }
+    std::memcpy(kept.texture, Texture, sizeof Texture);
+    RunInRanges(view.height, DrawKeptBackdropRows, &kept, WIDE_PASS_THREADS);
+    return true;
+}
+
+// Rows [begin, end): the stencil cleared and every face's shadow marked, then the backdrop laid on
+// the picture and depth, darkened under the shadows.
 void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
 {
-    const ShadowPoints& points = *static_cast<const ShadowPoints*>(context);
-    const FrameContext& frame = *points.frame;
-    const uint32_t* cache = points.cache;
+    const ShadowPass& pass = *static_cast<const ShadowPass*>(context);
+    const FrameContext& frame = *pass.frame;
+    const uint32_t* cache = pass.cache;
     const int32_t rowMin = int32_t(begin), rowMax = int32_t(end);
     const ViewTargets& view = frame.targets;
     uint8_t* stencil = frame.buffers.shadowLayer;
-    std::memset(stencil + size_t(rowMin) * view.width, 0, size_t(rowMax - rowMin) * view.width);
+    const size_t first = size_t(rowMin) * view.width, count = size_t(rowMax - rowMin) * view.width;
+    std::memset(stencil + first, 0, count);
     const SceneMesh& mesh = frame.mesh;
     const int32_t cx = frame.view.screenCentre[0], cy = frame.view.screenCentre[1];
     auto point = [&](int32_t v) {
@@ -74,14 +146,12 @@ void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
         MarkShadowTriangle(point(face.a), point(face.b), point(face.c), stencil, view.width, view.height, rowMin,
                            rowMax);
     }
-    const RenderModeInfo& mode = RENDER_MODES[frame.settings.mode];
-    for (int32_t row = rowMin; row < rowMax; row += BACKDROP_RUN_ROWS) {
-        const int32_t runEnd = std::min(row + BACKDROP_RUN_ROWS, rowMax);
-        const size_t first = size_t(row) * view.width, count = size_t(runEnd - row) * view.width;
-        if (!frame.settings.motionBlur) FillWords(view.frameBuffer + first, uint32_t(count), mode.clearColour);
-        FillWords(view.depthBuffer + first, uint32_t(count), DepthClearValue(frame.settings.mode));
-        DrawBackdrop(view, Texture, {int16_t(row), int16_t(runEnd), 0, int16_t(view.width)});
-        DarkenMarkedPixels(view.frameBuffer + first, view.frameBuffer + first, stencil + first, count, SHADOW_DARKEN);
+    if (pass.keptBackdrop) {
+        const BackdropPicture& kept = backdropPicture;
+        DarkenMarkedPixels(kept.colour + first, view.frameBuffer + first, stencil + first, count, SHADOW_DARKEN);
+        std::memcpy(view.depthBuffer + first, kept.depth + first, count * sizeof(uint32_t));
+    } else {
+        DrawBackdropRows(view, !frame.settings.motionBlur, stencil, rowMin, rowMax);
     }
 }
 
@@ -124,9 +194,26 @@ ScreenPoint ShadowPoint(const Vec3f& v, const float spot[4], const float light[4
 
 void DrawBackdropAndShadows(FrameContext& frame)
 {
-    ShadowPoints points = {&frame, ShadowPointCache(frame)};
-    if (points.cache != nullptr) RunInRanges(frame.mesh.vertexCount, FormShadowPoints, &points);
-    RunInRanges(frame.targets.height, DrawShadowBand, &points, WIDE_PASS_THREADS);
+    const ViewTargets& view = frame.targets;
+    const BackdropPicture& kept = backdropPicture;
+    // Under a faded picture the rows draw the backdrop over what the fade left.
+    const bool fits = kept.colour != nullptr && kept.width == view.width && kept.height == view.height;
+    const bool fade = frame.settings.motionBlur;
+    ShadowPass pass = {&frame, ShadowPointCache(frame), fits && !fade, {}, false};
+    if (pass.cache != nullptr || pass.compareTexture) RunInRanges(frame.mesh.vertexCount, FormShadowPoints, &pass);
+    if (!fade) {
+        const bool changed = std::find(std::begin(pass.textureChanged), std::end(pass.textureChanged), true) !=
+            std::end(pass.textureChanged);
+        pass.keptBackdrop = (fits && !changed) || RedrawBackdropPicture(view);
+    }
+    RunInRanges(view.height, DrawShadowBand, &pass, WIDE_PASS_THREADS);
+}
+
+void ReleaseShadowBackdrop()
+{
+    for (uint32_t* block : {backdropPicture.colour, backdropPicture.depth, backdropPicture.texture})
+        if (block) PlatformRelease(block);
+    backdropPicture = {};
 }
 
 uint32_t SpotColour(const Vec3f& screenPosition, const Vec3f& normal, const ShadeLight& light, const float spot[4])

@@ -329,7 +329,7 @@ TEST_F(RenderFrameTest, FaceNormalsAreRotatedOnlyWhileDrawnAsTriangles)
 TEST_F(RenderFrameTest, FailedHandOverRoomShowsTheMessageOnceAndRecovers)
 {
     ASSERT_TRUE(PlatformInit(true));
-    ReleaseVertexHandOver();
+    ReleaseFrameRoom();
     TestMesh t({{0, 0, 0}, {0.5f, 0.5f, 0}}, {});
     sceneMesh = t.mesh;
     platformAllocationLimit = 1;

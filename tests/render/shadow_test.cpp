@@ -154,6 +154,47 @@ TEST_F(ShadowModeTest, FacesDarkenTheirShadowOnceAndCoverItWhereTheyLieInFront)
     EXPECT_TRUE(frame == picture);
 }
 
+// The backdrop is kept from frame to frame: a frame after the texture or the view changed, or
+// without room to keep it, draws what a first frame draws.
+TEST_F(ShadowModeTest, KeptBackdropFollowsTheTextureAndTheViewAndIsNotNeeded)
+{
+    for (uint32_t i = 0; i < TEXTURE_TEXEL_COUNT; ++i) Texture[i] = i * 2654435761u;
+    const std::vector<Vec3f> corners = {{-20, -16, -30}, {0, -16, -30}, {-20, 0, -30}};
+    TestMesh face(corners, {{0, 1, 2}});
+    for (int i = 0; i < 3; ++i) face.mesh.vertexNormals[i] = {0.0f, 0.0f, 1.0f};
+    sceneMesh = face.mesh;
+    auto firstFrame = [&] {
+        ReleaseFrameRoom();
+        Draw(MODE_SHADOW);
+        return frame;
+    };
+    const struct {
+        const char* name;
+        void (*change)();
+    } changes[] = {
+        {"the same", [] {}},
+        {"one texel", [] { Texture[1 * TEXTURE_SIDE + 1] ^= 0x10; }},
+        {"another texture", [] { MakeXorTexture(); }},
+        {"a smaller view", [] { screenLayout.viewWidth = 32, screenLayout.viewHeight = 40; }},
+    };
+    Draw(MODE_SHADOW);
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        Draw(MODE_SHADOW);
+        const std::vector<uint32_t> kept = frame, keptDepth = depth;
+        EXPECT_TRUE(firstFrame() == kept);
+        EXPECT_TRUE(depth == keptDepth);
+    }
+    // The texture (1 MB) cannot be kept: every frame draws the backdrop itself.
+    const std::vector<uint32_t> kept = frame;
+    platformAllocationLimit = 65536;
+    EXPECT_TRUE(firstFrame() == kept);
+    Draw(MODE_SHADOW);
+    EXPECT_TRUE(frame == kept);
+    platformAllocationLimit = 0;
+}
+
 // With motion blur the last picture is faded instead of cleared: the backdrop covers it but for
 // row and column 0, which keep the faded picture, darkened where a shadow falls on them.
 TEST_F(ShadowModeTest, MotionBlurKeepsTheFadedPictureOutsideTheBackdropUnderTheShadows)
