@@ -124,7 +124,7 @@ bool ReserveHandOver(uint32_t count)
 
 void ReleaseFrameRoom()
 {
-    ReleaseShadowBackdrop();
+    ReleaseShadowRoom();
     if (vertexHandOver.corners) PlatformRelease(vertexHandOver.corners);
     if (vertexHandOver.values) PlatformRelease(vertexHandOver.values);
     vertexHandOver = {};

@@ -14,7 +14,7 @@ constexpr uint32_t WHITE = 0xFFFFFFFF;
 // whether the pass before the centre clears the picture itself.
 const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
     {"Shadow + spot light                 ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, DrawBackdropAndShadows, nullptr,
-     DrawSpotFaces, nullptr, VERTEX_SPOT, BIN_FACES, true},
+     DrawShadowModeBand, nullptr, VERTEX_SPOT, BIN_FACES, true},
     {"Flat Shading                        ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr, DrawFlatFaces,
      nullptr, NO_VERTEX_VALUE, BIN_FACES_FLAT_COLOURS},
     {"Gouraud Shading                     ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, nullptr, nullptr,

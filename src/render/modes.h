@@ -130,12 +130,14 @@ void DrawPlainLines(const FrameContext& frame, RasterBand band);
 void DrawNodeVertices(const FrameContext& frame, RasterBand band);
 // Mode 0: on the view positions before the centre is added, the shadows marked in the stencil and
 // the backdrop laid on the picture, darkened under them (the backdrop is kept from frame to frame
-// and drawn anew when the view or the texture changes); then every face to the Gouraud
-// rasteriser with its spot-lit corners, handed over c, b, a.
+// and drawn anew when the view or the texture changes); then in each band the kept backdrop's
+// depth where the pass left it to the workers, and every face to the Gouraud rasteriser with its
+// spot-lit corners, handed over c, b, a (DrawSpotFaces).
 void DrawBackdropAndShadows(FrameContext& frame);
+void DrawShadowModeBand(const FrameContext& frame, RasterBand band);
 void DrawSpotFaces(const FrameContext& frame, RasterBand band);
-// Gives back the kept backdrop.
-void ReleaseShadowBackdrop();
+// Gives back the shadow mode's kept backdrop and the room for its faces' shadow rows.
+void ReleaseShadowRoom();
 // Mode 19: the four nearest depths of every pixel over all faces on the frame thread, then every
 // face's weighted layers inside the quadrant.
 void WeightedPrepass(FrameContext& frame);

@@ -1,5 +1,6 @@
 // The shadow mode: the textured backdrop, every face's shadow cast from the spot onto it, and the spot-lit corners of the Gouraud faces.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 
@@ -28,25 +29,62 @@ int16_t ShadowCoordinate(float s, int32_t centre)
 // the texture stay the same: each frame lays it on the view, darkened under the shadows, instead
 // of clearing and drawing the backdrop anew. Without it (no room, or a faded picture under the
 // backdrop) the rows are cleared and drawn.
+//
+// Its depth is the far value but for one run of each row at the backdrop's depth: the run is kept
+// per row, and the workers lay the depth of their own rows just before their faces, so that the
+// depth their faces test is in their own cache.
+struct BackdropRun {
+    uint16_t low, high;  // the run [low, high) of the row
+    uint32_t depth;  // its depth
+    bool broken;  // the row is not one run between far values
+};
 struct BackdropPicture {
     uint32_t* colour = nullptr;  // the clear colour where the backdrop does not reach
-    uint32_t* depth = nullptr;
+    uint32_t* depth = nullptr;  // as drawn, to find the runs in
+    BackdropRun* runs = nullptr;  // per row
     uint32_t* texture = nullptr;  // the texture it was drawn from
     uint16_t width = 0, height = 0;
+    bool laidByWorkers = false;  // this frame's depth is the kept one, laid by the workers
 };
+
 BackdropPicture backdropPicture;
 
 // A corner's shadow point depends on its vertex alone. When the mesh's vertices fit, each
 // vertex's point is formed once, into the part of the shadow layer after the stencil, and the
 // bands of rows read it from there; otherwise every band forms each corner's point itself. A
 // pixel's shadow depends only on the faces that cover it, not on which marks it first.
+//
+// With the points kept, each face's shadow rows are formed once as well, and the rows of the view
+// are drawn in SHADOW_CHUNKS runs, each taken by whichever thread of the pass is free next: a run
+// passes over the faces whose shadow misses it at a glance, and the runs under a large shadow
+// spread over all threads.
+constexpr uint32_t SHADOW_CHUNKS = 32;
 struct ShadowPass {
     const FrameContext* frame;
     uint32_t* cache;  // one ScreenPoint a vertex, or null
     bool compareTexture;  // the vertex ranges compare their share of the texture with the backdrop's
     bool textureChanged[PASS_THREADS];
     bool keptBackdrop;  // the rows lay the kept backdrop
+    const uint32_t* faceRows;  // each face's shadow rows [low, high) in its low and high 16 bits, or null
+    std::atomic<uint32_t> nextChunk;
 };
+
+// The room for the faces' shadow rows, kept from frame to frame.
+struct ShadowRowRoom {
+    uint32_t* rows = nullptr;
+    uint32_t capacity = 0;
+};
+ShadowRowRoom shadowRowRoom;
+
+uint32_t* ReserveShadowRows(uint32_t faces)
+{
+    if (faces <= shadowRowRoom.capacity && shadowRowRoom.rows != nullptr) return shadowRowRoom.rows;
+    auto* rows = static_cast<uint32_t*>(PlatformAllocate(size_t(faces) * sizeof(uint32_t)));
+    if (rows == nullptr) return nullptr;
+    if (shadowRowRoom.rows) PlatformRelease(shadowRowRoom.rows);
+    shadowRowRoom = {rows, faces};
+    return rows;
+}
 
 uint32_t* ShadowPointCache(const FrameContext& frame)
 {
@@ -74,6 +112,26 @@ void FormShadowPoints(void* context, int part, uint32_t begin, uint32_t end)
     }
 }
 
+// Faces [begin, end): the rows [low, high) their shadow triangle marks at most, within rows 1 ..
+// H - 1 (empty where the triangle is skipped whole), from the kept points.
+void FormShadowRows(void* context, int, uint32_t begin, uint32_t end)
+{
+    const ShadowPass& pass = *static_cast<const ShadowPass*>(context);
+    const FrameContext& frame = *pass.frame;
+    const int32_t height = frame.targets.height;
+    uint32_t* rows = const_cast<uint32_t*>(pass.faceRows);
+    for (uint32_t f = begin; f < end; ++f) {
+        const Face& face = frame.mesh.faces[f];
+        const ScreenPoint a = pass.cache[face.a], b = pass.cache[face.b], c = pass.cache[face.c];
+        const int32_t xa = ScreenX(a), xb = ScreenX(b), xc = ScreenX(c);
+        const int32_t ya = ScreenY(a), yb = ScreenY(b), yc = ScreenY(c);
+        const int32_t low = std::clamp(std::min(std::min(ya, yb), yc), 1, height);
+        const int32_t high = std::clamp(std::max(std::max(ya, yb), yc), 1, height);
+        const bool skipped = (xa < 0 && xb < 0 && xc < 0) || (ya < 0 && yb < 0 && yc < 0) || low >= high;
+        rows[f] = skipped ? 0 : uint32_t(low) | uint32_t(high) << 16;
+    }
+}
+
 // Rows [rowMin, rowMax) of a picture and its depth cleared as the shadow mode clears them (the
 // picture only when it is not faded instead) and the backdrop drawn over them, in runs of rows
 // that stay in the cache from one step to the next; the marked pixels darkened when a stencil
@@ -95,10 +153,29 @@ void DrawBackdropRows(const ViewTargets& view, bool clearPicture, const uint8_t*
     }
 }
 
+// Rows [begin, end) of the kept backdrop drawn, and each row's run of backdrop depth found.
 void DrawKeptBackdropRows(void* context, int, uint32_t begin, uint32_t end)
 {
     const BackdropPicture& kept = *static_cast<const BackdropPicture*>(context);
     DrawBackdropRows({kept.colour, kept.depth, kept.width, kept.height}, true, nullptr, int32_t(begin), int32_t(end));
+    const uint32_t far = DepthClearValue(MODE_SHADOW);
+    for (uint32_t y = begin; y < end; ++y) {
+        const uint32_t* row = kept.depth + size_t(y) * kept.width;
+        const uint32_t* last = row + kept.width;
+        const uint32_t* low = std::find_if(row, last, [far](uint32_t d) { return d != far; });
+        const uint32_t near = low < last ? *low : far;
+        const uint32_t* high = std::find_if(low, last, [near](uint32_t d) { return d != near; });
+        const bool broken = !std::all_of(high, last, [far](uint32_t d) { return d == far; });
+        kept.runs[y] = {uint16_t(low - row), uint16_t(high - row), near, broken};
+    }
+}
+
+void ReleaseBackdropPicture()
+{
+    for (void* block : {static_cast<void*>(backdropPicture.colour), static_cast<void*>(backdropPicture.depth),
+                        static_cast<void*>(backdropPicture.runs), static_cast<void*>(backdropPicture.texture)})
+        if (block) PlatformRelease(block);
+    backdropPicture = {};
 }
 
 // The kept backdrop drawn anew at the view's size from the texture; false without room for it.
@@ -106,13 +183,14 @@ bool RedrawBackdropPicture(const ViewTargets& view)
 {
     BackdropPicture& kept = backdropPicture;
     if (kept.colour == nullptr || kept.width != view.width || kept.height != view.height) {
-        ReleaseShadowBackdrop();
+        ReleaseBackdropPicture();
         const size_t bytes = size_t(view.width) * view.height * sizeof(uint32_t);
         kept.colour = static_cast<uint32_t*>(PlatformAllocate(bytes));
         kept.depth = static_cast<uint32_t*>(PlatformAllocate(bytes));
+        kept.runs = static_cast<BackdropRun*>(PlatformAllocate(size_t(view.height) * sizeof(BackdropRun)));
         kept.texture = static_cast<uint32_t*>(PlatformAllocate(sizeof Texture));
-        if (kept.colour == nullptr || kept.depth == nullptr || kept.texture == nullptr) {
-            ReleaseShadowBackdrop();
+        if (kept.colour == nullptr || kept.depth == nullptr || kept.runs == nullptr || kept.texture == nullptr) {
+            ReleaseBackdropPicture();
             return false;
         }
         kept.width = view.width;
@@ -120,17 +198,19 @@ bool RedrawBackdropPicture(const ViewTargets& view)
     }
     std::memcpy(kept.texture, Texture, sizeof Texture);
     RunInRanges(view.height, DrawKeptBackdropRows, &kept, WIDE_PASS_THREADS);
+    if (std::any_of(kept.runs, kept.runs + kept.height, [](const BackdropRun& run) { return run.broken; })) {
+        ReleaseBackdropPicture();
+        return false;
+    }
     return true;
 }
 
-// Rows [begin, end): the stencil cleared and every face's shadow marked, then the backdrop laid on
-// the picture and depth, darkened under the shadows.
-void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
+// Rows [rowMin, rowMax): the stencil cleared and every face's shadow marked, then the backdrop
+// laid on the picture and depth, darkened under the shadows.
+void DrawShadowRows(const ShadowPass& pass, int32_t rowMin, int32_t rowMax)
 {
-    const ShadowPass& pass = *static_cast<const ShadowPass*>(context);
     const FrameContext& frame = *pass.frame;
     const uint32_t* cache = pass.cache;
-    const int32_t rowMin = int32_t(begin), rowMax = int32_t(end);
     const ViewTargets& view = frame.targets;
     uint8_t* stencil = frame.buffers.shadowLayer;
     const size_t first = size_t(rowMin) * view.width, count = size_t(rowMax - rowMin) * view.width;
@@ -141,7 +221,12 @@ void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
         return cache ? cache[v]
                      : ShadowPoint(mesh.viewVertices[v], sceneLights.spotPosition, sceneLights.lightDirection, cx, cy);
     };
+    const uint32_t* faceRows = pass.faceRows;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        if (faceRows != nullptr) {
+            const int32_t low = int32_t(faceRows[f] & 0xFFFF), high = int32_t(faceRows[f] >> 16);
+            if (high <= rowMin || low >= rowMax) continue;
+        }
         const Face& face = mesh.faces[f];
         MarkShadowTriangle(point(face.a), point(face.b), point(face.c), stencil, view.width, view.height, rowMin,
                            rowMax);
@@ -149,10 +234,23 @@ void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
     if (pass.keptBackdrop) {
         const BackdropPicture& kept = backdropPicture;
         DarkenMarkedPixels(kept.colour + first, view.frameBuffer + first, stencil + first, count, SHADOW_DARKEN);
-        std::memcpy(view.depthBuffer + first, kept.depth + first, count * sizeof(uint32_t));
     } else {
         DrawBackdropRows(view, !frame.settings.motionBlur, stencil, rowMin, rowMax);
     }
+}
+
+void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
+{
+    DrawShadowRows(*static_cast<const ShadowPass*>(context), int32_t(begin), int32_t(end));
+}
+
+// The runs of rows taken in turn by the threads of the pass, whatever their own range.
+void DrawShadowChunks(void* context, int, uint32_t, uint32_t)
+{
+    ShadowPass& pass = *static_cast<ShadowPass*>(context);
+    const uint32_t height = pass.frame->targets.height;
+    for (uint32_t chunk; (chunk = pass.nextChunk.fetch_add(1, std::memory_order_relaxed)) < SHADOW_CHUNKS;)
+        DrawShadowRows(pass, int32_t(chunk * height / SHADOW_CHUNKS), int32_t((chunk + 1) * height / SHADOW_CHUNKS));
 }
 
 // s^(2^count), by repeated squaring.
@@ -199,21 +297,44 @@ void DrawBackdropAndShadows(FrameContext& frame)
     // Under a faded picture the rows draw the backdrop over what the fade left.
     const bool fits = kept.colour != nullptr && kept.width == view.width && kept.height == view.height;
     const bool fade = frame.settings.motionBlur;
-    ShadowPass pass = {&frame, ShadowPointCache(frame), fits && !fade, {}, false};
+    ShadowPass pass = {&frame, ShadowPointCache(frame), fits && !fade, {}, false, nullptr, {0}};
     if (pass.cache != nullptr || pass.compareTexture) RunInRanges(frame.mesh.vertexCount, FormShadowPoints, &pass);
     if (!fade) {
         const bool changed = std::find(std::begin(pass.textureChanged), std::end(pass.textureChanged), true) !=
             std::end(pass.textureChanged);
         pass.keptBackdrop = (fits && !changed) || RedrawBackdropPicture(view);
     }
-    RunInRanges(view.height, DrawShadowBand, &pass, WIDE_PASS_THREADS);
+    backdropPicture.laidByWorkers = pass.keptBackdrop;
+    if (pass.cache != nullptr) pass.faceRows = ReserveShadowRows(frame.mesh.faceCount);
+    if (pass.faceRows == nullptr) {
+        RunInRanges(view.height, DrawShadowBand, &pass, WIDE_PASS_THREADS);
+        return;
+    }
+    RunInRanges(frame.mesh.faceCount, FormShadowRows, &pass, WIDE_PASS_THREADS);
+    RunInRanges(SHADOW_CHUNKS, DrawShadowChunks, &pass, WIDE_PASS_THREADS);
 }
 
-void ReleaseShadowBackdrop()
+void DrawShadowModeBand(const FrameContext& frame, RasterBand band)
 {
-    for (uint32_t* block : {backdropPicture.colour, backdropPicture.depth, backdropPicture.texture})
-        if (block) PlatformRelease(block);
-    backdropPicture = {};
+    const BackdropPicture& kept = backdropPicture;
+    if (kept.laidByWorkers) {
+        const uint32_t far = DepthClearValue(MODE_SHADOW);
+        for (int32_t y = band.yMin; y < band.yMax; ++y) {
+            uint32_t* row = frame.targets.depthBuffer + size_t(y) * kept.width;
+            const BackdropRun& run = kept.runs[y];
+            FillWords(row, run.low, far);
+            FillWords(row + run.low, uint32_t(run.high - run.low), run.depth);
+            FillWords(row + run.high, uint32_t(kept.width - run.high), far);
+        }
+    }
+    DrawSpotFaces(frame, band);
+}
+
+void ReleaseShadowRoom()
+{
+    ReleaseBackdropPicture();
+    if (shadowRowRoom.rows) PlatformRelease(shadowRowRoom.rows);
+    shadowRowRoom = {};
 }
 
 uint32_t SpotColour(const Vec3f& screenPosition, const Vec3f& normal, const ShadeLight& light, const float spot[4])
