@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "platform/platform.h"
+#include "render/face_rows.h"
 #include "render/modes.h"
 #include "render/view_effects.h"
 #include "scene/fill.h"
@@ -124,7 +125,8 @@ bool ReserveHandOver(uint32_t count)
 
 void ReleaseFrameRoom()
 {
-    ReleaseShadowRoom();
+    ReleaseShadowBackdrop();
+    ReleaseFaceRows();
     if (vertexHandOver.corners) PlatformRelease(vertexHandOver.corners);
     if (vertexHandOver.values) PlatformRelease(vertexHandOver.values);
     vertexHandOver = {};

@@ -103,6 +103,9 @@ using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end
 // as the processors allow of it), runs body(context, part, begin, end) for range `part` on a
 // thread of its own, and returns when all have ended.
 void RunInRanges(uint32_t total, RangeBody body, void* context, int parts = PASS_THREADS);
+// Runs body(context, part, run, run + 1) for every run of [0, runs), the runs taken in turn by
+// the threads of a wide pass as each becomes free, and returns when all have ended.
+void RunInTurns(uint32_t runs, RangeBody body, void* context);
 
 // ---- The band draws of the modes ----
 
@@ -136,8 +139,8 @@ void DrawNodeVertices(const FrameContext& frame, RasterBand band);
 void DrawBackdropAndShadows(FrameContext& frame);
 void DrawShadowModeBand(const FrameContext& frame, RasterBand band);
 void DrawSpotFaces(const FrameContext& frame, RasterBand band);
-// Gives back the shadow mode's kept backdrop and the room for its faces' shadow rows.
-void ReleaseShadowRoom();
+// Gives back the shadow mode's kept backdrop.
+void ReleaseShadowBackdrop();
 // Mode 19: the four nearest depths of every pixel over all faces on the frame thread, then every
 // face's weighted layers inside the quadrant.
 void WeightedPrepass(FrameContext& frame);

@@ -111,7 +111,7 @@ struct FrameStepTimes {
 // Null unless a benchmark reads the times: RenderFrame then takes no clock readings at all.
 extern FrameStepTimes* frameStepTimes;
 // Gives back the room the frames keep from one to the next: the per-vertex hand-over, the face
-// bins and the shadow mode's backdrop (the next frame takes it anew).
+// bins and rows, and the shadow mode's backdrop (the next frame takes it anew).
 void ReleaseFrameRoom();
 
 // The flags of the two TriangulationArea corners in the AreaHandleMap: for pixel i and

@@ -1,12 +1,12 @@
 // The shadow mode: the textured backdrop, every face's shadow cast from the spot onto it, and the spot-lit corners of the Gouraud faces.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <iterator>
 
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "raster/triangle_setup.h"
+#include "render/face_rows.h"
 #include "render/modes.h"
 #include "scene/fill.h"
 #include "scene/lights.h"
@@ -54,37 +54,17 @@ BackdropPicture backdropPicture;
 // bands of rows read it from there; otherwise every band forms each corner's point itself. A
 // pixel's shadow depends only on the faces that cover it, not on which marks it first.
 //
-// With the points kept, each face's shadow rows are formed once as well, and the rows of the view
-// are drawn in SHADOW_CHUNKS runs, each taken by whichever thread of the pass is free next: a run
-// passes over the faces whose shadow misses it at a glance, and the runs under a large shadow
-// spread over all threads.
-constexpr uint32_t SHADOW_CHUNKS = 32;
+// With the points kept, each face's shadow rows are formed once as well, and the view is drawn in
+// runs of rows taken in turn by the pass threads: a run passes over the faces whose shadow misses
+// it at a glance.
 struct ShadowPass {
     const FrameContext* frame;
     uint32_t* cache;  // one ScreenPoint a vertex, or null
     bool compareTexture;  // the vertex ranges compare their share of the texture with the backdrop's
     bool textureChanged[PASS_THREADS];
     bool keptBackdrop;  // the rows lay the kept backdrop
-    const uint32_t* faceRows;  // each face's shadow rows [low, high) in its low and high 16 bits, or null
-    std::atomic<uint32_t> nextChunk;
+    uint32_t* faceRows;  // each face's shadow rows (FormFaceRows), or null
 };
-
-// The room for the faces' shadow rows, kept from frame to frame.
-struct ShadowRowRoom {
-    uint32_t* rows = nullptr;
-    uint32_t capacity = 0;
-};
-ShadowRowRoom shadowRowRoom;
-
-uint32_t* ReserveShadowRows(uint32_t faces)
-{
-    if (faces <= shadowRowRoom.capacity && shadowRowRoom.rows != nullptr) return shadowRowRoom.rows;
-    auto* rows = static_cast<uint32_t*>(PlatformAllocate(size_t(faces) * sizeof(uint32_t)));
-    if (rows == nullptr) return nullptr;
-    if (shadowRowRoom.rows) PlatformRelease(shadowRowRoom.rows);
-    shadowRowRoom = {rows, faces};
-    return rows;
-}
 
 uint32_t* ShadowPointCache(const FrameContext& frame)
 {
@@ -112,24 +92,13 @@ void FormShadowPoints(void* context, int part, uint32_t begin, uint32_t end)
     }
 }
 
-// Faces [begin, end): the rows [low, high) their shadow triangle marks at most, within rows 1 ..
-// H - 1 (empty where the triangle is skipped whole), from the kept points.
 void FormShadowRows(void* context, int, uint32_t begin, uint32_t end)
 {
     const ShadowPass& pass = *static_cast<const ShadowPass*>(context);
     const FrameContext& frame = *pass.frame;
-    const int32_t height = frame.targets.height;
-    uint32_t* rows = const_cast<uint32_t*>(pass.faceRows);
-    for (uint32_t f = begin; f < end; ++f) {
-        const Face& face = frame.mesh.faces[f];
-        const ScreenPoint a = pass.cache[face.a], b = pass.cache[face.b], c = pass.cache[face.c];
-        const int32_t xa = ScreenX(a), xb = ScreenX(b), xc = ScreenX(c);
-        const int32_t ya = ScreenY(a), yb = ScreenY(b), yc = ScreenY(c);
-        const int32_t low = std::clamp(std::min(std::min(ya, yb), yc), 1, height);
-        const int32_t high = std::clamp(std::max(std::max(ya, yb), yc), 1, height);
-        const bool skipped = (xa < 0 && xb < 0 && xc < 0) || (ya < 0 && yb < 0 && yc < 0) || low >= high;
-        rows[f] = skipped ? 0 : uint32_t(low) | uint32_t(high) << 16;
-    }
+    FormFaceRows(
+        frame.mesh.faces, begin, end, frame.targets.height, [&pass](int32_t v) { return pass.cache[v]; },
+        pass.faceRows);
 }
 
 // Rows [rowMin, rowMax) of a picture and its depth cleared as the shadow mode clears them (the
@@ -170,27 +139,19 @@ void DrawKeptBackdropRows(void* context, int, uint32_t begin, uint32_t end)
     }
 }
 
-void ReleaseBackdropPicture()
-{
-    for (void* block : {static_cast<void*>(backdropPicture.colour), static_cast<void*>(backdropPicture.depth),
-                        static_cast<void*>(backdropPicture.runs), static_cast<void*>(backdropPicture.texture)})
-        if (block) PlatformRelease(block);
-    backdropPicture = {};
-}
-
 // The kept backdrop drawn anew at the view's size from the texture; false without room for it.
 bool RedrawBackdropPicture(const ViewTargets& view)
 {
     BackdropPicture& kept = backdropPicture;
     if (kept.colour == nullptr || kept.width != view.width || kept.height != view.height) {
-        ReleaseBackdropPicture();
+        ReleaseShadowBackdrop();
         const size_t bytes = size_t(view.width) * view.height * sizeof(uint32_t);
         kept.colour = static_cast<uint32_t*>(PlatformAllocate(bytes));
         kept.depth = static_cast<uint32_t*>(PlatformAllocate(bytes));
         kept.runs = static_cast<BackdropRun*>(PlatformAllocate(size_t(view.height) * sizeof(BackdropRun)));
         kept.texture = static_cast<uint32_t*>(PlatformAllocate(sizeof Texture));
         if (kept.colour == nullptr || kept.depth == nullptr || kept.runs == nullptr || kept.texture == nullptr) {
-            ReleaseBackdropPicture();
+            ReleaseShadowBackdrop();
             return false;
         }
         kept.width = view.width;
@@ -199,7 +160,7 @@ bool RedrawBackdropPicture(const ViewTargets& view)
     std::memcpy(kept.texture, Texture, sizeof Texture);
     RunInRanges(view.height, DrawKeptBackdropRows, &kept, WIDE_PASS_THREADS);
     if (std::any_of(kept.runs, kept.runs + kept.height, [](const BackdropRun& run) { return run.broken; })) {
-        ReleaseBackdropPicture();
+        ReleaseShadowBackdrop();
         return false;
     }
     return true;
@@ -223,10 +184,7 @@ void DrawShadowRows(const ShadowPass& pass, int32_t rowMin, int32_t rowMax)
     };
     const uint32_t* faceRows = pass.faceRows;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        if (faceRows != nullptr) {
-            const int32_t low = int32_t(faceRows[f] & 0xFFFF), high = int32_t(faceRows[f] >> 16);
-            if (high <= rowMin || low >= rowMax) continue;
-        }
+        if (faceRows != nullptr && FaceRowsMiss(faceRows[f], rowMin, rowMax)) continue;
         const Face& face = mesh.faces[f];
         MarkShadowTriangle(point(face.a), point(face.b), point(face.c), stencil, view.width, view.height, rowMin,
                            rowMax);
@@ -244,13 +202,11 @@ void DrawShadowBand(void* context, int, uint32_t begin, uint32_t end)
     DrawShadowRows(*static_cast<const ShadowPass*>(context), int32_t(begin), int32_t(end));
 }
 
-// The runs of rows taken in turn by the threads of the pass, whatever their own range.
-void DrawShadowChunks(void* context, int, uint32_t, uint32_t)
+void DrawShadowRun(void* context, int, uint32_t run, uint32_t)
 {
-    ShadowPass& pass = *static_cast<ShadowPass*>(context);
+    const ShadowPass& pass = *static_cast<const ShadowPass*>(context);
     const uint32_t height = pass.frame->targets.height;
-    for (uint32_t chunk; (chunk = pass.nextChunk.fetch_add(1, std::memory_order_relaxed)) < SHADOW_CHUNKS;)
-        DrawShadowRows(pass, int32_t(chunk * height / SHADOW_CHUNKS), int32_t((chunk + 1) * height / SHADOW_CHUNKS));
+    DrawShadowRows(pass, RowRunStart(run, height), RowRunStart(run + 1, height));
 }
 
 // s^(2^count), by repeated squaring.
@@ -297,7 +253,7 @@ void DrawBackdropAndShadows(FrameContext& frame)
     // Under a faded picture the rows draw the backdrop over what the fade left.
     const bool fits = kept.colour != nullptr && kept.width == view.width && kept.height == view.height;
     const bool fade = frame.settings.motionBlur;
-    ShadowPass pass = {&frame, ShadowPointCache(frame), fits && !fade, {}, false, nullptr, {0}};
+    ShadowPass pass = {&frame, ShadowPointCache(frame), fits && !fade, {}, false, nullptr};
     if (pass.cache != nullptr || pass.compareTexture) RunInRanges(frame.mesh.vertexCount, FormShadowPoints, &pass);
     if (!fade) {
         const bool changed = std::find(std::begin(pass.textureChanged), std::end(pass.textureChanged), true) !=
@@ -305,13 +261,13 @@ void DrawBackdropAndShadows(FrameContext& frame)
         pass.keptBackdrop = (fits && !changed) || RedrawBackdropPicture(view);
     }
     backdropPicture.laidByWorkers = pass.keptBackdrop;
-    if (pass.cache != nullptr) pass.faceRows = ReserveShadowRows(frame.mesh.faceCount);
+    if (pass.cache != nullptr) pass.faceRows = ReserveFaceRows(frame.mesh.faceCount);
     if (pass.faceRows == nullptr) {
         RunInRanges(view.height, DrawShadowBand, &pass, WIDE_PASS_THREADS);
         return;
     }
     RunInRanges(frame.mesh.faceCount, FormShadowRows, &pass, WIDE_PASS_THREADS);
-    RunInRanges(SHADOW_CHUNKS, DrawShadowChunks, &pass, WIDE_PASS_THREADS);
+    RunInTurns(ROW_RUNS, DrawShadowRun, &pass);
 }
 
 void DrawShadowModeBand(const FrameContext& frame, RasterBand band)
@@ -330,11 +286,12 @@ void DrawShadowModeBand(const FrameContext& frame, RasterBand band)
     DrawSpotFaces(frame, band);
 }
 
-void ReleaseShadowRoom()
+void ReleaseShadowBackdrop()
 {
-    ReleaseBackdropPicture();
-    if (shadowRowRoom.rows) PlatformRelease(shadowRowRoom.rows);
-    shadowRowRoom = {};
+    for (void* block : {static_cast<void*>(backdropPicture.colour), static_cast<void*>(backdropPicture.depth),
+                        static_cast<void*>(backdropPicture.runs), static_cast<void*>(backdropPicture.texture)})
+        if (block) PlatformRelease(block);
+    backdropPicture = {};
 }
 
 uint32_t SpotColour(const Vec3f& screenPosition, const Vec3f& normal, const ShadeLight& light, const float spot[4])
