@@ -305,6 +305,16 @@ void AddCentreAndHandOver(SceneMesh& mesh, const ViewTransform& view, VertexValu
 
 }  // namespace
 
+void ClearPicture(const FrameContext& frame)
+{
+    const RenderModeInfo& mode = RENDER_MODES[frame.settings.mode];
+    const uint32_t pixels = uint32_t(frame.targets.width) * frame.targets.height;
+    if (!frame.settings.motionBlur) FillWordsOnWorkers(frame.targets.frameBuffer, pixels, mode.clearColour);
+    const uint32_t far = DepthClearValue(frame.settings.mode);
+    FillWordsOnWorkers(frame.targets.depthBuffer, mode.depthWords * pixels, far);
+    if (mode.clearSecondDepth) FillWordsOnWorkers(frame.buffers.secondDepthBuffer, pixels, far);
+}
+
 void BuildRotationMatrix(uint8_t angleX, uint8_t angleY, uint8_t angleZ, float out[9])
 {
     // The step is the float nearest 2*pi/256; the angle is formed from it in double so that a
@@ -377,16 +387,8 @@ void RenderFrame(const FrameSettings& settings)
     //    motion blur the last picture is faded instead of cleared.
     const bool workersClear = WorkersClear(mode, settings);
     const bool frameClears = !workersClear && !mode.passClears;
-    if (settings.motionBlur) {
-        MotionBlurFade(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight);
-    } else if (frameClears) {
-        FillWordsOnWorkers(screenBuffers.frameBuffer, pixels, mode.clearColour);
-    }
-    if (frameClears) {
-        const uint32_t far = DepthClearValue(settings.mode);
-        FillWordsOnWorkers(screenBuffers.depthBuffer, mode.depthWords * pixels, far);
-        if (mode.clearSecondDepth) FillWordsOnWorkers(screenBuffers.secondDepthBuffer, pixels, far);
-    }
+    if (settings.motionBlur) MotionBlurFade(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight);
+    if (frameClears) ClearPicture(frame);
     lap(times.clears);
 
     // 3. The rotation of this frame.

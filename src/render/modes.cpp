@@ -11,7 +11,7 @@ constexpr uint32_t WHITE = 0xFFFFFFFF;
 // Title (blank-padded to 36 characters), workers, depth format and words per pixel, second depth
 // cleared, clear colour, pass before the centre, pass before the workers, band draw, pass after,
 // the per-vertex value of the hand-over, the binning of the faces (none where left out) and
-// whether the pass before the centre clears the picture itself.
+// whether a pass of the mode clears the picture itself.
 const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
     {"Shadow + spot light                 ", TWO_BANDS, FIXED_DEPTH, 1, false, BLACK, DrawBackdropAndShadows, nullptr,
      DrawShadowModeBand, nullptr, VERTEX_SPOT, BIN_FACES, true},
@@ -52,7 +52,7 @@ const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
     {"Glass + texture mapping rendering   ", FOUR_QUADRANTS, FLOAT_DEPTH, 1, false, BLACK, nullptr, GlassPrepass,
      DrawGlassTextureFaces, nullptr},
     {"Weighted transparency               ", FOUR_QUADRANTS, FLOAT_DEPTH, 4, false, BLACK, nullptr, WeightedPrepass,
-     DrawWeightedFaces, nullptr},
+     DrawWeightedFaces, nullptr, NO_VERTEX_VALUE, NO_FACE_BINS, true},
     {"Depth peeling transparency          ", OWN_THREADS, FLOAT_DEPTH, 1, false, BLACK, nullptr, DrawDepthPeeled,
      nullptr, ReleaseFragmentDepths},
     {"Fur rendering                       ", ON_FRAME_THREAD, FLOAT_DEPTH, 1, false, WHITE, nullptr, nullptr,

@@ -78,7 +78,7 @@ struct RenderModeInfo {
     FramePass afterWorkers;  // after the workers have ended (or null)
     VertexValue vertexValue = NO_VERTEX_VALUE;  // what the hand-over forms per vertex besides the corner
     FaceBinning binning = NO_FACE_BINS;  // the faces binned to the bands for a large mesh
-    bool passClears = false;  // the pass before the centre clears the picture and depth itself
+    bool passClears = false;  // a pass of the mode clears the picture and depth itself
 };
 extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 
@@ -86,6 +86,10 @@ extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 uint32_t DepthClearValue(int mode);
 // How many RenderWorkers a layout starts: 2, 4, or 0 (frame thread or own threads).
 int WorkerCount(WorkerLayout layout);
+// The picture (unless it is faded instead) and the depths cleared as the mode draws on them, on
+// workers: the frame's own clear, which a mode whose passes clear them leaves to them.
+void ClearPicture(const FrameContext& frame);
+
 // The band of worker `worker` in a view of width x height: half-height rows for two bands,
 // quadrants (0 top left, 1 top right, 2 bottom left, 3 bottom right) for four, the whole view
 // otherwise.

@@ -208,6 +208,46 @@ TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
     }
 }
 
+// The passes over runs of rows (the shadow mode's and the weighted pre-pass) pass over the faces
+// that miss a run by rows formed once per frame; without room for those rows they walk every face
+// in fixed ranges of rows instead, and draw the same picture.
+TEST_F(ModesTest, PassesOverRowsDrawTheSameWithoutRoomForTheFaceRows)
+{
+    BuildStartupMaps();
+    // A cube's twelve faces twenty times over: the face rows need more room than the hand-over.
+    std::vector<Vec3f> corners;
+    for (int i = 0; i < 8; ++i) corners.push_back({i & 1 ? 0.6f : -0.6f, i & 2 ? 0.6f : -0.6f, i & 4 ? 0.6f : -0.6f});
+    const Face sides[12] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
+                            {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+    std::vector<Face> faces;
+    for (int copy = 0; copy < 20; ++copy) faces.insert(faces.end(), sides, sides + 12);
+    TestMesh cube(corners, faces);
+    for (int i = 0; i < 8; ++i) {
+        Vec3f n = corners[size_t(i)];
+        VecNormalizeFast(n);
+        cube.mesh.vertexNormals[i] = n;
+    }
+    sceneMesh = cube.mesh;
+    viewTransform.angleX = 20;
+    viewTransform.angleY = 35;
+    for (int mode : {int(MODE_SHADOW), int(MODE_WEIGHTED_TRANSPARENCY)}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        SetMode(mode);
+        RenderFrame(CurrentFrameSettings());
+        const std::vector<uint32_t> picture = frame, depths = depth;
+        EXPECT_GT(LitPixels().size(), PIXELS / 8);
+        ReleaseFrameRoom();
+        std::fill(frame.begin(), frame.end(), 0x00123456u);
+        std::fill(depth.begin(), depth.end(), 0x00654321u);
+        platformAllocationLimit = 512;
+        RenderFrame(CurrentFrameSettings());
+        platformAllocationLimit = 0;
+        EXPECT_TRUE(frame == picture) << "another picture without the face rows";
+        const size_t words = RENDER_MODES[mode].depthWords * size_t(PIXELS);
+        EXPECT_TRUE(std::equal(depth.begin(), depth.begin() + words, depths.begin()));
+    }
+}
+
 // The per-pixel modes on four workers draw exactly the four quadrant bands drawn one after
 // another (after the glass pre-pass), frame after frame the same.
 TEST_F(ModesTest, PerPixelModesOnFourWorkersEqualTheQuadrantsDrawnInTurn)
