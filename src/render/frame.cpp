@@ -174,6 +174,7 @@ void FillWordsOnWorkers(uint32_t* dest, uint32_t n, uint32_t value)
 // Below this many vertices the per-vertex passes run on the frame thread: starting workers
 // would cost more than the work.
 constexpr uint32_t PARALLEL_VERTEX_COUNT = 16384;
+constexpr uint32_t PARALLEL_SPOT_VERTEX_COUNT = 1024;
 constexpr int VERTEX_WORKERS = 4;
 
 struct HandOverJob {
@@ -289,7 +290,8 @@ bool BinFacesToBands(const FrameContext& frame, const RenderModeInfo& mode)
 void AddCentreAndHandOver(SceneMesh& mesh, const ViewTransform& view, VertexValue value)
 {
     const uint32_t count = mesh.vertexCount;
-    if (count < PARALLEL_VERTEX_COUNT) {
+    // The spot colour of a vertex is a normalisation and a power: worth the workers far sooner.
+    if (count < (value == VERTEX_SPOT ? PARALLEL_SPOT_VERTEX_COUNT : PARALLEL_VERTEX_COUNT)) {
         FormHandOver({&mesh, &view, value, 0, count});
         return;
     }
