@@ -11,6 +11,7 @@
 // The walk's pieces are forced inline into each rasteriser, so every rasteriser compiles to one
 // routine with its lanes in registers, as a hand-written one would.
 #define RASTER_INLINE [[gnu::always_inline]] inline
+#define RASTER_INLINE_LAMBDA __attribute__((always_inline))
 
 // The rows and columns a rasteriser may write: rows [rowMin, rowMax), columns [columnMin, columnMax).
 struct RasterLimits {
@@ -176,16 +177,18 @@ RASTER_INLINE void EdgeWalk(const typename List::Vertex& a, const typename List:
 {
     using Cursor = typename List::Cursor;
     if (a.y == c.y) return;
+    // An edge's step is read only from its second row on: the edges of one row take none, which
+    // spares the small triangles of a dense mesh most of their set-up.
+    auto step = [](const typename List::Vertex& from, const typename List::Vertex& to, int32_t dy)
+                    RASTER_INLINE_LAMBDA { return dy > 1 ? List::EdgeStep(from, to, dy) : Cursor{}; };
     Cursor longEdge = List::Start(a);
-    const Cursor longStep = List::EdgeStep(a, c, c.y - a.y);
+    const Cursor longStep = step(a, c, c.y - a.y);
     if (b.y > a.y &&
-        !edge_walk::Half<List>(a.y, b.y, longEdge, longStep, List::Start(a), List::EdgeStep(a, b, b.y - a.y), limits,
-                               span))
+        !edge_walk::Half<List>(a.y, b.y, longEdge, longStep, List::Start(a), step(a, b, b.y - a.y), limits, span))
         return;
     // The short edge restarts exactly at b's values; the long edge carries on.
     if (c.y > b.y)
-        edge_walk::Half<List>(b.y, c.y, longEdge, longStep, List::Start(b), List::EdgeStep(b, c, c.y - b.y), limits,
-                              span);
+        edge_walk::Half<List>(b.y, c.y, longEdge, longStep, List::Start(b), step(b, c, c.y - b.y), limits, span);
 }
 
 // The span walker: the per-pixel steps from the span's unclipped ends, the values at its first
