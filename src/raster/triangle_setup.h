@@ -1,6 +1,7 @@
 // The walk every triangle rasteriser shares: sort, early skip, the edge walk over an attribute list, the span walker, the band clip.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -40,6 +41,14 @@ inline void SortByRow(Vertex& a, Vertex& b, Vertex& c)
 inline bool OutsideRows(int32_t ya, int32_t yb, int32_t yc, int32_t yMin, int32_t yMax)
 {
     return (ya < yMin && yb < yMin && yc < yMin) || (ya >= yMax && yb >= yMax && yc >= yMax);
+}
+// A triangle of which the edge walk draws nothing, whatever its columns: its corners on one row,
+// or on two neighbouring rows with one corner on the upper, where both edges of the one row start
+// and end at that corner.
+inline bool DrawsNoRow(int32_t ya, int32_t yb, int32_t yc)
+{
+    const int32_t low = std::min(std::min(ya, yb), yc), high = std::max(std::max(ya, yb), yc);
+    return high == low || (high - low == 1 && (ya == low) + (yb == low) + (yc == low) == 1);
 }
 // The same for the columns of the four-worker bands.
 inline bool OutsideColumns(int32_t xa, int32_t xb, int32_t xc, int32_t xMin, int32_t xMax)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "raster/raster.h"
+#include "raster/triangle_setup.h"
 #include "render/modes.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
@@ -32,13 +33,13 @@ struct FaceCorners {
 };
 
 // The early skip of every band rasteriser, taken before anything of the face is formed: every
-// corner above the band, or every corner at or below its end. The rasteriser would skip the
-// same faces, so the picture is the same; the work of forming them is saved.
+// corner above the band, or every corner at or below its end; and the faces of which the walk
+// draws no row. The rasteriser would draw nothing of them, so the picture is the same; the work
+// of forming them is saved.
 bool OutsideBandRows(const FaceHandOver& h, RasterBand band)
 {
     const int32_t ya = ScreenY(h.a.point), yb = ScreenY(h.b.point), yc = ScreenY(h.c.point);
-    return (ya < band.yMin && yb < band.yMin && yc < band.yMin) ||
-        (ya >= band.yMax && yb >= band.yMax && yc >= band.yMax);
+    return OutsideRows(ya, yb, yc, band.yMin, band.yMax) || DrawsNoRow(ya, yb, yc);
 }
 
 // The bin of a band, or -1 when the band is not one the faces were binned to.
@@ -140,9 +141,10 @@ void BinFaces(const FrameContext& frame, FaceBins& bins, int chunk)
         const int32_t ya = ScreenY(corners[face.a].point), yb = ScreenY(corners[face.b].point),
                       yc = ScreenY(corners[face.c].point);
         const int32_t lo = std::min(std::min(ya, yb), yc), hi = std::max(std::max(ya, yb), yc);
-        // Rows lo .. hi - 1 are drawn: none when the corners share one row.
-        const bool drawsTop = lo < topMax && hi > topMin;
-        const bool drawsBottom = lo < bottomMax && hi > bottomMin;
+        // Rows lo .. hi - 1 at most are drawn, and none of a face that draws no row at all.
+        const bool draws = !DrawsNoRow(ya, yb, yc);
+        const bool drawsTop = draws && lo < topMax && hi > topMin;
+        const bool drawsBottom = draws && lo < bottomMax && hi > bottomMin;
         // Written always, kept when counted: the run never reaches past the chunk's own faces.
         top[inTop] = f;
         inTop += drawsTop;

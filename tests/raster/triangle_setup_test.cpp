@@ -1,6 +1,7 @@
 // The shared triangle setup: the stable row sort, the fixed-point steps, the float attribute walk and the two twins of the depth groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "raster/depth_groups.h"
+#include "raster/raster.h"
 #include "raster/triangle_setup.h"
+#include "raster_target.h"
 
 namespace {
 
@@ -209,6 +212,44 @@ TEST(FloatAttributeWalk, LeftClipIsOneMultiplyAndOneAdd)
 
 // The SSE groups and their portable twins pass the same lanes and write the same bits, for
 // equal, nearer and farther entries, signed zeros and NaN.
+// The faces the face loops pass over unformed: every triangle with corners on a small grid of
+// which DrawsNoRow holds leaves a flat and a Gouraud target untouched, and the others of one row
+// (two corners on the upper row, apart) draw that row.
+TEST(DrawsNoRow, HoldsOfTrianglesTheWalkDrawsNothingOf)
+{
+    constexpr int W = 6, H = 4;
+    int none = 0, oneRow = 0;
+    for (int k = 0; k < 15 * 15 * 15; ++k) {
+        auto corner = [](int x, int y) { return Corner{int16_t(x), int16_t(y)}; };
+        const Corner a = corner(k % 5, k / 5 % 3), b = corner(k / 15 % 5, k / 75 % 3),
+                     c = corner(k / 225 % 5, k / 1125 % 3);
+        RasterTarget<int32_t> flat(W, H, FIXED_DEPTH_FAR), shaded(W, H, FIXED_DEPTH_FAR);
+        FlatTriangle(At(a), At(b), At(c), 0, 0, 0, 7, RasterBand{0, H, 0, W}, flat.frame.data(), flat.depth.data(), W);
+        const ShadedCorner colour{9, 9, 9, 0};
+        GouraudTriangle(At(a), At(b), At(c), colour, colour, colour, RasterBand{0, H, 0, W}, shaded.frame.data(),
+                        shaded.depth.data(), W);
+        SCOPED_TRACE(testing::Message() << a.x << "," << a.y << " " << b.x << "," << b.y << " " << c.x << "," << c.y);
+        if (DrawsNoRow(a.y, b.y, c.y)) {
+            ++none;
+            ASSERT_TRUE(flat.Drawn().empty());
+            ASSERT_TRUE(shaded.Drawn().empty());
+            continue;
+        }
+        const int low = std::min({a.y, b.y, c.y}), high = std::max({a.y, b.y, c.y});
+        const Corner* upper[2];
+        int n = 0;
+        for (const Corner* p : {&a, &b, &c})
+            if (p->y == low && n < 2) upper[n++] = p;
+        if (high - low == 1 && upper[0]->x != upper[1]->x) {
+            ++oneRow;
+            EXPECT_EQ(flat.Drawn().size(), size_t(std::abs(upper[0]->x - upper[1]->x)));
+            EXPECT_EQ(shaded.Drawn(), flat.Drawn());
+        }
+    }
+    EXPECT_GT(none, 400);
+    EXPECT_GT(oneRow, 100);
+}
+
 TEST(DepthGroup4, SseAndPortableTwinsAgree)
 {
     uint32_t state = 99;
