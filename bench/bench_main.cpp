@@ -298,7 +298,8 @@ void RunEditHandles()
 
 // With an argument, only the tables whose mesh name contains it run ("heart", "10^6", "teapot",
 // "sphere", ".asc" for the loads, "rebuild" for the mesh operations, "tools" for the mesh tools).
-// A second argument keeps the frame tables to the modes it lists: "4000 0,2,15".
+// A second argument keeps the frame tables to the modes it lists ("4000 0,2,15") and leaves out
+// the teapot's editing rows.
 // QUORVANE_BENCH_SPLIT=1 splits the frame time of every table into its steps.
 int main(int argc, char** argv)
 {
@@ -318,7 +319,7 @@ int main(int argc, char** argv)
     BuildBenchMaps();
     for (const FrameTable& table : FRAME_TABLES)
         if (chosen(MESHES[table.mesh].name)) RunFrameTable(table, modes);
-    if (chosen("teapot")) RunTeapot();
+    if (chosen("teapot") && modes.empty()) RunTeapot();
     if (chosen("editor")) RunEditHandles();
     for (BenchMesh which : OPERATION_MESHES)
         if (chosen("rebuild")) RunOperations(which);

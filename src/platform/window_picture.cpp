@@ -1,7 +1,10 @@
 // The window picture: clipped copies and fills into the client-area pixel array.
 #include "platform/window_picture.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
+#include <cstdint>
 
 WindowPicture windowPicture;
 
@@ -35,18 +38,52 @@ PictureRect ClipToPicture(int x, int y, int width, int height)
     return rect;
 }
 
-PictureRect CopyIntoPicture(const uint32_t* pixels, int width, int height, int x, int y)
+namespace {
+
+struct CopyRows {
+    const uint32_t* pixels;
+    int width, x, y;
+    PictureRect rect;
+    int rowBegin, rowEnd;  // rows of rect
+};
+
+void CopyRowsIntoPicture(void* argument)
 {
-    if (pixels == nullptr) return PictureRect{};
-    const PictureRect rect = ClipToPicture(x, y, width, height);
+    const CopyRows& copy = *static_cast<const CopyRows*>(argument);
+    const PictureRect& rect = copy.rect;
     const size_t pitch = static_cast<size_t>(windowPicture.width);
-    for (int row = 0; row < rect.height; ++row) {
-        const size_t sourceRow = static_cast<size_t>(rect.y - y + row);
-        const uint32_t* source = pixels + sourceRow * static_cast<size_t>(width) + (rect.x - x);
+    for (int row = copy.rowBegin; row < copy.rowEnd; ++row) {
+        const size_t sourceRow = static_cast<size_t>(rect.y - copy.y + row);
+        const uint32_t* source = copy.pixels + sourceRow * static_cast<size_t>(copy.width) + (rect.x - copy.x);
         uint32_t* target = windowPicture.pixels.data() + static_cast<size_t>(rect.y + row) * pitch + rect.x;
         // The window shows colour only: the top byte is whatever the caller left there.
         for (int column = 0; column < rect.width; ++column) target[column] = source[column] & 0x00FFFFFFu;
     }
+}
+
+// A copy of this many pixels or more (a view's picture every frame) is split into bands of rows
+// on threads of their own.
+constexpr int64_t PARALLEL_COPY_PIXELS = 1 << 18;
+constexpr int COPY_THREADS = 4;
+
+}  // namespace
+
+PictureRect CopyIntoPicture(const uint32_t* pixels, int width, int height, int x, int y)
+{
+    if (pixels == nullptr) return PictureRect{};
+    const PictureRect rect = ClipToPicture(x, y, width, height);
+    if (int64_t{rect.width} * rect.height < PARALLEL_COPY_PIXELS) {
+        CopyRows whole{pixels, width, x, y, rect, 0, rect.height};
+        CopyRowsIntoPicture(&whole);
+        return rect;
+    }
+    CopyRows bands[COPY_THREADS];
+    ThreadJob jobs[COPY_THREADS];
+    for (int i = 0; i < COPY_THREADS; ++i) {
+        bands[i] = {pixels, width, x, y, rect, rect.height * i / COPY_THREADS, rect.height * (i + 1) / COPY_THREADS};
+        jobs[i] = {CopyRowsIntoPicture, &bands[i], -1};
+    }
+    PlatformRunThreads(jobs, COPY_THREADS);
     return rect;
 }
 

@@ -66,6 +66,27 @@ TEST_F(WindowPictureTest, CopyIsClippedAtEveryEdgeAndDropsTheTopByte)
               }));
 }
 
+// A copy the size of a view is made in bands of rows on several threads: clipped at two edges,
+// every row lands where it belongs.
+TEST(WindowPictureLarge, ViewSizedCopiesLandRowByRow)
+{
+    ASSERT_TRUE(PlatformInit(true));
+    ASSERT_TRUE(PlatformCreateWindow(900, 700, "Quorvane SSE3"));
+    const int w = 1000, h = 600;
+    std::vector<uint32_t> source(size_t(w) * h);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = uint32_t(i * 2654435761u);
+    PlatformCopyPixels(source.data(), w, h, -30, 150);
+    int width = 0, height = 0;
+    const uint32_t* picture = PlatformWindowPicture(&width, &height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool inside = y >= 150 && y < 150 + h && x + 30 < w;
+            const uint32_t expected = inside ? source[size_t(y - 150) * w + size_t(x + 30)] & 0x00FFFFFFu : GREY;
+            ASSERT_EQ(picture[size_t(y) * width + x], expected) << x << "," << y;
+        }
+    PlatformShutdown();
+}
+
 TEST_F(WindowPictureTest, FillIsClippedAndIgnoresEmptyOrHugeRectangles)
 {
     PlatformFillRect(0x00FF0000, 5, -2, 10, 4);
