@@ -1,4 +1,4 @@
-// The four-pixel depth groups of the flat spans: an SSE form and its portable twin with the same bits.
+// The four-pixel float depth groups of the float-depth flat spans: an SSE form and its portable twin with the same bits.
 #pragma once
 
 #include <cstdint>
@@ -12,23 +12,16 @@
 // The SSE forms and their portable twins do the same operations in the same order.
 namespace raster_portable {
 
-struct Depth4i {
-    int32_t lane[4];
-};
 struct Depth4f {
     float lane[4];
 };
 
-inline Depth4i Ramp4(int32_t z, int32_t dz) { return {{z, z + dz, z + 2 * dz, z + 3 * dz}}; }
-inline Depth4i Add4(Depth4i v, int32_t d) { return {{v.lane[0] + d, v.lane[1] + d, v.lane[2] + d, v.lane[3] + d}}; }
 // z + dz * (0, 1, 2, 3), each product rounded before the sum.
 inline Depth4f Ramp4(float z, float dz) { return {{z + dz * 0.0f, z + dz * 1.0f, z + dz * 2.0f, z + dz * 3.0f}}; }
 inline Depth4f Add4(Depth4f v, float d) { return {{v.lane[0] + d, v.lane[1] + d, v.lane[2] + d, v.lane[3] + d}}; }
-inline int32_t Lane(Depth4i v, int i) { return v.lane[i]; }
 inline float Lane(Depth4f v, int i) { return v.lane[i]; }
 
-template <class Depth4, class Entry>
-inline void DepthGroup4(uint32_t* pixels, Entry* depths, Depth4 z, uint32_t colour)
+inline void DepthGroup4(uint32_t* pixels, float* depths, Depth4f z, uint32_t colour)
 {
     for (int i = 0; i < 4; ++i) {
         if (z.lane[i] < depths[i]) {
@@ -43,26 +36,15 @@ inline void DepthGroup4(uint32_t* pixels, Entry* depths, Depth4 z, uint32_t colo
 #if defined(__SSE2__)
 namespace raster_sse {
 
-struct Depth4i {
-    __m128i v;
-};
 struct Depth4f {
     __m128 v;
 };
 
-inline Depth4i Ramp4(int32_t z, int32_t dz) { return {_mm_setr_epi32(z, z + dz, z + 2 * dz, z + 3 * dz)}; }
-inline Depth4i Add4(Depth4i v, int32_t d) { return {_mm_add_epi32(v.v, _mm_set1_epi32(d))}; }
 inline Depth4f Ramp4(float z, float dz)
 {
     return {_mm_add_ps(_mm_set1_ps(z), _mm_mul_ps(_mm_set1_ps(dz), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f)))};
 }
 inline Depth4f Add4(Depth4f v, float d) { return {_mm_add_ps(v.v, _mm_set1_ps(d))}; }
-inline int32_t Lane(Depth4i v, int i)
-{
-    alignas(16) int32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v.v);
-    return lanes[i];
-}
 inline float Lane(Depth4f v, int i)
 {
     alignas(16) float lanes[4];
@@ -70,16 +52,12 @@ inline float Lane(Depth4f v, int i)
     return lanes[i];
 }
 
-inline void StoreDepths(int32_t* depths, Depth4i z) { _mm_storeu_si128(reinterpret_cast<__m128i*>(depths), z.v); }
-inline void StoreDepths(float* depths, Depth4f z) { _mm_storeu_ps(depths, z.v); }
-
 // Writes the lanes of mask: all four at once in the common case, else one by one.
-template <class Entry, class Depth4>
-inline void WriteLanes(uint32_t* pixels, Entry* depths, Depth4 z, uint32_t colour, int mask)
+inline void WriteLanes(uint32_t* pixels, float* depths, Depth4f z, uint32_t colour, int mask)
 {
     if (mask == 0xF) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_set1_epi32(int32_t(colour)));
-        StoreDepths(depths, z);
+        _mm_storeu_ps(depths, z.v);
         return;
     }
     for (int i = 0; i < 4; ++i) {
@@ -90,12 +68,6 @@ inline void WriteLanes(uint32_t* pixels, Entry* depths, Depth4 z, uint32_t colou
     }
 }
 
-inline void DepthGroup4(uint32_t* pixels, int32_t* depths, Depth4i z, uint32_t colour)
-{
-    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depths));
-    int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(z.v, old)));
-    if (mask) WriteLanes(pixels, depths, z, colour, mask);
-}
 inline void DepthGroup4(uint32_t* pixels, float* depths, Depth4f z, uint32_t colour)
 {
     int mask = _mm_movemask_ps(_mm_cmplt_ps(z.v, _mm_loadu_ps(depths)));

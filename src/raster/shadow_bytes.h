@@ -44,8 +44,7 @@ inline void DarkenMarked(const uint32_t* from, uint32_t* to, const uint8_t* sten
     const __m128i dark = _mm_set1_epi32(int32_t(darkening)), zero = _mm_setzero_si128();
     size_t i = 0;
     for (; i + 16 <= count; i += 16) {
-        const __m128i unmarked =
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stencil + i)), zero);
+        const __m128i unmarked = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stencil + i)), zero);
         const __m128i low = _mm_unpacklo_epi8(unmarked, unmarked), high = _mm_unpackhi_epi8(unmarked, unmarked);
         const __m128i keep[4] = {_mm_unpacklo_epi16(low, low), _mm_unpackhi_epi16(low, low),
                                  _mm_unpacklo_epi16(high, high), _mm_unpackhi_epi16(high, high)};

@@ -385,8 +385,8 @@ void RenderFrame(const FrameSettings& settings)
         vertexHandOver};
 
     // 1. and 2. The picture and the depth, in the format of the mode's rasterisers; the workers
-    //    of the two-band modes clear their own rows, and the shadow mode's pass its own. With
-    //    motion blur the last picture is faded instead of cleared.
+    //    of the two-band modes clear their own rows, and the passes of the shadow and weighted
+    //    modes theirs. With motion blur the last picture is faded instead of cleared.
     const bool workersClear = WorkersClear(mode, settings);
     const bool frameClears = !workersClear && !mode.passClears;
     if (settings.motionBlur) MotionBlurFade(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight);

@@ -67,15 +67,15 @@ using BandDraw = void (*)(const FrameContext& frame, RasterBand band);
 
 struct RenderModeInfo {
     char title[MODE_TITLE_LENGTH + 1];
-    WorkerLayout workers;
-    DepthFormat depthFormat;
-    uint8_t depthWords;  // DepthBuffer words cleared per pixel
-    bool clearSecondDepth;  // the SecondDepthBuffer is cleared with the same far value
-    uint32_t clearColour;  // the picture's clear colour
-    FramePass beforeCentre;  // on view positions, before the centre is added (or null)
-    FramePass beforeWorkers;  // on screen positions, before the workers (or null)
-    BandDraw drawBand;  // every face, edge or vertex, inside the band
-    FramePass afterWorkers;  // after the workers have ended (or null)
+    WorkerLayout workers = ON_FRAME_THREAD;
+    DepthFormat depthFormat = FIXED_DEPTH;
+    uint8_t depthWords = 1;  // DepthBuffer words cleared per pixel
+    bool clearSecondDepth = false;  // the SecondDepthBuffer is cleared with the same far value
+    uint32_t clearColour = 0x00000000;  // the picture's clear colour
+    FramePass beforeCentre = nullptr;  // on view positions, before the centre is added (or null)
+    FramePass beforeWorkers = nullptr;  // on screen positions, before the workers (or null)
+    BandDraw drawBand = nullptr;  // every face, edge or vertex, inside the band
+    FramePass afterWorkers = nullptr;  // after the workers have ended (or null)
     VertexValue vertexValue = NO_VERTEX_VALUE;  // what the hand-over forms per vertex besides the corner
     FaceBinning binning = NO_FACE_BINS;  // the faces binned to the bands for a large mesh
     bool passClears = false;  // a pass of the mode clears the picture and depth itself
@@ -103,9 +103,9 @@ constexpr int PASS_THREADS = 4;
 // processors the process may run on.
 constexpr int WIDE_PASS_THREADS = 8;
 using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end);
-// Splits [0, total) into `parts` ranges in order (PASS_THREADS, or WIDE_PASS_THREADS for as many
-// as the processors allow of it), runs body(context, part, begin, end) for range `part` on a
-// thread of its own, and returns when all have ended.
+// Splits [0, total) into `parts` ranges in order (PASS_THREADS; for WIDE_PASS_THREADS, as many as
+// the processors allow, from PASS_THREADS up to it), runs body(context, part, begin, end) for
+// range `part` on a thread of its own, and returns when all have ended.
 void RunInRanges(uint32_t total, RangeBody body, void* context, int parts = PASS_THREADS);
 // Runs body(context, part, run, run + 1) for every run of [0, runs), the runs taken in turn by
 // the threads of a wide pass as each becomes free, and returns when all have ended.
@@ -145,8 +145,8 @@ void DrawShadowModeBand(const FrameContext& frame, RasterBand band);
 void DrawSpotFaces(const FrameContext& frame, RasterBand band);
 // Gives back the shadow mode's kept backdrop.
 void ReleaseShadowBackdrop();
-// Mode 19: the four nearest depths of every pixel over all faces on the frame thread, then every
-// face's weighted layers inside the quadrant.
+// Mode 19: the four nearest depths of every pixel over all faces, in runs of rows on the pass
+// threads that clear their own rows first, then every face's weighted layers inside the quadrant.
 void WeightedPrepass(FrameContext& frame);
 void DrawWeightedFaces(const FrameContext& frame, RasterBand band);
 // Mode 20, the whole picture: coverage counts, the frame's fragment array and the pixels' runs in

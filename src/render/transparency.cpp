@@ -36,7 +36,8 @@ void WeightedPrepassRun(void* context, int, uint32_t run, uint32_t)
     const uint32_t count = uint32_t(rowMax - rowMin) * view.width;
     const RenderModeInfo& mode = RENDER_MODES[frame.settings.mode];
     if (!frame.settings.motionBlur) FillWords(view.frameBuffer + first, count, mode.clearColour);
-    FillWords(view.depthBuffer + first * mode.depthWords, count * mode.depthWords, DepthClearValue(frame.settings.mode));
+    FillWords(view.depthBuffer + first * mode.depthWords, count * mode.depthWords,
+              DepthClearValue(frame.settings.mode));
     float* nearest = reinterpret_cast<float*>(view.depthBuffer);
     const SceneMesh& mesh = frame.mesh;
     const CornerHandOver* corners = frame.handOver.corners;

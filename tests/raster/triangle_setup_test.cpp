@@ -1,4 +1,4 @@
-// The shared triangle setup: the stable row sort, the fixed-point steps, the float attribute walk and the two twins of the depth groups.
+// The shared triangle setup: the stable row sort, the fixed-point steps, the float attribute walk, the rows drawn of none, and the two twins of the float depth groups.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -259,18 +259,6 @@ TEST(DepthGroup4, SseAndPortableTwinsAgree)
     };
     const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 6000.1f};
     for (int round = 0; round < 500; ++round) {
-        int32_t z = int32_t(next() % 2001) - 1000, dz = int32_t(next() % 201) - 100;
-        int32_t entries[4];
-        for (int32_t& e : entries) e = int32_t(next() % 4) == 0 ? z : int32_t(next() % 2001) - 1000;
-        int32_t depthsA[4], depthsB[4];
-        uint32_t pixelsA[4] = {1, 1, 1, 1}, pixelsB[4] = {1, 1, 1, 1};
-        std::memcpy(depthsA, entries, sizeof entries);
-        std::memcpy(depthsB, entries, sizeof entries);
-        raster_sse::DepthGroup4(pixelsA, depthsA, raster_sse::Add4(raster_sse::Ramp4(z, dz), dz), 9);
-        raster_portable::DepthGroup4(pixelsB, depthsB, raster_portable::Add4(raster_portable::Ramp4(z, dz), dz), 9);
-        ASSERT_EQ(std::memcmp(depthsA, depthsB, sizeof depthsA), 0) << round;
-        ASSERT_EQ(std::memcmp(pixelsA, pixelsB, sizeof pixelsA), 0) << round;
-
         float fz = float(int32_t(next() % 20001) - 10000) / 7.0f, fdz = float(int32_t(next() % 2001) - 1000) / 13.0f;
         if (round % 10 == 0) fz = specials[round / 10 % 6];
         float fentries[4];

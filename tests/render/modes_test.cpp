@@ -6,7 +6,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -99,6 +98,25 @@ protected:
 
     static void SetMode(int mode) { controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode); }
     ViewTargets View() { return {frame.data(), depth.data(), W, H}; }
+    static RasterBand WholeView() { return {0, int16_t(H), 0, int16_t(W)}; }
+
+    // What the mode's band draw leaves over these bands in turn of a cleared view (after the
+    // mode's pass before the workers, if it has one), from the last frame's hand-over and, where
+    // given, its bins: the picture and the depth's first word of each pixel.
+    struct Drawn {
+        std::vector<uint32_t> picture, depth;
+    };
+    Drawn DrawnOnCleared(int mode, const std::vector<RasterBand>& bands, const FaceBins* bins)
+    {
+        std::fill(frame.begin(), frame.end(), 0u);
+        std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
+        const FrameSettings settings = CurrentFrameSettings();
+        FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings, vertexHandOver, bins};
+        const RenderModeInfo& info = RENDER_MODES[mode];
+        if (info.beforeWorkers) info.beforeWorkers(context);
+        for (RasterBand band : bands) info.drawBand(context, band);
+        return {frame, std::vector<uint32_t>(depth.begin(), depth.begin() + PIXELS)};
+    }
 
     std::vector<uint32_t> LitPixels() const
     {
@@ -156,13 +174,9 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
 
         // The two half-height workers draw exactly what one band over the whole view draws.
         if (mode <= 8) {
-            std::fill(frame.begin(), frame.end(), 0u);
-            std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
-            const FrameSettings settings = CurrentFrameSettings();
-            const FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings, vertexHandOver};
-            RENDER_MODES[mode].drawBand(context, {0, int16_t(H), 0, int16_t(W)});
-            EXPECT_TRUE(frame == picture) << "the workers' halves differ from one band";
-            EXPECT_TRUE(std::equal(depth.begin(), depth.begin() + PIXELS, depths.begin()));
+            const Drawn whole = DrawnOnCleared(mode, {WholeView()}, nullptr);
+            EXPECT_TRUE(whole.picture == picture) << "the workers' halves differ from one band";
+            EXPECT_TRUE(std::equal(whole.depth.begin(), whole.depth.end(), depths.begin()));
         }
     }
 }
@@ -188,22 +202,14 @@ TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
         const std::vector<uint32_t> rendered = frame, renderedDepths = depth;
         EXPECT_GT(LitPixels().size(), PIXELS / 4);
 
-        const FrameSettings settings = CurrentFrameSettings();
-        FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings, vertexHandOver, &faceBins};
-        auto draw = [&](std::initializer_list<RasterBand> bands) {
-            std::fill(frame.begin(), frame.end(), 0u);
-            std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
-            for (RasterBand band : bands) RENDER_MODES[mode].drawBand(context, band);
-            return std::make_pair(frame, std::vector<uint32_t>(depth.begin(), depth.begin() + PIXELS));
-        };
-        const auto viaBins = draw({WorkerBand(TWO_BANDS, 0, W, H), WorkerBand(TWO_BANDS, 1, W, H)});
-        context.bins = nullptr;
-        const auto wholeList = draw({{0, int16_t(H), 0, int16_t(W)}});
-        EXPECT_TRUE(viaBins.first == wholeList.first) << "the binned faces draw another picture";
-        EXPECT_TRUE(viaBins.second == wholeList.second);
+        const Drawn viaBins =
+            DrawnOnCleared(mode, {WorkerBand(TWO_BANDS, 0, W, H), WorkerBand(TWO_BANDS, 1, W, H)}, &faceBins);
+        const Drawn wholeList = DrawnOnCleared(mode, {WholeView()}, nullptr);
+        EXPECT_TRUE(viaBins.picture == wholeList.picture) << "the binned faces draw another picture";
+        EXPECT_TRUE(viaBins.depth == wholeList.depth);
         if (mode >= 1) {
-            EXPECT_TRUE(rendered == wholeList.first) << "the frame draws another picture";
-            EXPECT_TRUE(std::equal(wholeList.second.begin(), wholeList.second.end(), renderedDepths.begin()));
+            EXPECT_TRUE(rendered == wholeList.picture) << "the frame draws another picture";
+            EXPECT_TRUE(std::equal(wholeList.depth.begin(), wholeList.depth.end(), renderedDepths.begin()));
         }
     }
 }
@@ -266,15 +272,11 @@ TEST_F(ModesTest, PerPixelModesOnFourWorkersEqualTheQuadrantsDrawnInTurn)
         EXPECT_TRUE(frame == picture) << "a second frame differs";
         EXPECT_GT(LitPixels().size(), PIXELS / 8);
 
-        std::fill(frame.begin(), frame.end(), 0u);
-        std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
-        const FrameSettings settings = CurrentFrameSettings();
-        FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings, vertexHandOver};
-        const RenderModeInfo& info = RENDER_MODES[mode];
-        if (info.beforeWorkers) info.beforeWorkers(context);
-        for (int worker = 0; worker < 4; ++worker) info.drawBand(context, WorkerBand(info.workers, worker, W, H));
-        EXPECT_TRUE(frame == picture) << "the workers differ from the quadrants in turn";
-        EXPECT_TRUE(std::equal(depth.begin(), depth.begin() + PIXELS, depths.begin()));
+        std::vector<RasterBand> quadrants;
+        for (int worker = 0; worker < 4; ++worker) quadrants.push_back(WorkerBand(FOUR_QUADRANTS, worker, W, H));
+        const Drawn inTurn = DrawnOnCleared(mode, quadrants, nullptr);
+        EXPECT_TRUE(inTurn.picture == picture) << "the workers differ from the quadrants in turn";
+        EXPECT_TRUE(std::equal(inTurn.depth.begin(), inTurn.depth.end(), depths.begin()));
     }
 }
 
