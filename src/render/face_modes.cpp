@@ -181,30 +181,32 @@ void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand band)
     });
 }
 
-void DrawGouraudFaces(const FrameContext& frame, RasterBand band)
+namespace {
+
+// The Gouraud faces with the hand-over's per-vertex colours, their corners handed over a, b, c or,
+// in the shadow mode, c, b, a.
+enum CornerOrder { CORNERS_ABC, CORNERS_CBA };
+template <CornerOrder Order>
+void DrawShadedFaces(const FrameContext& frame, RasterBand band)
 {
     const uint32_t* values = frame.handOver.values;
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, ShadedCornerOf(f.h.a, values[face.a]),
-                        ShadedCornerOf(f.h.b, values[face.b]), ShadedCornerOf(f.h.c, values[face.c]), band,
-                        view.frameBuffer, depth, view.width);
+        const ShadedCorner a = ShadedCornerOf(f.h.a, values[face.a]), b = ShadedCornerOf(f.h.b, values[face.b]),
+                           c = ShadedCornerOf(f.h.c, values[face.c]);
+        if (Order == CORNERS_ABC)
+            GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, a, b, c, band, view.frameBuffer, depth, view.width);
+        else
+            GouraudTriangle(f.h.c.point, f.h.b.point, f.h.a.point, c, b, a, band, view.frameBuffer, depth, view.width);
     });
 }
 
-void DrawSpotFaces(const FrameContext& frame, RasterBand band)
-{
-    const uint32_t* values = frame.handOver.values;
-    const ViewTargets& view = frame.targets;
-    int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    // The corners are taken a, b, c and handed over c, b, a.
-    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        GouraudTriangle(f.h.c.point, f.h.b.point, f.h.a.point, ShadedCornerOf(f.h.c, values[face.c]),
-                        ShadedCornerOf(f.h.b, values[face.b]), ShadedCornerOf(f.h.a, values[face.a]), band,
-                        view.frameBuffer, depth, view.width);
-    });
-}
+}  // namespace
+
+void DrawGouraudFaces(const FrameContext& frame, RasterBand band) { DrawShadedFaces<CORNERS_ABC>(frame, band); }
+
+void DrawSpotFaces(const FrameContext& frame, RasterBand band) { DrawShadedFaces<CORNERS_CBA>(frame, band); }
 
 // What the map modes' face loops read besides the faces: the frame's picture and integer depths,
 // the texture coordinates and the per-vertex values of the hand-over.
