@@ -26,6 +26,23 @@ void FormWeightedRows(void* context, int, uint32_t begin, uint32_t end)
         pass.faceRows);
 }
 
+// Every face's depths inserted into the four nearest of the pixels of rows [rowMin, rowMax),
+// passing over the faces that miss them where their rows are given.
+void InsertNearestDepths(const FrameContext& frame, const uint32_t* faceRows, int32_t rowMin, int32_t rowMax)
+{
+    const ViewTargets& view = frame.targets;
+    float* nearest = reinterpret_cast<float*>(view.depthBuffer);
+    const SceneMesh& mesh = frame.mesh;
+    const CornerHandOver* corners = frame.handOver.corners;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        if (faceRows != nullptr && FaceRowsMiss(faceRows[f], rowMin, rowMax)) continue;
+        const Face& face = mesh.faces[f];
+        const CornerHandOver &a = corners[face.a], &b = corners[face.b], &c = corners[face.c];
+        WeightedDepthPrepass(a.point, b.point, c.point, a.floatDepth, b.floatDepth, c.floatDepth, nearest, view.width,
+                             view.height, rowMin, rowMax);
+    }
+}
+
 void WeightedPrepassRun(void* context, int, uint32_t run, uint32_t)
 {
     const WeightedPass& pass = *static_cast<const WeightedPass*>(context);
@@ -38,33 +55,14 @@ void WeightedPrepassRun(void* context, int, uint32_t run, uint32_t)
     if (!frame.settings.motionBlur) FillWords(view.frameBuffer + first, count, mode.clearColour);
     FillWords(view.depthBuffer + first * mode.depthWords, count * mode.depthWords,
               DepthClearValue(frame.settings.mode));
-    float* nearest = reinterpret_cast<float*>(view.depthBuffer);
-    const SceneMesh& mesh = frame.mesh;
-    const CornerHandOver* corners = frame.handOver.corners;
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        if (FaceRowsMiss(pass.faceRows[f], rowMin, rowMax)) continue;
-        const Face& face = mesh.faces[f];
-        const CornerHandOver &a = corners[face.a], &b = corners[face.b], &c = corners[face.c];
-        WeightedDepthPrepass(a.point, b.point, c.point, a.floatDepth, b.floatDepth, c.floatDepth, nearest, view.width,
-                             view.height, rowMin, rowMax);
-    }
+    InsertNearestDepths(frame, pass.faceRows, rowMin, rowMax);
 }
 
 // Without room for the faces' rows: the same in four ranges of rows over every face, after the
 // clears of the whole frame.
 void WeightedPrepassRows(void* context, int, uint32_t rowMin, uint32_t rowMax)
 {
-    const FrameContext& frame = *static_cast<const FrameContext*>(context);
-    const ViewTargets& view = frame.targets;
-    float* nearest = reinterpret_cast<float*>(view.depthBuffer);
-    const SceneMesh& mesh = frame.mesh;
-    const CornerHandOver* corners = frame.handOver.corners;
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        const Face& face = mesh.faces[f];
-        const CornerHandOver &a = corners[face.a], &b = corners[face.b], &c = corners[face.c];
-        WeightedDepthPrepass(a.point, b.point, c.point, a.floatDepth, b.floatDepth, c.floatDepth, nearest, view.width,
-                             view.height, int32_t(rowMin), int32_t(rowMax));
-    }
+    InsertNearestDepths(*static_cast<const FrameContext*>(context), nullptr, int32_t(rowMin), int32_t(rowMax));
 }
 
 }  // namespace
