@@ -5,7 +5,7 @@
 #include "raster/raster.h"
 
 void GlassDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc, float* depthBuffer,
-                       int width, int height)
+                       int width, int height, int32_t rowMin, int32_t rowMax)
 {
     using List = LitDepthAttributes;
     List::Vertex va = {ScreenX(a), ScreenY(a), {{za}}};
@@ -14,7 +14,8 @@ void GlassDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, fl
     if ((va.x < 0 && vb.x < 0 && vc.x < 0) || (va.y < 0 && vb.y < 0 && vc.y < 0)) return;
     SortByRow(va, vb, vc);
     // Row 0 is never written, so no pixel of it is ever the front-most surface.
-    const RasterLimits view = {1, height, 0, width};
+    const RasterLimits view = {rowMin > 1 ? rowMin : 1, rowMax < height ? rowMax : height, 0, width};
+    if (view.rowMin >= view.rowMax) return;
     EdgeWalk<List>(va, vb, vc, view,
                    [&](int32_t y, const SpanRange& range, const List::Values& left, const List::Values& right) {
                        // A span that starts at or left of column 0 stops short of the last column.

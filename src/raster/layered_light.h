@@ -107,8 +107,9 @@ inline void ShadeLayerSpan(PixelPath path, uint32_t* pixels, int32_t count, cons
             any = any || shade.weight != 0.0f;
         }
         if (!any) continue;
-        // The widest pack reads eight entries from a pack's first pixel.
-        const int end = n + 8 <= LAYER_CHUNK ? n + 8 : LAYER_CHUNK;
+        // The widest pack reads eight entries from a pack's first pixel: the last pack ends at the
+        // next multiple of eight.
+        const int end = (n + 7) / 8 * 8;
         for (int j = n; j < end; ++j) {
             for (int k = 0; k < LAYER_LANE_COUNT; ++k) chunk.lane[k][j] = 0.0f;
             chunk.weight[j] = chunk.nearest[j] = 0.0f;

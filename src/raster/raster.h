@@ -118,11 +118,11 @@ void PhongTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, uint3
 void PhongBilinearTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const uint32_t* texture,
                            const PixelLight* lights, uint32_t* frameBuffer, float* depthBuffer, int width);
 
-// The glass modes' pre-pass over the whole width x height view: every pixel keeps the strictly
-// smaller depth. Rows 1 .. height - 1 only, and a span starting at or left of column 0 stops
-// before column width - 1.
+// The glass modes' pre-pass over rows [rowMin, rowMax) of a width x height view: every pixel keeps
+// the strictly smaller depth. Rows 1 .. height - 1 only, and a span starting at or left of column
+// 0 stops before column width - 1.
 void GlassDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc, float* depthBuffer,
-                       int width, int height);
+                       int width, int height, int32_t rowMin, int32_t rowMax);
 // Adds the face's light to every pixel it covers in the band, all four bytes saturating at 255;
 // only the front-most surface (the pre-pass depth within 1.1 of the pixel's) gets the highlight.
 // The depth is neither tested nor written.

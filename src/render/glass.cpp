@@ -4,17 +4,19 @@
 #include "scene/lights.h"
 #include "scene/textures.h"
 
-void GlassPrepass(FrameContext& frame)
+namespace {
+
+void KeepNearestDepth(const FrameContext& frame, const CornerHandOver& a, const CornerHandOver& b,
+                      const CornerHandOver& c, int32_t rowMin, int32_t rowMax)
 {
     const ViewTargets& view = frame.targets;
-    float* depth = reinterpret_cast<float*>(view.depthBuffer);
-    const SceneMesh& mesh = frame.mesh;
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        const FaceHandOver h = FormFace(mesh.viewVertices, mesh.faces[f]);
-        GlassDepthPrepass(h.a.point, h.b.point, h.c.point, h.a.floatDepth, h.b.floatDepth, h.c.floatDepth, depth,
-                          view.width, view.height);
-    }
+    GlassDepthPrepass(a.point, b.point, c.point, a.floatDepth, b.floatDepth, c.floatDepth,
+                      reinterpret_cast<float*>(view.depthBuffer), view.width, view.height, rowMin, rowMax);
 }
+
+}  // namespace
+
+void GlassPrepass(FrameContext& frame) { RunDepthPrepass(frame, KeepNearestDepth); }
 
 // The workers only read the pre-pass depths.
 void DrawGlassFaces(const FrameContext& frame, RasterBand band)

@@ -131,7 +131,7 @@ TEST(GlassDepthPrepass, LeavesRowZeroAndTheLastColumnOfSpansFromTheLeftEdge)
     std::vector<float> depth(size_t(W) * H, 6000.1f);
     auto at = [&](int x, int y) { return depth[size_t(y) * W + x]; };
     GlassDepthPrepass(MakeScreenPoint(-30, -1), MakeScreenPoint(60, -1), MakeScreenPoint(20, 12), 5.0f, 5.0f, 5.0f,
-                      depth.data(), W, H);
+                      depth.data(), W, H, 0, H);
     for (int x = 0; x < W; ++x) EXPECT_EQ(at(x, 0), 6000.1f) << x;
     for (int y = 1; y <= 7; ++y) {
         for (int x = 0; x < W - 1; ++x) EXPECT_EQ(at(x, y), 5.0f) << x << "," << y;
@@ -146,12 +146,12 @@ TEST(GlassDepthPrepass, LeavesRowZeroAndTheLastColumnOfSpansFromTheLeftEdge)
     // Only a strictly smaller depth replaces what is stored; a face wholly left of the view is skipped.
     const std::vector<float> once = depth;
     GlassDepthPrepass(MakeScreenPoint(-30, -1), MakeScreenPoint(60, -1), MakeScreenPoint(20, 12), 7.0f, 7.0f, 7.0f,
-                      depth.data(), W, H);
+                      depth.data(), W, H, 0, H);
     GlassDepthPrepass(MakeScreenPoint(-9, 0), MakeScreenPoint(-1, 0), MakeScreenPoint(-3, 13), 1.0f, 1.0f, 1.0f,
-                      depth.data(), W, H);
+                      depth.data(), W, H, 0, H);
     EXPECT_EQ(depth, once);
     GlassDepthPrepass(MakeScreenPoint(-30, -1), MakeScreenPoint(60, -1), MakeScreenPoint(20, 12), 3.0f, 3.0f, 3.0f,
-                      depth.data(), W, H);
+                      depth.data(), W, H, 0, H);
     EXPECT_EQ(at(5, 5), 3.0f);
 }
 
@@ -169,7 +169,8 @@ TEST(DrawGlassTriangle, OnlyTheFrontMostSurfaceGetsTheHighlight)
         RasterTarget<float> front = Target(kind), back = Target(kind), alone = Target(kind);
         for (RasterTarget<float>* t : {&front, &back}) {
             for (const LitCorner* f : {static_cast<const LitCorner*>(nearFace), static_cast<const LitCorner*>(farFace)})
-                GlassDepthPrepass(f[0].point, f[1].point, f[2].point, f[0].z, f[1].z, f[2].z, t->depth.data(), W, H);
+                GlassDepthPrepass(f[0].point, f[1].point, f[2].point, f[0].z, f[1].z, f[2].z, t->depth.data(), W, H, 0,
+                                  H);
         }
         Draw(kind, nearFace, WHOLE, front, second, lights, texture.data());
         Draw(kind, farFace, WHOLE, back, second, lights, texture.data());

@@ -1,0 +1,71 @@
+// The depth passes before the workers (the glass and weighted modes): every face over runs of rows taken in turn, each run cleared first.
+#include "render/face_rows.h"
+#include "render/modes.h"
+#include "scene/fill.h"
+
+namespace {
+
+struct DepthPrepass {
+    const FrameContext* frame;
+    PrepassFace face;
+    uint32_t* faceRows;  // or null: every range walks every face
+};
+
+void FormPrepassRows(void* context, int, uint32_t begin, uint32_t end)
+{
+    const DepthPrepass& pass = *static_cast<const DepthPrepass*>(context);
+    const FrameContext& frame = *pass.frame;
+    const CornerHandOver* corners = frame.handOver.corners;
+    FormFaceRows(
+        frame.mesh.faces, begin, end, frame.targets.height, [corners](int32_t v) { return corners[v].point; },
+        pass.faceRows);
+}
+
+// Every face handed to the pass in rows [rowMin, rowMax), in array order, passing over the faces
+// that miss them where their rows are known.
+void PrepassRows(const DepthPrepass& pass, int32_t rowMin, int32_t rowMax)
+{
+    const FrameContext& frame = *pass.frame;
+    const SceneMesh& mesh = frame.mesh;
+    const CornerHandOver* corners = frame.handOver.corners;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        if (pass.faceRows != nullptr && FaceRowsMiss(pass.faceRows[f], rowMin, rowMax)) continue;
+        const Face& face = mesh.faces[f];
+        pass.face(frame, corners[face.a], corners[face.b], corners[face.c], rowMin, rowMax);
+    }
+}
+
+// A run's picture (unless it is faded instead) and depth words cleared, then its faces.
+void PrepassRun(void* context, int, uint32_t run, uint32_t)
+{
+    const DepthPrepass& pass = *static_cast<const DepthPrepass*>(context);
+    const FrameContext& frame = *pass.frame;
+    const ViewTargets& view = frame.targets;
+    const int32_t rowMin = RowRunStart(run, view.height), rowMax = RowRunStart(run + 1, view.height);
+    const size_t first = size_t(rowMin) * view.width;
+    const uint32_t count = uint32_t(rowMax - rowMin) * view.width;
+    const RenderModeInfo& mode = RENDER_MODES[frame.settings.mode];
+    if (!frame.settings.motionBlur) FillWords(view.frameBuffer + first, count, mode.clearColour);
+    FillWords(view.depthBuffer + first * mode.depthWords, count * mode.depthWords,
+              DepthClearValue(frame.settings.mode));
+    PrepassRows(pass, rowMin, rowMax);
+}
+
+void PrepassRange(void* context, int, uint32_t rowMin, uint32_t rowMax)
+{
+    PrepassRows(*static_cast<const DepthPrepass*>(context), int32_t(rowMin), int32_t(rowMax));
+}
+
+}  // namespace
+
+void RunDepthPrepass(FrameContext& frame, PrepassFace face)
+{
+    DepthPrepass pass = {&frame, face, ReserveFaceRows(frame.mesh.faceCount)};
+    if (pass.faceRows == nullptr) {
+        ClearPicture(frame);
+        RunInRanges(frame.targets.height, PrepassRange, &pass);
+        return;
+    }
+    RunInRanges(frame.mesh.faceCount, FormPrepassRows, &pass, WIDE_PASS_THREADS);
+    RunInTurns(ROW_RUNS, PrepassRun, &pass);
+}
