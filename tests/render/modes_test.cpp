@@ -214,9 +214,9 @@ TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
     }
 }
 
-// The passes over runs of rows (the shadow mode's and the weighted pre-pass) pass over the faces
-// that miss a run by rows formed once per frame; without room for those rows they walk every face
-// in fixed ranges of rows instead, and draw the same picture.
+// The passes over runs of rows (the shadow mode's, the glass and the weighted pre-passes) pass
+// over the faces that miss a run by rows formed once per frame; without room for those rows they
+// walk every face in fixed ranges of rows instead, and draw the same picture.
 TEST_F(ModesTest, PassesOverRowsDrawTheSameWithoutRoomForTheFaceRows)
 {
     BuildStartupMaps();
@@ -236,7 +236,7 @@ TEST_F(ModesTest, PassesOverRowsDrawTheSameWithoutRoomForTheFaceRows)
     sceneMesh = cube.mesh;
     viewTransform.angleX = 20;
     viewTransform.angleY = 35;
-    for (int mode : {int(MODE_SHADOW), int(MODE_WEIGHTED_TRANSPARENCY)}) {
+    for (int mode : {int(MODE_SHADOW), 17, 18, int(MODE_WEIGHTED_TRANSPARENCY)}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         SetMode(mode);
         RenderFrame(CurrentFrameSettings());
