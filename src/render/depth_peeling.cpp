@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "render/face_rows.h"
 #include "render/lit_faces.h"
 #include "render/modes.h"
 #include "scene/lights.h"
@@ -29,45 +30,61 @@ void PeelQuadrantThread(void* argument)
     PeelQuadrant(*job->frame, job->runs, job->quadrant);
 }
 
-// The counting and the runs' layout go in bands of rows. Runs lie in pixel order, so each band's
-// slots follow those of the bands above it.
+// The counting and the runs' layout go in runs of rows taken in turn by the pass threads, passing
+// over the faces that miss a run's rows where the faces' rows could be formed. Runs of fragments
+// lie in pixel order, so each run of rows' slots follow those of the runs above it.
 struct PeelBands {
     const FrameContext* frame;
-    uint64_t slots[PASS_THREADS];  // the sum of each band's counts
-    uint64_t first[PASS_THREADS];  // the first slot of each band
+    uint32_t* faceRows;  // or null
+    uint64_t slots[ROW_RUNS];  // the sum of each run of rows' counts
+    uint64_t first[ROW_RUNS];  // the first slot of each run of rows
     float* depths;
 };
 
-void CountBand(void* context, int band, uint32_t rowMin, uint32_t rowMax)
+void FormPeelRows(void* context, int, uint32_t begin, uint32_t end)
+{
+    const PeelBands& bands = *static_cast<const PeelBands*>(context);
+    const FrameContext& frame = *bands.frame;
+    const CornerHandOver* corners = frame.handOver.corners;
+    FormFaceRows(
+        frame.mesh.faces, begin, end, frame.targets.height, [corners](int32_t v) { return corners[v].point; },
+        bands.faceRows);
+}
+
+void CountRun(void* context, int, uint32_t run, uint32_t)
 {
     PeelBands& bands = *static_cast<PeelBands*>(context);
     const FrameContext& frame = *bands.frame;
     const ViewTargets& view = frame.targets;
+    const int32_t rowMin = RowRunStart(run, view.height), rowMax = RowRunStart(run + 1, view.height);
     uint8_t* counts = frame.buffers.coverageCounts;
     const size_t begin = size_t(rowMin) * view.width, end = size_t(rowMax) * view.width;
     std::memset(counts + begin, 0, end - begin);
     const SceneMesh& mesh = frame.mesh;
+    const CornerHandOver* corners = frame.handOver.corners;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        const FaceHandOver h = FormFace(mesh.viewVertices, mesh.faces[f]);
-        CountCoverage(h.a.point, h.b.point, h.c.point, counts, view.width, view.height, int32_t(rowMin),
-                      int32_t(rowMax));
+        if (bands.faceRows != nullptr && FaceRowsMiss(bands.faceRows[f], rowMin, rowMax)) continue;
+        const Face& face = mesh.faces[f];
+        CountCoverage(corners[face.a].point, corners[face.b].point, corners[face.c].point, counts, view.width,
+                      view.height, rowMin, rowMax);
     }
     uint64_t sum = 0;
     for (size_t p = begin; p < end; ++p) sum += counts[p];
-    bands.slots[band] = sum;
+    bands.slots[run] = sum;
 }
 
 // Every slot starts empty; each pixel with a count gets the first slot of its run.
-void LayOutBand(void* context, int band, uint32_t rowMin, uint32_t rowMax)
+void LayOutRun(void* context, int, uint32_t run, uint32_t)
 {
     const PeelBands& bands = *static_cast<const PeelBands*>(context);
     const FrameContext& frame = *bands.frame;
+    const size_t width = frame.targets.width;
+    const int32_t rowMin = RowRunStart(run, frame.targets.height), rowMax = RowRunStart(run + 1, frame.targets.height);
     // The limit keeps every slot index within 32 bits.
-    uint32_t next = uint32_t(bands.first[band]);
-    std::fill_n(bands.depths + next, bands.slots[band], std::bit_cast<float>(EMPTY_FRAGMENT_BITS));
+    uint32_t next = uint32_t(bands.first[run]);
+    std::fill_n(bands.depths + next, bands.slots[run], std::bit_cast<float>(EMPTY_FRAGMENT_BITS));
     const uint8_t* counts = frame.buffers.coverageCounts;
     uint32_t* offsets = frame.buffers.secondDepthBuffer;
-    const size_t width = frame.targets.width;
     for (size_t p = size_t(rowMin) * width; p < size_t(rowMax) * width; ++p) {
         offsets[p] = counts[p] != 0 ? next : NO_RUN;
         next += counts[p];
@@ -98,10 +115,12 @@ void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadr
     const RasterBand band = WorkerBand(FOUR_QUADRANTS, quadrant, view.width, view.height);
     const SceneMesh& mesh = frame.mesh;
     // Every run of the quadrant is complete before any of its fragments is shaded.
+    const CornerHandOver* corners = frame.handOver.corners;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        const FaceHandOver h = FormFace(mesh.viewVertices, mesh.faces[f]);
-        InsertFragments(h.a.point, h.b.point, h.c.point, h.a.floatDepth, h.b.floatDepth, h.c.floatDepth, band, runs,
-                        view.width, view.height);
+        const Face& face = mesh.faces[f];
+        const CornerHandOver &a = corners[face.a], &b = corners[face.b], &c = corners[face.c];
+        InsertFragments(a.point, b.point, c.point, a.floatDepth, b.floatDepth, c.floatDepth, band, runs, view.width,
+                        view.height);
     }
     ForEachLitFace(mesh, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
         ShadeFragments(a, b, c, band, runs, Texture, sceneLights.pixelLights, view.frameBuffer, view.width,
@@ -112,10 +131,11 @@ void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadr
 void DrawDepthPeeled(FrameContext& frame)
 {
     fragmentArray.lastBytes = 0;
-    PeelBands bands = {&frame, {}, {}, nullptr};
-    RunInRanges(frame.targets.height, CountBand, &bands);
+    PeelBands bands = {&frame, ReserveFaceRows(frame.mesh.faceCount), {}, {}, nullptr};
+    if (bands.faceRows != nullptr) RunInRanges(frame.mesh.faceCount, FormPeelRows, &bands, WIDE_PASS_THREADS);
+    RunInTurns(ROW_RUNS, CountRun, &bands);
     uint64_t total = 0;
-    for (int i = 0; i < PASS_THREADS; ++i) {
+    for (uint32_t i = 0; i < ROW_RUNS; ++i) {
         bands.first[i] = total;
         total += bands.slots[i];
     }
@@ -125,7 +145,7 @@ void DrawDepthPeeled(FrameContext& frame)
     fragmentArray.depths = bands.depths = depths;
     fragmentArray.slots = total;
     fragmentArray.lastBytes = total * sizeof(float);
-    RunInRanges(frame.targets.height, LayOutBand, &bands);
+    RunInTurns(ROW_RUNS, LayOutRun, &bands);
 
     const FragmentRuns runs = {frame.buffers.coverageCounts, frame.buffers.secondDepthBuffer, depths};
     QuadrantJob jobs[4];

@@ -8,7 +8,7 @@ namespace {
 struct DepthPrepass {
     const FrameContext* frame;
     PrepassFace face;
-    uint32_t* faceRows;  // or null: every range walks every face
+    uint32_t* faceRows;  // or null: every run walks every face
 };
 
 void FormPrepassRows(void* context, int, uint32_t begin, uint32_t end)
@@ -51,21 +51,11 @@ void PrepassRun(void* context, int, uint32_t run, uint32_t)
     PrepassRows(pass, rowMin, rowMax);
 }
 
-void PrepassRange(void* context, int, uint32_t rowMin, uint32_t rowMax)
-{
-    PrepassRows(*static_cast<const DepthPrepass*>(context), int32_t(rowMin), int32_t(rowMax));
-}
-
 }  // namespace
 
 void RunDepthPrepass(FrameContext& frame, PrepassFace face)
 {
     DepthPrepass pass = {&frame, face, ReserveFaceRows(frame.mesh.faceCount)};
-    if (pass.faceRows == nullptr) {
-        ClearPicture(frame);
-        RunInRanges(frame.targets.height, PrepassRange, &pass);
-        return;
-    }
-    RunInRanges(frame.mesh.faceCount, FormPrepassRows, &pass, WIDE_PASS_THREADS);
+    if (pass.faceRows != nullptr) RunInRanges(frame.mesh.faceCount, FormPrepassRows, &pass, WIDE_PASS_THREADS);
     RunInTurns(ROW_RUNS, PrepassRun, &pass);
 }

@@ -305,8 +305,8 @@ void AddCentreAndHandOver(SceneMesh& mesh, const ViewTransform& view, VertexValu
     PlatformRunThreads(threads, VERTEX_WORKERS);
 }
 
-}  // namespace
-
+// The picture (unless it is faded instead) and the depths cleared as the mode draws on them, on
+// workers, for the modes whose workers or passes do not clear their own rows.
 void ClearPicture(const FrameContext& frame)
 {
     const RenderModeInfo& mode = RENDER_MODES[frame.settings.mode];
@@ -316,6 +316,8 @@ void ClearPicture(const FrameContext& frame)
     FillWordsOnWorkers(frame.targets.depthBuffer, mode.depthWords * pixels, far);
     if (mode.clearSecondDepth) FillWordsOnWorkers(frame.buffers.secondDepthBuffer, pixels, far);
 }
+
+}  // namespace
 
 void BuildRotationMatrix(uint8_t angleX, uint8_t angleY, uint8_t angleZ, float out[9])
 {

@@ -86,10 +86,6 @@ extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 uint32_t DepthClearValue(int mode);
 // How many RenderWorkers a layout starts: 2, 4, or 0 (frame thread or own threads).
 int WorkerCount(WorkerLayout layout);
-// The picture (unless it is faded instead) and the depths cleared as the mode draws on them, on
-// workers: the frame's own clear, which a mode whose passes clear them leaves to them.
-void ClearPicture(const FrameContext& frame);
-
 // The band of worker `worker` in a view of width x height: half-height rows for two bands,
 // quadrants (0 top left, 1 top right, 2 bottom left, 3 bottom right) for four, the whole view
 // otherwise.
@@ -117,7 +113,7 @@ using PrepassFace = void (*)(const FrameContext& frame, const CornerHandOver& a,
 // The depth pass of a mode whose passes clear the picture: in runs of rows taken in turn by the
 // pass threads, each clearing its picture (unless it is faded instead) and its depth words, then
 // handing every face that may draw in its rows to `face`, in array order. Without room for the
-// faces' rows, the frame's clear and then four ranges of rows over every face: the same picture.
+// faces' rows every run walks every face: the same picture.
 void RunDepthPrepass(FrameContext& frame, PrepassFace face);
 
 // ---- The band draws of the modes ----

@@ -214,9 +214,10 @@ TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
     }
 }
 
-// The passes over runs of rows (the shadow mode's, the glass and the weighted pre-passes) pass
-// over the faces that miss a run by rows formed once per frame; without room for those rows they
-// walk every face in fixed ranges of rows instead, and draw the same picture.
+// The passes over runs of rows (the shadow mode's, the glass and weighted pre-passes) pass over
+// the faces that miss a run by rows formed once per frame; without room for those rows they walk
+// every face, and draw the same picture. (The depth peeling's counts do the same, but its
+// fragment array needs more room than the rows, so no limit starves the rows alone.)
 TEST_F(ModesTest, PassesOverRowsDrawTheSameWithoutRoomForTheFaceRows)
 {
     BuildStartupMaps();
@@ -252,6 +253,25 @@ TEST_F(ModesTest, PassesOverRowsDrawTheSameWithoutRoomForTheFaceRows)
         const size_t words = RENDER_MODES[mode].depthWords * size_t(PIXELS);
         EXPECT_TRUE(std::equal(depth.begin(), depth.begin() + words, depths.begin()));
     }
+
+    // The depth peeling's counts: a small cube among many faces that cover nothing, so the rows
+    // need more room than the fragment array.
+    faces.resize(faces.size() + 20000, Face{0, 0, 0});
+    TestMesh crowded(corners, faces);
+    for (int i = 0; i < 8; ++i) crowded.mesh.vertexNormals[i] = cube.mesh.vertexNormals[i];
+    sceneMesh = crowded.mesh;
+    viewTransform.zoomScale = 12.0f;
+    SetMode(MODE_DEPTH_PEELING);
+    RenderFrame(CurrentFrameSettings());
+    const std::vector<uint32_t> picture = frame;
+    EXPECT_GT(LitPixels().size(), 100u);
+    ASSERT_LT(fragmentArray.lastBytes, 65536u);
+    ReleaseFrameRoom();
+    std::fill(frame.begin(), frame.end(), 0x00123456u);
+    platformAllocationLimit = 65536;
+    RenderFrame(CurrentFrameSettings());
+    platformAllocationLimit = 0;
+    EXPECT_TRUE(frame == picture) << "another peeled picture without the face rows";
 }
 
 // The per-pixel modes on four workers draw exactly the four quadrant bands drawn one after
