@@ -41,16 +41,6 @@ struct PeelBands {
     float* depths;
 };
 
-void FormPeelRows(void* context, int, uint32_t begin, uint32_t end)
-{
-    const PeelBands& bands = *static_cast<const PeelBands*>(context);
-    const FrameContext& frame = *bands.frame;
-    const CornerHandOver* corners = frame.handOver.corners;
-    FormFaceRows(
-        frame.mesh.faces, begin, end, frame.targets.height, [corners](int32_t v) { return corners[v].point; },
-        bands.faceRows);
-}
-
 void CountRun(void* context, int, uint32_t run, uint32_t)
 {
     PeelBands& bands = *static_cast<PeelBands*>(context);
@@ -132,7 +122,7 @@ void DrawDepthPeeled(FrameContext& frame)
 {
     fragmentArray.lastBytes = 0;
     PeelBands bands = {&frame, ReserveFaceRows(frame.mesh.faceCount), {}, {}, nullptr};
-    if (bands.faceRows != nullptr) RunInRanges(frame.mesh.faceCount, FormPeelRows, &bands, WIDE_PASS_THREADS);
+    if (bands.faceRows != nullptr) FormHandOverFaceRows(frame, bands.faceRows);
     RunInTurns(ROW_RUNS, CountRun, &bands);
     uint64_t total = 0;
     for (uint32_t i = 0; i < ROW_RUNS; ++i) {

@@ -11,16 +11,6 @@ struct DepthPrepass {
     uint32_t* faceRows;  // or null: every run walks every face
 };
 
-void FormPrepassRows(void* context, int, uint32_t begin, uint32_t end)
-{
-    const DepthPrepass& pass = *static_cast<const DepthPrepass*>(context);
-    const FrameContext& frame = *pass.frame;
-    const CornerHandOver* corners = frame.handOver.corners;
-    FormFaceRows(
-        frame.mesh.faces, begin, end, frame.targets.height, [corners](int32_t v) { return corners[v].point; },
-        pass.faceRows);
-}
-
 // Every face handed to the pass in rows [rowMin, rowMax), in array order, passing over the faces
 // that miss them where their rows are known.
 void PrepassRows(const DepthPrepass& pass, int32_t rowMin, int32_t rowMax)
@@ -56,6 +46,6 @@ void PrepassRun(void* context, int, uint32_t run, uint32_t)
 void RunDepthPrepass(FrameContext& frame, PrepassFace face)
 {
     DepthPrepass pass = {&frame, face, ReserveFaceRows(frame.mesh.faceCount)};
-    if (pass.faceRows != nullptr) RunInRanges(frame.mesh.faceCount, FormPrepassRows, &pass, WIDE_PASS_THREADS);
+    if (pass.faceRows != nullptr) FormHandOverFaceRows(frame, pass.faceRows);
     RunInTurns(ROW_RUNS, PrepassRun, &pass);
 }

@@ -1,7 +1,8 @@
-// The room for each face's rows, kept from frame to frame.
+// Each face's rows from the hand-over corners, and the room for them, kept from frame to frame.
 #include "render/face_rows.h"
 
 #include "platform/platform.h"
+#include "render/modes.h"
 
 namespace {
 
@@ -11,7 +12,27 @@ struct FaceRowRoom {
 };
 FaceRowRoom faceRowRoom;
 
+struct HandOverRows {
+    const FrameContext* frame;
+    uint32_t* rows;
+};
+
+void FormHandOverRows(void* context, int, uint32_t begin, uint32_t end)
+{
+    const HandOverRows& job = *static_cast<const HandOverRows*>(context);
+    const CornerHandOver* corners = job.frame->handOver.corners;
+    FormFaceRows(
+        job.frame->mesh.faces, begin, end, job.frame->targets.height, [corners](int32_t v) { return corners[v].point; },
+        job.rows);
+}
+
 }  // namespace
+
+void FormHandOverFaceRows(const FrameContext& frame, uint32_t* rows)
+{
+    HandOverRows job = {&frame, rows};
+    RunInRanges(frame.mesh.faceCount, FormHandOverRows, &job, WIDE_PASS_THREADS);
+}
 
 uint32_t* ReserveFaceRows(uint32_t faces)
 {

@@ -31,6 +31,10 @@ inline bool FaceRowsMiss(uint32_t rows, int32_t rowMin, int32_t rowMax)
     return int32_t(rows >> 16) <= rowMin || int32_t(rows & 0xFFFF) >= rowMax;
 }
 
+// Every face's rows from the frame's hand-over corners, on the threads of a wide pass.
+struct FrameContext;
+void FormHandOverFaceRows(const FrameContext& frame, uint32_t* rows);
+
 // Room for the rows of `faces` faces, kept from frame to frame; null without room.
 uint32_t* ReserveFaceRows(uint32_t faces);
 void ReleaseFaceRows();
