@@ -62,7 +62,10 @@ inline void ShadeLayerChunkOf(uint32_t* pixels, int count, const LayerChunk& chu
         const PixelNormal<L> normal = UnitNormal<L>(
             L::Load(chunk.lane[LAYER_NX] + j), L::Load(chunk.lane[LAYER_NY] + j), L::Load(chunk.lane[LAYER_NZ] + j));
         const typename L::M highlight = L::Less(L::Splat(0.5f), L::Load(chunk.nearest + j));
-        const PixelChannels<L> light = TexturedGlassLight<L>(normal, highlight, lightLanes);
+        bool anyNearest = false;
+        for (int i = 0; i < L::WIDTH; ++i) anyNearest = anyNearest || chunk.nearest[j + i] != 0.0f;
+        const PixelChannels<L> light = anyNearest ? TexturedGlassLight<L>(normal, highlight, lightLanes)
+                                                  : TexturedGlassLight<L, false>(normal, highlight, lightLanes);
         const PixelChannels<L> texel =
             BilinearTexel<L>(L::Load(chunk.lane[LAYER_U] + j), L::Load(chunk.lane[LAYER_V] + j), texture);
         const typename L::I bytes = WeightedTexelBytes<L>(light, texel, L::Load(chunk.weight + j));

@@ -215,8 +215,10 @@ inline typename L::I GlassLightBytes(const PixelNormal<L>& n, typename L::M high
 // The light of the textured glass (and of the textured transparency layers): with
 // c = n.direction, per light and channel (s + max(c, 0)*diffuse) + ambient with s = c^16 *
 // specular where `highlight` holds, else 0; the maximum over the lights starting from 0, then at
-// most 255.
-template <class L>
+// most 255. A pack known to hold no highlight (ANY_HIGHLIGHT false) leaves s out: max(c, 0) is
+// never NaN or -0 and the lights' colours are finite and not negative, so 0 + max(c, 0)*diffuse
+// is that product itself, bit for bit.
+template <class L, bool ANY_HIGHLIGHT = true>
 inline PixelChannels<L> TexturedGlassLight(const PixelNormal<L>& n, typename L::M highlight,
                                            const PixelLightLanes<L>& lights)
 {
@@ -225,12 +227,17 @@ inline PixelChannels<L> TexturedGlassLight(const PixelNormal<L>& n, typename L::
     for (int i = 0; i < LIGHT_COUNT; ++i) {
         const LightLanes<L>& light = lights.light[i];
         const F c = LightDot<L>(n, light);
-        const F c16 = Power16<L>(c);
         const F lit = L::Max(c, L::Splat(0.0f));
-        for (int k = 0; k < 3; ++k) {
-            const F s = L::Keep(highlight, L::Mul(c16, light.specular[k]));
-            const F value = L::Add(L::Add(s, L::Mul(lit, light.diffuse[k])), light.ambient[k]);
-            acc.c[k] = L::Max(acc.c[k], value);
+        if constexpr (ANY_HIGHLIGHT) {
+            const F c16 = Power16<L>(c);
+            for (int k = 0; k < 3; ++k) {
+                const F s = L::Keep(highlight, L::Mul(c16, light.specular[k]));
+                const F value = L::Add(L::Add(s, L::Mul(lit, light.diffuse[k])), light.ambient[k]);
+                acc.c[k] = L::Max(acc.c[k], value);
+            }
+        } else {
+            for (int k = 0; k < 3; ++k)
+                acc.c[k] = L::Max(acc.c[k], L::Add(L::Mul(lit, light.diffuse[k]), light.ambient[k]));
         }
     }
     for (int k = 0; k < 3; ++k) acc.c[k] = L::Min(acc.c[k], L::Splat(255.0f));

@@ -109,10 +109,11 @@ void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadr
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const Face& face = mesh.faces[f];
         const CornerHandOver &a = corners[face.a], &b = corners[face.b], &c = corners[face.c];
+        if (LitFaceMissesBand(a, b, c, band)) continue;
         InsertFragments(a.point, b.point, c.point, a.floatDepth, b.floatDepth, c.floatDepth, band, runs, view.width,
                         view.height);
     }
-    ForEachLitFace(mesh, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
+    ForEachLitFace(frame, band, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
         ShadeFragments(a, b, c, band, runs, Texture, sceneLights.pixelLights, view.frameBuffer, view.width,
                        view.height);
     });

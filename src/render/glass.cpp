@@ -23,7 +23,7 @@ void DrawGlassFaces(const FrameContext& frame, RasterBand band)
 {
     const ViewTargets& view = frame.targets;
     const float* depth = reinterpret_cast<const float*>(view.depthBuffer);
-    ForEachLitFace(frame.mesh, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
+    ForEachLitFace(frame, band, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
         DrawGlassTriangle(a, b, c, band, sceneLights.pixelLights, view.frameBuffer, depth, view.width);
     });
 }
@@ -32,7 +32,7 @@ void DrawGlassTextureFaces(const FrameContext& frame, RasterBand band)
 {
     const ViewTargets& view = frame.targets;
     const float* depth = reinterpret_cast<const float*>(view.depthBuffer);
-    ForEachLitFace(frame.mesh, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
+    ForEachLitFace(frame, band, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
         DrawGlassTexturedTriangle(a, b, c, band, Texture, sceneLights.pixelLights, view.frameBuffer, depth, view.width);
     });
 }

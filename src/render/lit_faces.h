@@ -2,20 +2,37 @@
 #pragma once
 
 #include "raster/raster.h"
+#include "raster/triangle_setup.h"
 #include "render/frame.h"
+#include "render/modes.h"
 
-// Every face in array order, as three LitCorners. Nothing is rejected here: back faces, faces
-// outside the view and degenerate faces are the rasterisers'.
-template <class Draw>
-void ForEachLitFace(const SceneMesh& mesh, Draw draw)
+// Whether the band rasterisers of the per-pixel modes draw nothing of a face in the band: it lies
+// wholly above, below, left or right of it, or the walk draws no row of it.
+inline bool LitFaceMissesBand(const CornerHandOver& a, const CornerHandOver& b, const CornerHandOver& c,
+                              RasterBand band)
 {
+    const int32_t ya = ScreenY(a.point), yb = ScreenY(b.point), yc = ScreenY(c.point);
+    return OutsideRows(ya, yb, yc, band.yMin, band.yMax) ||
+        OutsideColumns(ScreenX(a.point), ScreenX(b.point), ScreenX(c.point), band.xMin, band.xMax) ||
+        DrawsNoRow(ya, yb, yc);
+}
+
+// Every face in array order that may draw in the band, as three LitCorners from the frame's
+// hand-over. The faces the band misses are passed over before their corners are formed.
+// Back faces, faces outside the view and degenerate faces are the rasterisers'.
+template <class Draw>
+void ForEachLitFace(const FrameContext& frame, RasterBand band, Draw draw)
+{
+    const SceneMesh& mesh = frame.mesh;
+    const CornerHandOver* corners = frame.handOver.corners;
     const Vec3f* normals = mesh.viewVertexNormals;
     const TexCoord* tex = mesh.texCoords;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const Face& face = mesh.faces[f];
-        const FaceHandOver h = FormFace(mesh.viewVertices, face);
-        draw(LitCorner{h.a.point, normals[face.a], h.a.floatDepth, tex[face.a]},
-             LitCorner{h.b.point, normals[face.b], h.b.floatDepth, tex[face.b]},
-             LitCorner{h.c.point, normals[face.c], h.c.floatDepth, tex[face.c]});
+        const CornerHandOver &a = corners[face.a], &b = corners[face.b], &c = corners[face.c];
+        if (LitFaceMissesBand(a, b, c, band)) continue;
+        draw(LitCorner{a.point, normals[face.a], a.floatDepth, tex[face.a]},
+             LitCorner{b.point, normals[face.b], b.floatDepth, tex[face.b]},
+             LitCorner{c.point, normals[face.c], c.floatDepth, tex[face.c]});
     }
 }

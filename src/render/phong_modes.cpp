@@ -10,7 +10,7 @@ void DrawPhongFaces(const FrameContext& frame, RasterBand band)
     float* depth = reinterpret_cast<float*>(view.depthBuffer);
     // Cleared with the far depth every frame and written by nothing in this mode.
     const float* second = reinterpret_cast<const float*>(frame.buffers.secondDepthBuffer);
-    ForEachLitFace(frame.mesh, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
+    ForEachLitFace(frame, band, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
         PhongTriangle(a, b, c, band, PHONG_BASE_COLOUR, second, sceneLights.pixelLights, view.frameBuffer, depth,
                       view.width);
     });
@@ -20,7 +20,7 @@ void DrawPhongTextureFaces(const FrameContext& frame, RasterBand band)
 {
     const ViewTargets& view = frame.targets;
     float* depth = reinterpret_cast<float*>(view.depthBuffer);
-    ForEachLitFace(frame.mesh, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
+    ForEachLitFace(frame, band, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
         PhongBilinearTriangle(a, b, c, band, Texture, sceneLights.pixelLights, view.frameBuffer, depth, view.width);
     });
 }

@@ -23,7 +23,7 @@ void DrawWeightedFaces(const FrameContext& frame, RasterBand band)
 {
     const ViewTargets& view = frame.targets;
     const float* nearest = reinterpret_cast<const float*>(view.depthBuffer);
-    ForEachLitFace(frame.mesh, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
+    ForEachLitFace(frame, band, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
         DrawWeightedTriangle(a, b, c, band, nearest, Texture, sceneLights.pixelLights, view.frameBuffer, view.width,
                              view.height);
     });

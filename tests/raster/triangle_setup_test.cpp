@@ -11,6 +11,7 @@
 #include "raster/depth_groups.h"
 #include "raster/raster.h"
 #include "raster/triangle_setup.h"
+#include "scene/lights.h"
 #include "raster_target.h"
 
 namespace {
@@ -213,8 +214,8 @@ TEST(FloatAttributeWalk, LeftClipIsOneMultiplyAndOneAdd)
 // The SSE groups and their portable twins pass the same lanes and write the same bits, for
 // equal, nearer and farther entries, signed zeros and NaN.
 // The faces the face loops pass over unformed: every triangle with corners on a small grid of
-// which DrawsNoRow holds leaves a flat and a Gouraud target untouched, and the others of one row
-// (two corners on the upper row, apart) draw that row.
+// which DrawsNoRow holds leaves a flat, a Gouraud and a per-pixel lit target untouched, and the
+// others of one row (two corners on the upper row, apart) draw that row.
 TEST(DrawsNoRow, HoldsOfTrianglesTheWalkDrawsNothingOf)
 {
     constexpr int W = 6, H = 4;
@@ -228,11 +229,19 @@ TEST(DrawsNoRow, HoldsOfTrianglesTheWalkDrawsNothingOf)
         const ShadedCorner colour{9, 9, 9, 0};
         GouraudTriangle(At(a), At(b), At(c), colour, colour, colour, RasterBand{0, H, 0, W}, shaded.frame.data(),
                         shaded.depth.data(), W);
+        // A per-pixel lit triangle on the float walk, with no second depth and no lights.
+        RasterTarget<float> lit(W, H, FLOAT_DEPTH_FAR);
+        const std::vector<float> second(size_t(W) * H, FLOAT_DEPTH_FAR);
+        const PixelLight lights[LIGHT_COUNT] = {};
+        auto litCorner = [](Corner p) { return LitCorner{At(p), {0.0f, 0.0f, 1.0f}, 1.0f, {0, 0}}; };
+        PhongTriangle(litCorner(a), litCorner(b), litCorner(c), RasterBand{0, H, 0, W}, 0x00FFFFFF, second.data(),
+                      lights, lit.frame.data(), lit.depth.data(), W);
         SCOPED_TRACE(testing::Message() << a.x << "," << a.y << " " << b.x << "," << b.y << " " << c.x << "," << c.y);
         if (DrawsNoRow(a.y, b.y, c.y)) {
             ++none;
             ASSERT_TRUE(flat.Drawn().empty());
             ASSERT_TRUE(shaded.Drawn().empty());
+            ASSERT_TRUE(lit.Drawn().empty());
             continue;
         }
         const int low = std::min({a.y, b.y, c.y}), high = std::max({a.y, b.y, c.y});
@@ -244,6 +253,7 @@ TEST(DrawsNoRow, HoldsOfTrianglesTheWalkDrawsNothingOf)
             ++oneRow;
             EXPECT_EQ(flat.Drawn().size(), size_t(std::abs(upper[0]->x - upper[1]->x)));
             EXPECT_EQ(shaded.Drawn(), flat.Drawn());
+            EXPECT_EQ(lit.Drawn(), flat.Drawn());
         }
     }
     EXPECT_GT(none, 400);
