@@ -17,6 +17,36 @@ using LitTextureAttributes = AttributeList<LitColumn, FloatAttribute, FloatAttri
 using LitValues = LitAttributes::Values;
 using LitTextureValues = LitTextureAttributes::Values;
 
+// The walk of the depth pre-passes (the glass modes' and the weighted layers'): a triangle whose
+// three x or three y are negative is skipped; rows [rowMin, rowMax) within 1 .. height - 1, so row
+// 0 never holds a depth the shading could match; a span that starts at or left of column 0 stops
+// short of the last column. pixel(index, z) gets every pixel's index in the view and its depth.
+template <class Pixel>
+RASTER_INLINE void WalkDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
+                                    int width, int height, int32_t rowMin, int32_t rowMax, Pixel pixel)
+{
+    using List = LitDepthAttributes;
+    List::Vertex va = {ScreenX(a), ScreenY(a), {{za}}};
+    List::Vertex vb = {ScreenX(b), ScreenY(b), {{zb}}};
+    List::Vertex vc = {ScreenX(c), ScreenY(c), {{zc}}};
+    if ((va.x < 0 && vb.x < 0 && vc.x < 0) || (va.y < 0 && vb.y < 0 && vc.y < 0)) return;
+    SortByRow(va, vb, vc);
+    const RasterLimits view = {rowMin > 1 ? rowMin : 1, rowMax < height ? rowMax : height, 0, width};
+    if (view.rowMin >= view.rowMax) return;
+    EdgeWalk<List>(va, vb, vc, view,
+                   [&](int32_t y, const SpanRange& range, const List::Values& left, const List::Values& right) {
+                       const int32_t xl = range.x1 - range.skipped;
+                       const int32_t x2 = xl < 1 && range.x2 > width - 1 ? width - 1 : range.x2;
+                       const List::Values step = List::SpanSteps(left, right, range.length);
+                       float z = List::SpanStarts(left, step, range.skipped).lane[0];
+                       const size_t row = size_t(y) * size_t(width);
+                       for (int32_t x = range.x1; x < x2; ++x) {
+                           pixel(row + size_t(x), z);
+                           z += step.lane[0];
+                       }
+                   });
+}
+
 // One row of the Phong triangle: strictly nearer pixels take their depth and the base colour
 // (0x00RRGGBB) lit by the three PixelLights; secondRow is the row of the SecondDepthBuffer.
 void PhongSpan(uint32_t* frameRow, float* depthRow, const float* secondRow, const SpanRange& range,

@@ -7,7 +7,7 @@ namespace {
 
 struct DepthPrepass {
     const FrameContext* frame;
-    PrepassFace face;
+    DepthPrepassTriangle triangle;
     uint32_t* faceRows;  // or null: every run walks every face
 };
 
@@ -18,10 +18,14 @@ void PrepassRows(const DepthPrepass& pass, int32_t rowMin, int32_t rowMax)
     const FrameContext& frame = *pass.frame;
     const SceneMesh& mesh = frame.mesh;
     const CornerHandOver* corners = frame.handOver.corners;
+    const ViewTargets& view = frame.targets;
+    float* depths = reinterpret_cast<float*>(view.depthBuffer);
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         if (pass.faceRows != nullptr && FaceRowsMiss(pass.faceRows[f], rowMin, rowMax)) continue;
         const Face& face = mesh.faces[f];
-        pass.face(frame, corners[face.a], corners[face.b], corners[face.c], rowMin, rowMax);
+        const CornerHandOver &a = corners[face.a], &b = corners[face.b], &c = corners[face.c];
+        pass.triangle(a.point, b.point, c.point, a.floatDepth, b.floatDepth, c.floatDepth, depths, view.width,
+                      view.height, rowMin, rowMax);
     }
 }
 
@@ -43,9 +47,9 @@ void PrepassRun(void* context, int, uint32_t run, uint32_t)
 
 }  // namespace
 
-void RunDepthPrepass(FrameContext& frame, PrepassFace face)
+void RunDepthPrepass(FrameContext& frame, DepthPrepassTriangle triangle)
 {
-    DepthPrepass pass = {&frame, face, ReserveFaceRows(frame.mesh.faceCount)};
+    DepthPrepass pass = {&frame, triangle, ReserveFaceRows(frame.mesh.faceCount)};
     if (pass.faceRows != nullptr) FormHandOverFaceRows(frame, pass.faceRows);
     RunInTurns(ROW_RUNS, PrepassRun, &pass);
 }

@@ -107,14 +107,15 @@ void RunInRanges(uint32_t total, RangeBody body, void* context, int parts = PASS
 // the threads of a wide pass as each becomes free, and returns when all have ended.
 void RunInTurns(uint32_t runs, RangeBody body, void* context);
 
-// A face of a depth pass before the workers, drawn into rows [rowMin, rowMax) only.
-using PrepassFace = void (*)(const FrameContext& frame, const CornerHandOver& a, const CornerHandOver& b,
-                             const CornerHandOver& c, int32_t rowMin, int32_t rowMax);
+// A depth pass's triangle (GlassDepthPrepass, WeightedDepthPrepass): corners, depths, the view's
+// depth words, its size and the rows [rowMin, rowMax) it may write.
+using DepthPrepassTriangle = void (*)(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
+                                      float* depths, int width, int height, int32_t rowMin, int32_t rowMax);
 // The depth pass of a mode whose passes clear the picture: in runs of rows taken in turn by the
 // pass threads, each clearing its picture (unless it is faded instead) and its depth words, then
-// handing every face that may draw in its rows to `face`, in array order. Without room for the
-// faces' rows every run walks every face: the same picture.
-void RunDepthPrepass(FrameContext& frame, PrepassFace face);
+// handing every face that may draw in its rows, from the hand-over corners, to `triangle` in array
+// order. Without room for the faces' rows every run walks every face: the same picture.
+void RunDepthPrepass(FrameContext& frame, DepthPrepassTriangle triangle);
 
 // ---- The band draws of the modes ----
 

@@ -4,19 +4,7 @@
 #include "scene/lights.h"
 #include "scene/textures.h"
 
-namespace {
-
-void InsertNearestDepths(const FrameContext& frame, const CornerHandOver& a, const CornerHandOver& b,
-                         const CornerHandOver& c, int32_t rowMin, int32_t rowMax)
-{
-    const ViewTargets& view = frame.targets;
-    WeightedDepthPrepass(a.point, b.point, c.point, a.floatDepth, b.floatDepth, c.floatDepth,
-                         reinterpret_cast<float*>(view.depthBuffer), view.width, view.height, rowMin, rowMax);
-}
-
-}  // namespace
-
-void WeightedPrepass(FrameContext& frame) { RunDepthPrepass(frame, InsertNearestDepths); }
+void WeightedPrepass(FrameContext& frame) { RunDepthPrepass(frame, WeightedDepthPrepass); }
 
 // The workers only read the nearest depths.
 void DrawWeightedFaces(const FrameContext& frame, RasterBand band)

@@ -1,7 +1,6 @@
 // The whole program run headless from scripts: pictures, titles, saved files, exit codes and messages.
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,12 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "modelling/modelling.h"
+#include "picture_files.h"
 #include "render/render.h"
 #include "render/view_effects.h"
 #include "scene/scene.h"
@@ -35,36 +34,6 @@ struct ProgramRun {
     int exitCode = -1;
     std::string out, err;
 };
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
-};
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool ReadPng(const fs::path& path, Picture* picture)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    picture->width = int(image.width);
-    picture->height = int(image.height);
-    picture->pixels.resize(size_t(image.width) * image.height);
-    for (size_t i = 0; i < picture->pixels.size(); ++i)
-        picture->pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-    return true;
-}
 
 // What the title strip must show for a mode: its 36 characters black on white.
 std::vector<uint32_t> ExpectedTitle(int mode)

@@ -1,7 +1,6 @@
 // The mesh tool commands through their keys and buttons: clean-up, inside faces, triangulation and
 // displacement with their settings, the rebuild after them, and failed memory.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -10,13 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/options.h"
 #include "geometry/geometry.h"
+#include "picture_files.h"
 #include "render/render.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
@@ -330,36 +329,6 @@ TEST_F(ToolCommandsTest, NoMeshChangesNothing)
 namespace program {
 
 constexpr int VIEW_W = 1520, VIEW_H = 980;
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
-};
-
-bool ReadPng(const std::string& path, Picture* picture)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    picture->width = int(image.width);
-    picture->height = int(image.height);
-    picture->pixels.resize(size_t(image.width) * image.height);
-    for (size_t i = 0; i < picture->pixels.size(); ++i)
-        picture->pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-    return true;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs the program on objectFile with the script, in folder; the exit code, and stderr in *err.
 int RunProgram(const TempFolder& folder, const std::string& objectFile, const std::string& script, std::string* err)

@@ -98,6 +98,16 @@ protected:
 
     static void SetMode(int mode) { controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode); }
     ViewTargets View() { return {frame.data(), depth.data(), W, H}; }
+
+    // The start-up maps and the heart, turned off every axis.
+    void UseTurnedHeart()
+    {
+        BuildStartupMaps();
+        UseHeart();
+        viewTransform.angleX = 10;
+        viewTransform.angleY = 40;
+        viewTransform.angleZ = 5;
+    }
     static RasterBand WholeView() { return {0, int16_t(H), 0, int16_t(W)}; }
 
     // What the mode's band draw leaves over these bands in turn of a cleared view (after the
@@ -118,6 +128,18 @@ protected:
         return {frame, std::vector<uint32_t>(depth.begin(), depth.begin() + PIXELS)};
     }
 
+    // The first of two frames of the mode, whose picture the second must repeat: its picture and
+    // every word of its depth.
+    Drawn DrawnTwice(int mode)
+    {
+        SetMode(mode);
+        RenderFrame(CurrentFrameSettings());
+        const Drawn first = {frame, depth};
+        RenderFrame(CurrentFrameSettings());
+        EXPECT_TRUE(frame == first.picture) << "a second frame differs";
+        return first;
+    }
+
     std::vector<uint32_t> LitPixels() const
     {
         std::vector<uint32_t> lit;
@@ -132,22 +154,15 @@ private:
 
 TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithoutSeams)
 {
-    BuildStartupMaps();
-    UseHeart();
-    viewTransform.angleX = 10;
-    viewTransform.angleY = 40;
-    viewTransform.angleZ = 5;
+    UseTurnedHeart();
     const std::set<uint32_t> shading(ShadingMap, ShadingMap + LIGHT_MAP_TEXEL_COUNT);
     const std::set<uint32_t> environment(EnvironmentMap, EnvironmentMap + LIGHT_MAP_TEXEL_COUNT);
     const std::set<uint32_t> texture(Texture, Texture + TEXTURE_TEXEL_COUNT);
 
     for (int mode = 1; mode <= 13; ++mode) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
-        SetMode(mode);
-        RenderFrame(CurrentFrameSettings());
-        const std::vector<uint32_t> picture = frame, depths = depth;
-        RenderFrame(CurrentFrameSettings());
-        EXPECT_TRUE(frame == picture) << "a second frame differs";
+        const Drawn first = DrawnTwice(mode);
+        const std::vector<uint32_t>&picture = first.picture, &depths = first.depth;
 
         const std::vector<uint32_t> lit = LitPixels();
         const bool lines = mode == 9 || mode >= 11;
@@ -278,18 +293,11 @@ TEST_F(ModesTest, PassesOverRowsDrawTheSameWithoutRoomForTheFaceRows)
 // another (after the glass pre-pass), frame after frame the same.
 TEST_F(ModesTest, PerPixelModesOnFourWorkersEqualTheQuadrantsDrawnInTurn)
 {
-    BuildStartupMaps();
-    UseHeart();
-    viewTransform.angleX = 10;
-    viewTransform.angleY = 40;
-    viewTransform.angleZ = 5;
+    UseTurnedHeart();
     for (int mode = 15; mode <= 18; ++mode) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
-        SetMode(mode);
-        RenderFrame(CurrentFrameSettings());
-        const std::vector<uint32_t> picture = frame, depths = depth;
-        RenderFrame(CurrentFrameSettings());
-        EXPECT_TRUE(frame == picture) << "a second frame differs";
+        const Drawn first = DrawnTwice(mode);
+        const std::vector<uint32_t>&picture = first.picture, &depths = first.depth;
         EXPECT_GT(LitPixels().size(), PIXELS / 8);
 
         std::vector<RasterBand> quadrants;
@@ -308,14 +316,13 @@ protected:
     static constexpr float NX = 0.3f, NY = -0.6f;
     static constexpr int16_t TU = 40, TV = 300;
 
-    std::vector<uint32_t> savedShading_, savedEnvironment_, savedTexture_;
+    std::vector<uint32_t> savedShading_, savedEnvironment_;
 
     void SetUp() override
     {
         ModesTest::SetUp();
         savedShading_.assign(ShadingMap, ShadingMap + LIGHT_MAP_TEXEL_COUNT);
         savedEnvironment_.assign(EnvironmentMap, EnvironmentMap + LIGHT_MAP_TEXEL_COUNT);
-        savedTexture_.assign(Texture, Texture + TEXTURE_TEXEL_COUNT);
         for (uint32_t i = 0; i < LIGHT_MAP_TEXEL_COUNT; ++i) {
             ShadingMap[i] = i;
             EnvironmentMap[i] = 0x00C00000 ^ (i * 7);
@@ -326,7 +333,6 @@ protected:
     {
         std::copy(savedShading_.begin(), savedShading_.end(), ShadingMap);
         std::copy(savedEnvironment_.begin(), savedEnvironment_.end(), EnvironmentMap);
-        std::copy(savedTexture_.begin(), savedTexture_.end(), Texture);
         ModesTest::TearDown();
     }
 

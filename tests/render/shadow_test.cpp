@@ -65,18 +65,10 @@ TEST(ShadowPoint, IsTheCornerScaledByTPlusItsHeightAlongTheSpotDirection)
 // The shadow mode through RenderFrame on a plain white texture.
 class ShadowModeTest : public ViewFixture<64, 48> {
 protected:
-    std::vector<uint32_t> savedTexture_;
-
     void SetUp() override
     {
         ViewFixture::SetUp();
-        savedTexture_.assign(Texture, Texture + TEXTURE_TEXEL_COUNT);
         viewTransform.zoomScale = 1.0f;
-    }
-    void TearDown() override
-    {
-        std::copy(savedTexture_.begin(), savedTexture_.end(), Texture);
-        ViewFixture::TearDown();
     }
 };
 

@@ -19,21 +19,13 @@ namespace {
 // round(min(light * 100 * w, 65535)) >> 8 to each channel.
 class TransparencyTest : public ViewFixture<32, 24> {
 protected:
-    std::vector<uint32_t> savedTexture_;
-
     void SetUp() override
     {
         ViewFixture::SetUp();
-        savedTexture_.assign(Texture, Texture + TEXTURE_TEXEL_COUNT);
         std::fill(Texture, Texture + TEXTURE_TEXEL_COUNT, 0x00646464u);
         for (PixelLight& l : sceneLights.pixelLights)
             l = {{0, 0, -1, 0}, {100, 100, 100, 0}, {0, 0, 0, 0}, {50, 50, 50, 0}};
         viewTransform.zoomScale = 1.0f;
-    }
-    void TearDown() override
-    {
-        std::copy(savedTexture_.begin(), savedTexture_.end(), Texture);
-        ViewFixture::TearDown();
     }
 
     // depths[i] is face i's depth; faces in that order.

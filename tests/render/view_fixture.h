@@ -1,13 +1,15 @@
-// A small view with exact-size buffers of its own for RenderFrame, the scene mesh and lights restored afterwards.
+// A small view with exact-size buffers of its own for RenderFrame, the scene mesh, lights and texture restored afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/platform.h"
 #include "render/modes.h"
 #include "scene/lights.h"
+#include "scene/textures.h"
 #include "test_mesh.h"
 
 // Every screen buffer a mode may use, sized for a W x H view, so the sanitizer build catches any
@@ -30,6 +32,7 @@ protected:
         savedView_ = viewTransform;
         savedLights_ = sceneLights;
         savedMesh_ = sceneMesh;
+        savedTexture_.assign(Texture, Texture + TEXTURE_TEXEL_COUNT);
         screenLayout.viewWidth = W;
         screenLayout.viewHeight = H;
         screenBuffers.frameBuffer = frame.data();
@@ -47,6 +50,7 @@ protected:
     }
     void TearDown() override
     {
+        std::copy(savedTexture_.begin(), savedTexture_.end(), Texture);
         sceneMesh = savedMesh_;
         sceneLights = savedLights_;
         screenLayout = savedLayout_;
@@ -75,4 +79,5 @@ private:
     ViewTransform savedView_;
     SceneLights savedLights_;
     SceneMesh savedMesh_;
+    std::vector<uint32_t> savedTexture_;
 };
