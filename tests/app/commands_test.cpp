@@ -16,33 +16,20 @@
 #include "scene/random.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
+#include "shell_fixture.h"
 #include "temp_folder.h"
 #include "window_messages.h"
 
 namespace {
 
-constexpr int SCREEN_W = 1920, SCREEN_H = 1080;  // view 1520 x 980
-
 constexpr uint16_t FKey(int n) { return uint16_t(VK_F1_KEY + n - 1); }
 
-class CommandsTest : public testing::Test {
+class CommandsTest : public ShellTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PlatformInit(true));
-        viewTransform = ViewTransform{};
-        ComputeLayout(SCREEN_W, SCREEN_H);
-        ASSERT_TRUE(PlatformCreateWindow(SCREEN_W, SCREEN_H + 30, "Quorvane SSE3"));
-        ResetControlPanel(controlPanel);
-        inputState = InputState{};
-    }
     void TearDown() override
     {
-        ReleaseMeshArrays(sceneMesh, false);
-        sceneMesh = SceneMesh{};
-        ReleaseScreenBuffers();
         keptFileImage = FileImage{};
-        PlatformShutdown();
+        ShellTest::TearDown();
     }
 
     static void Turns(int n)

@@ -15,11 +15,12 @@
 #include "render/test_mesh.h"
 #include "scene/fill.h"
 #include "scene/scene.h"
+#include "shell_fixture.h"
 #include "window_messages.h"
 
 namespace {
 
-constexpr int SCREEN_W = 1920, SCREEN_H = 1080, VIEW_W = 1520, VIEW_H = 980;
+constexpr int VIEW_W = 1520, VIEW_H = 980;
 
 bool Same(const Vec3f& a, const Vec3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -62,30 +63,17 @@ void WeldByTheBook(std::vector<Vec3f>& vertices, std::vector<Face>& faces, float
     faces = keptFaces;
 }
 
-class EditorsTest : public testing::Test {
+class EditorsTest : public ShellTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PlatformInit(true));
-        viewTransform = ViewTransform{};
-        ComputeLayout(SCREEN_W, SCREEN_H);
+        ShellTest::SetUp();
         ASSERT_TRUE(AllocateScreenBuffers());
-        ASSERT_TRUE(PlatformCreateWindow(SCREEN_W, SCREEN_H + 30, "Quorvane SSE3"));
-        ResetControlPanel(controlPanel);
-        inputState = InputState{};
         StartModellingTools();
         // "cur object" at "hrt ": the object the tools' "off " brings back.
         Key(VK_F1_KEY + 1);
         ASSERT_EQ(sceneMesh.vertexCount, 76u);
     }
-    void TearDown() override
-    {
-        ReleaseMeshArrays(sceneMesh, false);
-        sceneMesh = SceneMesh{};
-        ReleaseScreenBuffers();
-        PlatformShutdown();
-    }
-
     // A click on a panel button, by its rectangle's left top corner.
     static void ClickButton(ButtonRow row)
     {

@@ -19,12 +19,12 @@
 #include "render/render.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
+#include "shell_fixture.h"
 #include "temp_folder.h"
 #include "window_messages.h"
 
 namespace {
 
-constexpr int SCREEN_W = 1920, SCREEN_H = 1080;  // view 1520 x 980
 constexpr uint16_t F4_KEY = uint16_t(VK_F1_KEY + 3);
 
 // Replaces the scene mesh by the given one, rebuilt as after loading.
@@ -73,27 +73,19 @@ void LoadBoxes(bool inner)
     Load(vertices, faces);
 }
 
-class ToolCommandsTest : public testing::Test {
+class ToolCommandsTest : public ShellTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PlatformInit(true));
-        viewTransform = ViewTransform{};
-        ComputeLayout(SCREEN_W, SCREEN_H);
-        ASSERT_TRUE(PlatformCreateWindow(SCREEN_W, SCREEN_H + 30, "Quorvane SSE3"));
+        ShellTest::SetUp();
         ASSERT_TRUE(AllocateScreenBuffers());
-        ResetControlPanel(controlPanel);
-        inputState = InputState{};
         displacementSettings = DisplacementSettings{};
         platformAllocationLimit = 0;
     }
     void TearDown() override
     {
         platformAllocationLimit = 0;
-        ReleaseMeshArrays(sceneMesh, false);
-        sceneMesh = SceneMesh{};
-        ReleaseScreenBuffers();
-        PlatformShutdown();
+        ShellTest::TearDown();
     }
 
     // A click on the button of a table row, at its left end.
