@@ -119,8 +119,8 @@ std::string WriteFaultText(WriteFault fault);
 bool RefuseWrite(WriteFault fault, std::string* reason);
 
 // The .3ds file of the positions and the faces, as the writer lays it out: one object, or for
-// more than 65535 vertices or faces several, the faces taken by their lowest corner so that few
-// vertices are copied onto the cuts. Empty, with *fault saying why, when it cannot be made.
+// more than 65535 vertices or faces several, each a patch of faces that share vertices, so that
+// few vertices are copied onto the cuts. Empty, with *fault saying why, when it cannot be made.
 std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                               WriteFault* fault = nullptr);
 // Writes "object.3ds" from the view-space positions; false when the file could not be written.
