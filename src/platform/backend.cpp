@@ -1,4 +1,6 @@
 // The choice of back end and the window, message and dialog calls that go to it.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -22,6 +24,10 @@ bool PlatformInit(bool headless)
     // Past the file-size limit a write then fails with an error the save reports, instead of the
     // signal ending the program with the user's work.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Each thread that allocates would get a heap of its own with 64 MiB of address space, and a
+    // worker on every processor would take them all under an address-space limit (`ulimit -v`),
+    // leaving a save no room. The workers allocate little, so two heaps serve every thread.
+    mallopt(M_ARENA_MAX, 2);
     if (platformState.initialized) {
         if (platformState.headless == headless) return true;
         PlatformShutdown();

@@ -118,6 +118,32 @@ std::string WriteFaultText(WriteFault fault);
 // "Memory fail.". Always false.
 bool RefuseWrite(WriteFault fault, std::string* reason);
 
+// ---- Object writers ----
+
+// Where a writer's bytes go (scene/object_out.h); a file written in pieces (platform.h).
+struct ObjectOutput;
+struct PendingFile;
+// A writer of one format: the whole file of the positions and faces, sized before the output is
+// opened for it (path names the file a pending output begins). The fault when it cannot be made.
+using ObjectWriter = WriteFault (*)(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                                    uint32_t faceCount, ObjectOutput& out, const char* path);
+WriteFault Put3dsFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      ObjectOutput& out, const char* path);
+WriteFault PutAscFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      ObjectOutput& out, const char* path);
+WriteFault PutObjFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      ObjectOutput& out, const char* path);
+// The writer's file in an array of its exact size; empty, with *fault saying why, when it cannot
+// be made.
+std::vector<uint8_t> BuildObjectFile(ObjectWriter write, const Vec3f* positions, uint32_t vertexCount,
+                                     const Face* faces, uint32_t faceCount, WriteFault* fault = nullptr);
+// The writer's file written in pieces through a buffer of at most 1 MiB to a pending file beside
+// path, ready to be put in place; so a save holds little more than the writer's own tables. On
+// failure nothing is left behind, and *fault (the mesh or memory) or *error (the errno of the
+// file) says why.
+bool WritePendingObject(ObjectWriter write, const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                        uint32_t faceCount, const char* path, PendingFile* pending, WriteFault* fault, int* error);
+
 // The .3ds file of the positions and the faces, as the writer lays it out: one object, or for
 // more than 65535 vertices or faces several, each a patch of faces that share vertices, so that
 // few vertices are copied onto the cuts. Empty, with *fault saying why, when it cannot be made.
@@ -186,6 +212,11 @@ bool ReloadKeptImage();
 // failure *reason names the file and the cause, "object.3ds: Permission denied" or
 // "object.asc: No space left on device", and a failed allocation has shown "Memory fail.".
 bool SaveObjectFiles(const SceneMesh& mesh, std::string* reason);
+// One file of the object written by the writer to a pending file beside path, not yet in place;
+// false with the reason every save gives ("the object's positions are not finite numbers",
+// "Cannot allocate memory" after "Memory fail.", "No space left on device").
+bool PendObjectFile(ObjectWriter write, const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                    uint32_t faceCount, const char* path, PendingFile* pending, std::string* reason);
 // Writes the view-space positions and the faces to path in the format of its extension (.3ds,
 // .asc and .obj by the program's writers, .ply and .stl through the library), replacing the file
 // at once or not at all. False with the reason; nothing is written for positions that are not
