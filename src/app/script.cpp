@@ -227,12 +227,12 @@ int RunScript(const StartOptions& options)
 {
     std::string text, error;
     if (!ReadScriptText(options.script, &text)) {
-        std::fprintf(stderr, "quorvane: the script %s could not be read\n", options.script.c_str());
+        PlatformErrorLine("the script " + options.script + " could not be read");
         return 2;
     }
     std::vector<ScriptCommand> commands;
     if (!ParseScript(text, &commands, &error)) {
-        std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+        PlatformErrorLine(error);
         return 2;
     }
     if (!StartPlatform(true)) return 1;

@@ -128,14 +128,42 @@ bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::str
     return platformState.headless ? HeadlessOpenFileDialog(name) : SdlOpenFileDialog(filters, filterCount, name);
 }
 
+std::string PlatformPrintable(const std::string& text)
+{
+    static const char HEX[] = "0123456789abcdef";
+    std::string printable;
+    printable.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            printable += "\\\\";
+        } else if (byte == '\n') {
+            printable += "\\n";
+        } else if (byte == '\r') {
+            printable += "\\r";
+        } else if (byte == '\t') {
+            printable += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            printable += "\\x";
+            printable += HEX[byte >> 4];
+            printable += HEX[byte & 15];
+        } else {
+            printable += c;
+        }
+    }
+    return printable;
+}
+
 void PlatformErrorLine(const std::string& text)
 {
-    std::fprintf(stderr, "quorvane: %s\n", text.c_str());
+    std::fprintf(stderr, "quorvane: %s\n", PlatformPrintable(text).c_str());
     std::fflush(stderr);
 }
 
-void PlatformMessageBox(const char* text, bool errorIcon)
+void PlatformMessageBox(const char* message, bool errorIcon)
 {
+    const std::string printable = PlatformPrintable(message != nullptr ? message : "");
+    const char* text = printable.c_str();
     if (platformState.headless) {
         HeadlessMessageBox(text);
         return;

@@ -131,8 +131,13 @@ bool PlatformCommitPending(PendingFile* files, int count, int* failed, int* erro
 // Removes the temporaries of files not yet put in place (closing those still being written).
 void PlatformDiscardPending(PendingFile* files, int count);
 
-// One line "quorvane: TEXT" on standard error: why an outside file was refused.
+// One line "quorvane: TEXT" on standard error: why an outside file was refused. Here and in
+// message boxes the text is printable: a name holding a line end or another control character
+// cannot forge a line of its own.
 void PlatformErrorLine(const std::string& text);
+// The text with every control character escaped ("\n", "\t", "\r", "\x1b") and every backslash
+// doubled, so each escape reads one way.
+std::string PlatformPrintable(const std::string& text);
 
 // 8-bit RGB PNG of a 0x00RRGGBB picture, written as PlatformWriteFile writes; on failure
 // *reason (when given) says why ("Permission denied", "Cannot allocate memory").

@@ -181,6 +181,12 @@ TEST_F(ProgramTest, ExitCodesAndMessages)
         {city, "frames 1\nshot missing-folder/a.png\nkey F8\nframes 2\n", 1, "could not be written", false},
         {city, "key F8\n", 0, "", false},  // the end of the script quits before the key is taken
         {city, nullptr, 0, "", false},
+        // A name is printed with its control characters escaped, so it cannot forge a line.
+        {"'x\nmessage: Saved object.3ds and object.asc'", nullptr, 1,
+         "quorvane: could not load x\\nmessage: Saved object.3ds and object.asc: missing\n"
+         "message: Not an 3d object file or read error.\n",
+         false},
+        {city, "frames 1\nsave a\tb.fbx\n", 1, "quorvane: could not save a\\tb.fbx: the name must end", false},
         {"--screen 640x480 " + city, nullptr, 2, "usage: quorvane", false},
         {"--script", nullptr, 2, "usage: quorvane", false},
     };
