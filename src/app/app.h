@@ -181,9 +181,11 @@ struct KeySaveRecord {
     int failures = 0;
 };
 extern KeySaveRecord keySaveRecord;
-// The headless script's save: the object in the pose of a frame drawn now; false (reason on
-// stderr) when the file could not be written.
-bool SaveObjectAs(const std::string& path);
+// What a save of one file writes: the object in its file's own units (the unit box for an object
+// without a file), the same at every frame; or, as F8 does, in the pose of a frame drawn now.
+enum SavedPose { SAVED_POSE_FILE_UNITS, SAVED_POSE_ON_SCREEN };
+// The headless script's save; false (reason on stderr) when the file could not be written.
+bool SaveObjectAs(const std::string& path, SavedPose pose);
 // The MainLoop's frame count; about twice a second the title shows the file and the frame rate.
 void UpdateWindowTitle();
 void ResetWindowTitle();

@@ -107,13 +107,25 @@ void SaveObjectFilesCommand()
     ShowTimedStatusText("Saved object.3ds and object.asc", SAVED_TEXT_SECONDS);
 }
 
-bool SaveObjectAs(const std::string& path)
+bool SaveObjectAs(const std::string& path, SavedPose pose)
 {
-    // A frame first, so that the positions are those of the object as it now stands, even when
-    // the last message changed it after the last frame.
-    RenderFrame(CurrentFrameSettings());
     std::string reason;
-    if (SaveMeshAs(sceneMesh, path, &reason)) return true;
+    bool saved = false;
+    if (pose == SAVED_POSE_ON_SCREEN) {
+        // A frame first, so that the positions are those of the object as it now stands, even
+        // when the last message changed it after the last frame.
+        RenderFrame(CurrentFrameSettings());
+        saved = SaveMeshAs(sceneMesh, sceneMesh.viewVertices, path, &reason);
+    } else {
+        std::vector<Vec3f> positions;
+        if (sceneMesh.vertices == nullptr)
+            reason = "no object to save";
+        else if (!PositionsInFileUnits(sceneMesh.vertices, sceneMesh.vertexCount, objectUnits, &positions))
+            RefuseWrite(WRITE_NO_MEMORY, &reason);
+        else
+            saved = SaveMeshAs(sceneMesh, positions.data(), path, &reason);
+    }
+    if (saved) return true;
     PlatformErrorLine("could not save " + path + ": " + reason);
     return false;
 }

@@ -4,9 +4,9 @@
 #include "platform/platform.h"
 #include "scene/scene.h"
 
-bool SaveMeshAs(const SceneMesh& mesh, const std::string& path, std::string* reason)
+bool SaveMeshAs(const SceneMesh& mesh, const Vec3f* positions, const std::string& path, std::string* reason)
 {
-    if (mesh.viewVertices == nullptr || mesh.faces == nullptr) {
+    if (positions == nullptr || mesh.faces == nullptr) {
         *reason = "no object to save";
         return false;
     }
@@ -22,7 +22,6 @@ bool SaveMeshAs(const SceneMesh& mesh, const std::string& path, std::string* rea
     }
     // Every format is refused for the same faults and with the same words, before anything is
     // written; the old file stays until the new one is complete.
-    const Vec3f* positions = mesh.viewVertices;
     const uint32_t v = mesh.vertexCount, f = mesh.faceCount;
     const WriteFault fault = CheckWritable(positions, v, mesh.faces, f);
     if (fault != WRITE_DONE) return RefuseWrite(fault, reason);

@@ -52,9 +52,31 @@ void ReplaceSceneMesh(SceneMesh& fresh);
 // The same for any mesh record (ReplaceSceneMesh is InstallMesh(sceneMesh, fresh)).
 void InstallMesh(SceneMesh& target, SceneMesh& fresh);
 
+// One unit-box step: every point p became (p - centre) * reciprocal.
+struct UnitBoxStep {
+    Vec3f centre = {0, 0, 0};
+    float reciprocal = 1;
+};
 // Centres count points on the origin and scales their largest half-extent to 1 (same factor on
-// every axis). Fewer than two points, or all points equal: centring only.
-void NormalizeToUnitBox(Vec3f* points, uint32_t count);
+// every axis). Fewer than two points, or all points equal: centring only. Returns the step taken.
+UnitBoxStep NormalizeToUnitBox(Vec3f* points, uint32_t count);
+
+// The units of the file the current object came from (for an object joined from several files,
+// the first one's): its position p is p * scale + centre there. Every unit-box step over the
+// whole object composes with it, so it always leads back to the file's coordinates. Built-in and
+// generated objects have no file: their positions are written as they are, in the unit box.
+struct ObjectUnits {
+    bool fromFile = false;
+    double centre[3] = {0, 0, 0};
+    double scale = 1;
+};
+extern ObjectUnits objectUnits;
+// The units of an object just read from a file, before any unit-box step.
+constexpr ObjectUnits FILE_UNITS = {true, {0, 0, 0}, 1};
+// The units once the object has taken one more unit-box step (nothing for an object without a file).
+void ComposeUnitBoxStep(ObjectUnits& units, const UnitBoxStep& step);
+// The positions in the units' file coordinates, each rounded once to float; false when memory fails.
+bool PositionsInFileUnits(const Vec3f* positions, uint32_t count, const ObjectUnits& units, std::vector<Vec3f>* out);
 // Whether NormalizeToUnitBox gives finite coordinates for every point. An extent past the float
 // range (x from -3e38 to 3e38), or one so small that its reciprocal is (all points within 1e-40
 // of each other, but not all equal), gives infinities and NaN.
@@ -217,11 +239,11 @@ bool SaveObjectFiles(const SceneMesh& mesh, std::string* reason);
 // "Cannot allocate memory" after "Memory fail.", "No space left on device").
 bool PendObjectFile(ObjectWriter write, const Vec3f* positions, uint32_t vertexCount, const Face* faces,
                     uint32_t faceCount, const char* path, PendingFile* pending, std::string* reason);
-// Writes the view-space positions and the faces to path in the format of its extension (.3ds,
-// .asc and .obj by the program's writers, .ply and .stl through the library), replacing the file
-// at once or not at all. False with the reason; nothing is written for positions that are not
-// finite or for failed memory, with the words F8 uses.
-bool SaveMeshAs(const SceneMesh& mesh, const std::string& path, std::string* reason);
+// Writes the positions (the mesh's vertex count of them) and the mesh's faces to path in the
+// format of its extension (.3ds, .asc and .obj by the program's writers, .ply and .stl through
+// the library), replacing the file at once or not at all. False with the reason; nothing is
+// written for positions that are not finite or for failed memory, with the words F8 uses.
+bool SaveMeshAs(const SceneMesh& mesh, const Vec3f* positions, const std::string& path, std::string* reason);
 
 extern const char* const OBJECT_FILE_MESSAGE;  // "Not an 3d object file or read error."
 extern const char* const MEMORY_FAIL_MESSAGE;  // "Memory fail."

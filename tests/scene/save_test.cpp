@@ -187,7 +187,7 @@ TEST_F(SaveTest, OneFileSaveRefusesAsBothFilesDoAndKeepsTheOldFile)
             platformAllocationLimit = fault.limit;
             std::string reason;
             testing::internal::CaptureStderr();
-            const bool saved = SaveMeshAs(mesh, name, &reason);
+            const bool saved = SaveMeshAs(mesh, mesh.viewVertices, name, &reason);
             const std::string messages = testing::internal::GetCapturedStderr();
             platformAllocationLimit = 0;
             mesh.viewVertices[40] = kept;
@@ -232,7 +232,7 @@ TEST_F(SaveTest, FilesLargerThanTheBufferAreWrittenInPieces)
         ASSERT_GT(whole.size(), size_t(1) << 20) << format.name;
         platformAllocationLimit = size_t(1) << 20;
         std::string reason;
-        EXPECT_TRUE(SaveMeshAs(large, format.name, &reason)) << format.name << ": " << reason;
+        EXPECT_TRUE(SaveMeshAs(large, positions.data(), format.name, &reason)) << format.name << ": " << reason;
         platformAllocationLimit = 0;
         EXPECT_TRUE(Content(format.name) == std::string(whole.begin(), whole.end())) << format.name;
     }
