@@ -128,6 +128,11 @@ bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::str
     return platformState.headless ? HeadlessOpenFileDialog(name) : SdlOpenFileDialog(filters, filterCount, name);
 }
 
+bool PlatformSaveFileDialog(const FileFilter* filters, int filterCount, std::string& name)
+{
+    return platformState.headless ? HeadlessOpenFileDialog(name) : SdlSaveFileDialog(filters, filterCount, name);
+}
+
 std::string PlatformPrintable(const std::string& text)
 {
     static const char HEX[] = "0123456789abcdef";

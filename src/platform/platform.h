@@ -92,6 +92,10 @@ const std::string& PlatformWindowTitle();
 // The file-open dialog. name holds the last choice (up to 259 characters) and is proposed again;
 // false on cancel. The file and its folder must exist.
 bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name);
+// The file-save dialog: name proposes a file, in whose folder the dialog starts, and the
+// chosen path comes back in it; false on cancel. The dialog asks before a file is replaced.
+// Headless, both dialogs take the next scripted answer.
+bool PlatformSaveFileDialog(const FileFilter* filters, int filterCount, std::string& name);
 // A message box with a fixed text and no caption; returns when dismissed.
 void PlatformMessageBox(const char* text, bool errorIcon);
 

@@ -29,6 +29,7 @@ protected:
     void TearDown() override
     {
         keptFileImage = FileImage{};
+        objectUnits = ObjectUnits{};
         ShellTest::TearDown();
     }
 
@@ -329,6 +330,70 @@ TEST_F(CommandsTest, WheelZoomsAsTheZoomKeysAndHomeGoesBackToTheFittedView)
     ExpectAngles(0, 0, 0);
     EXPECT_EQ(inputState.dragVector[0], 0);
     EXPECT_EQ(inputState.dragVector[1], 0);
+}
+
+TEST_F(CommandsTest, SaveAsWritesTheChosenFormatInTheFilesUnitsOrSaysWhy)
+{
+    const std::string cube = std::string(QUORVANE_FIXTURES) + "/quorvane_cube.obj";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(PlatformReadFile(cube.c_str(), &bytes));
+    SceneMesh input;
+    ASSERT_TRUE(LoadObjectImage(bytes.data(), bytes.size(), input, cube));
+    ASSERT_TRUE(StartupLoad(cube.c_str()));
+    RebuildMesh(true);
+    Key(FKey(3));  // the view's zoom is not the file's
+    const TempFolder folder("quorvane-save-as");
+    const WorkingFolder inFolder(folder.path);
+    const struct {
+        std::string answer;  // of the save dialog
+        std::string written;  // "" for nothing
+        const char* stderrText;
+    } cases[] = {
+        {"cube.3ds", "cube.3ds", ""},
+        {"cube.asc", "cube.asc", ""},
+        {"cube.OBJ", "cube.OBJ", ""},
+        {"cube.ply", "cube.ply", ""},
+        {"cube.stl", "cube.stl", ""},
+        // Without a known extension the name takes the first filter's: the title file's format.
+        {"plain", "plain.stl", ""},
+        {"", "", ""},  // cancelled
+        {"folder.asc", "", "message: Could not save folder.asc: Is a directory\n"},
+    };
+    std::filesystem::create_directory("folder.asc");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        HeadlessQueueDialogAnswer(c.answer);
+        const int failures = keySaveRecord.failures;
+        const std::string title = TitleFileName();
+        testing::internal::CaptureStderr();
+        SaveAsCommand();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderrText);
+        EXPECT_EQ(keySaveRecord.failures, failures + (c.stderrText[0] != '\0'));
+        if (c.written.empty()) {
+            EXPECT_EQ(TitleFileName(), title);
+            continue;
+        }
+        EXPECT_EQ(TitleFileName(), c.written);
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(PlatformReadFile(c.written.c_str(), &file));
+        SceneMesh saved;
+        ASSERT_TRUE(LoadObjectImage(file.data(), file.size(), saved, c.written));
+        ASSERT_EQ(saved.vertexCount, 8u);
+        EXPECT_EQ(saved.faceCount, 12u);
+        int far = 0;
+        for (uint32_t i = 0; i < 8; ++i)
+            far += std::fabs(saved.vertices[i].x - input.vertices[i].x) > 1e-5f ||
+                std::fabs(saved.vertices[i].y - input.vertices[i].y) > 1e-5f ||
+                std::fabs(saved.vertices[i].z - input.vertices[i].z) > 1e-5f;
+        EXPECT_EQ(far, 0);
+        ReleaseMeshArrays(saved, false);
+    }
+    ReleaseMeshArrays(input, false);
+    // A file opened next is the one the title names.
+    const std::string pyramid = std::string(QUORVANE_FIXTURES) + "/quorvane_pyramid.ply";
+    uint32_t added = 0;
+    ASSERT_TRUE(ReadObjectPath(pyramid, READ_REPLACE, &added));
+    EXPECT_EQ(TitleFileName(), pyramid);
 }
 
 TEST_F(CommandsTest, DroppedFilesReplaceThenAddAndPrintScreenWritesNumberedPictures)
