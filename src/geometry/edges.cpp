@@ -67,7 +67,7 @@ bool PlaceByLowIndex(const Face* faces, uint32_t faceCount, uint32_t vertexCount
 
 }  // namespace
 
-uint32_t BuildEdges(SceneMesh& mesh, const Progress& progress)
+ToolStatus BuildEdges(SceneMesh& mesh, const Progress& progress)
 {
     ShowProgress(progress, "Calculating edges ..");
     // The raw edges are gathered, sorted and thinned in the new block itself, so a failed
@@ -75,9 +75,8 @@ uint32_t BuildEdges(SceneMesh& mesh, const Progress& progress)
     const uint32_t faceCount = mesh.faceCount;
     Edge* fresh = static_cast<Edge*>(PlatformAllocate(EdgeBlockBytes(faceCount)));
     if (fresh == nullptr) {
-        PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
         ClearProgress(progress);
-        return mesh.edgeCount;
+        return TOOL_NO_MEMORY;
     }
 
     const size_t rawCount = size_t(faceCount) * 3;
@@ -101,5 +100,5 @@ uint32_t BuildEdges(SceneMesh& mesh, const Progress& progress)
     mesh.edges = fresh;
     mesh.edgeCount = unique;
     ClearProgress(progress);
-    return unique;
+    return TOOL_DONE;
 }

@@ -73,9 +73,9 @@ TEST_F(EdgesTest, UniqueSortedEdgesOfSmallMeshes)
         SetFaces(k.faces);
         mesh.edgeCount = 77;
         const Edge* old = mesh.edges;
-        uint32_t count = BuildEdges(mesh);
+        ASSERT_EQ(BuildEdges(mesh), TOOL_DONE) << k.name;
+        const uint32_t count = mesh.edgeCount;
         EXPECT_EQ(count, k.edges.size()) << k.name;
-        EXPECT_EQ(mesh.edgeCount, count) << k.name;
         EXPECT_EQ(Listed(), k.edges) << k.name;
         EXPECT_NE(mesh.edges, old) << k.name;
         // The block has room for 3F records; those past the list are zero.
@@ -97,7 +97,8 @@ TEST_F(EdgesTest, ClosedMeshHasThreeHalvesOfItsFaceCountInEdges)
             faces.push_back({vertex(i, j), vertex(i + 1, j + 1), vertex(i, j + 1)});
         }
     SetFaces(faces);
-    ASSERT_EQ(BuildEdges(mesh), 3 * faces.size() / 2);
+    ASSERT_EQ(BuildEdges(mesh), TOOL_DONE);
+    ASSERT_EQ(mesh.edgeCount, 3 * faces.size() / 2);
     std::set<std::pair<int32_t, int32_t>> distinct;
     for (const Face& f : faces) {
         const int32_t c[4] = {f.a, f.b, f.c, f.a};
@@ -111,7 +112,7 @@ TEST_F(EdgesTest, ClosedMeshHasThreeHalvesOfItsFaceCountInEdges)
 TEST_F(EdgesTest, FailedAllocationKeepsTheOldList)
 {
     SetFaces({{0, 1, 2}});
-    ASSERT_EQ(BuildEdges(mesh), 3u);
+    ASSERT_EQ(BuildEdges(mesh), TOOL_DONE);
     const Edge* old = mesh.edges;
     const EdgeList before = Listed();
 
@@ -123,8 +124,8 @@ TEST_F(EdgesTest, FailedAllocationKeepsTheOldList)
     std::memcpy(mesh.faces, many.data(), many.size() * sizeof(Face));
     platformAllocationLimit = 100000;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(BuildEdges(mesh), 3u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "message: Memory fail.\n");
+    EXPECT_EQ(BuildEdges(mesh), TOOL_NO_MEMORY);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(mesh.edges, old);
     EXPECT_EQ(mesh.edgeCount, 3u);
     EXPECT_EQ(Listed(), before);
@@ -177,7 +178,8 @@ TEST_F(EdgesTest, ListEqualsTheWholeSortOnRandomMeshes)
             faces[random() % faces.size()].b = -3;
         }
         SetFaces(faces, declared);
-        const uint32_t count = BuildEdges(mesh);
+        ASSERT_EQ(BuildEdges(mesh), TOOL_DONE);
+        const uint32_t count = mesh.edgeCount;
         const EdgeList expected = SortedWhole(faces);
         ASSERT_EQ(count, expected.size()) << round;
         ASSERT_EQ(Listed(), expected) << round;
@@ -193,9 +195,7 @@ TEST_F(EdgesTest, ListIsTheSameWithoutRoomForTheCounts)
     const std::vector<Face> faces = RandomFaces(random, 50000, 3000);
     SetFaces(faces, 50000);
     platformAllocationLimit = EdgeBlockBytes(mesh.faceCount);  // the list's block, not 50000 counts
-    testing::internal::CaptureStderr();
-    BuildEdges(mesh);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(BuildEdges(mesh), TOOL_DONE);
     EXPECT_EQ(Listed(), SortedWhole(faces));
 }
 
