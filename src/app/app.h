@@ -206,6 +206,8 @@ void SetDisplacementKeyCommand();  // "set t. col"
 void SetDisplacementDivisorCommand();  // "dsp factor"
 // The weld tolerance of a "set ap tol" option 0..6.
 float WeldTolerance(int option);
+// Whether a mesh tool did its work; one that ran out of memory is reported with "Memory fail.".
+bool ToolDone(ToolStatus status);
 
 // ---- Status text and statistics ----------------------------------------------------------
 

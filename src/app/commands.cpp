@@ -95,7 +95,7 @@ void RebuildMesh(bool withEdges)
     NormalizeToUnitBox(sceneMesh.vertices, sceneMesh.vertexCount);
     UpdateNormals(sceneMesh, 200, StatusProgress());
     GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING), sceneMesh.texCoords);
-    if (withEdges) sceneMesh.edgeCount = BuildEdges(sceneMesh, StatusProgress());
+    if (withEdges) ToolDone(BuildEdges(sceneMesh, StatusProgress()));
 }
 
 void RunPendingCommand()
