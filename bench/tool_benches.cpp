@@ -89,7 +89,7 @@ void TriangulationRows(const Size& s)
         viewTransform.angleX = 64;
         viewTransform.angleY = viewTransform.angleZ = 0;
         viewTransform.zoomScale = float(screenLayout.viewHeight / 2) * 0.8f;
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
     };
     auto triangulate = [] {
         const TriangulationView view{viewTransform.viewMatrix, viewTransform.screenCentre[0],
