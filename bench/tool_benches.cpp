@@ -94,7 +94,7 @@ void TriangulationRows(const Size& s)
         viewTransform.angleX = 64;
         viewTransform.angleY = viewTransform.angleZ = 0;
         viewTransform.zoomScale = float(screenLayout.viewHeight / 2) * 0.8f;
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
     };
     SceneMesh fresh;
     auto triangulate = [&] {

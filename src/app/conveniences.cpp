@@ -119,7 +119,7 @@ bool SaveObjectAs(const std::string& path)
 {
     // A frame first, so that the positions are those of the object as it now stands, even when
     // the last message changed it after the last frame.
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     std::string reason;
     if (SaveMeshAs(sceneMesh, path, &reason)) return true;
     PlatformErrorLine("could not save " + path + ": " + reason);

@@ -1,8 +1,8 @@
 // The fur mode: lit surface pixels with up to seven strand points pushed out along the normal, and the nine strand layers they read.
+#include "render/fur.h"
 #include "raster/pixel_lanes.h"
 #include "raster/pixel_light.h"
 #include "raster/triangle_setup.h"
-#include "render/modes.h"
 #include "scene/random.h"
 #include "scene/vector.h"
 
@@ -197,6 +197,6 @@ void DrawFurFaces(const FrameContext& frame, RasterBand band)
         const Face& face = mesh.faces[f];
         const FaceHandOver h = FormFace(mesh.viewVertices, face);
         DrawFurTriangle(corner(face.a, h.a), corner(face.b, h.b), corner(face.c, h.c), band, targets,
-                        sceneLights.pixelLights);
+                        frame.lights.pixelLights);
     }
 }

@@ -191,13 +191,13 @@ TEST_F(ToolCommandsTest, TriangulationOfTheTetrahedronInsideTheArea)
     RebuildMesh(true);
     // At the start zoom two base midpoints lie on row 0, outside the area: zoom out once.
     Key(F4_KEY);
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     Key('T');
     ExpectCounts(10, 16, 24, "split once");
     EXPECT_EQ(sceneMesh.edgeCount, 24u);
     // Moved off the object, the area splits nothing and the midpoints go again.
     triangulationArea = TriangulationArea{7, 7, 50, 50};
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     Key('T');
     ExpectCounts(10, 16, 24, "area off the object");
 }
@@ -206,7 +206,7 @@ TEST_F(ToolCommandsTest, TriangulationAtTheStartZoomLeavesTheBaseWhole)
 {
     ASSERT_TRUE(BuildTetrahedron(sceneMesh));
     RebuildMesh(true);
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     Key('T');
     // Every face has a base edge, whose midpoint lies on row 0 of the view.
     ExpectCounts(4, 4, 6, "nothing split");
@@ -258,7 +258,7 @@ TEST_F(ToolCommandsTest, DisplacementMovesByTheTexelAndTheViewerSide)
         displacementSettings = DisplacementSettings{};
         if (c.positiveOnly) ClickButton(BUTTON_WHOLE_OR_POSITIVE);
         if (c.blackKey) Key('C');
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         const std::vector<Vec3f> before(sceneMesh.vertices, sceneMesh.vertices + 3);
         Key('D');
         EXPECT_EQ(!SameVertices(before), c.moves) << c.name;
@@ -314,7 +314,7 @@ TEST_F(ToolCommandsTest, FailedMemoryLeavesTheMeshExactlyAsItWas)
     };
     for (const Command& c : commands) {
         c.load();
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         const SceneMesh before = sceneMesh;
         const std::vector<Vec3f> vertices(sceneMesh.vertices, sceneMesh.vertices + sceneMesh.vertexCount);
         const std::vector<Face> faces(sceneMesh.faces, sceneMesh.faces + sceneMesh.faceCount);
