@@ -301,9 +301,13 @@ bool MatchesWithDigitRuns(const std::string& text, const std::string& pattern)
 constexpr uid_t ORDINARY_USER = 65534;  // nobody
 constexpr gid_t ORDINARY_GROUP = 65534;
 
+// The exit codes of the child below when it cannot run the program as an ordinary user.
+constexpr int NOT_ORDINARY = 77, NO_FOLDER = 78, NO_PROGRAM = 79;
+
 // Runs the program headless in folder as an ordinary user: as itself when it is one, otherwise
 // in a child that gives up root first. Standard error comes back through a pipe.
-ProgramRun StartAsOrdinaryUser(const fs::path& folder, const std::string& script, const std::string& object)
+ProgramRun StartAsOrdinaryUser(const fs::path& program, const fs::path& folder, const std::string& script,
+                               const std::string& object)
 {
     ProgramRun run;
     int fds[2];
@@ -314,11 +318,11 @@ ProgramRun StartAsOrdinaryUser(const fs::path& folder, const std::string& script
         close(fds[0]);
         close(fds[1]);
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(ORDINARY_GROUP) != 0 || setuid(ORDINARY_USER) != 0))
-            _exit(77);
-        if (chdir(folder.c_str()) != 0) _exit(78);
-        execl(QUORVANE_BINARY, QUORVANE_BINARY, "--headless", "--script", script.c_str(), object.c_str(),
+            _exit(NOT_ORDINARY);
+        if (chdir(folder.c_str()) != 0) _exit(NO_FOLDER);
+        execl(program.c_str(), program.c_str(), "--headless", "--script", script.c_str(), object.c_str(),
               static_cast<char*>(nullptr));
-        _exit(79);
+        _exit(NO_PROGRAM);
     }
     close(fds[1]);
     char buffer[4096];
@@ -333,9 +337,18 @@ ProgramRun StartAsOrdinaryUser(const fs::path& folder, const std::string& script
 TEST_F(ProgramTest, SaveIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFiles)
 {
     // The folder tree must be open to the ordinary user; the saving folder is read-only to all.
-    fs::permissions(dir,
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                        fs::perms::others_exec);
+    // The checkout may lie where that user cannot go (a private temporary folder), so the
+    // program and its object come along into the test's own folder.
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+        fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir, open);
+    const fs::path program = dir / "quorvane", object = dir / "city.3ds";
+    std::error_code failed;
+    fs::copy_file(QUORVANE_BINARY, program, failed);
+    if (!failed) fs::copy_file(CITY, object, failed);
+    if (failed) GTEST_SKIP() << "the program cannot be copied into " << dir << ": " << failed.message();
+    fs::permissions(program, open);
+    fs::permissions(object, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const fs::path folder = dir / "read-only";
     fs::create_directory(folder);
     std::ofstream(folder / "object.3ds") << "old 3ds";
@@ -346,9 +359,11 @@ TEST_F(ProgramTest, SaveIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFiles)
                     fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec);
 
-    const ProgramRun run = StartAsOrdinaryUser(folder, (dir / "save.txt").string(), CITY);
+    const ProgramRun run = StartAsOrdinaryUser(program, folder, (dir / "save.txt").string(), object.string());
     fs::permissions(folder, fs::perms::owner_all);
-    if (run.exitCode == 77) GTEST_SKIP() << "cannot become an ordinary user here";
+    if (run.exitCode == NOT_ORDINARY) GTEST_SKIP() << "cannot become an ordinary user here";
+    if (run.exitCode == NO_FOLDER || run.exitCode == NO_PROGRAM)
+        GTEST_SKIP() << "the ordinary user cannot reach " << dir << " (a folder above it is closed to it)";
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // Which of the two the writer meets first is its own affair; the message names that one.
     const bool named = run.err.find("message: Could not save object.asc: Permission denied\n") != std::string::npos ||
