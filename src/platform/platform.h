@@ -77,6 +77,9 @@ const uint32_t* PlatformWindowPicture(int* width, int* height);
 bool PlatformPeekMessage(PlatformMessage* message);
 // Makes the next peek deliver MESSAGE_QUIT.
 void PlatformPostQuit(int exitCode);
+// Whether the user has asked to quit and the request waits to be taken: a posted quit, a closed
+// window or an Escape still in the queue. Nothing is taken from the queue.
+bool PlatformQuitWaiting();
 // The paths of the oldest drop whose MESSAGE_FILES_DROPPED was delivered, in the order dropped;
 // false when no drop waits.
 bool PlatformTakeDroppedFiles(std::vector<std::string>* paths);
@@ -193,8 +196,13 @@ struct ChildJob {
     size_t maxOutputBytes;  // a longer result counts as a failure
 };
 // True with the bytes the body wrote when the child ran to its end; otherwise false with the
-// reason ("took too long", "failed").
+// reason ("took too long", "failed", or that the program is ending when the user asked to quit
+// meanwhile). The child is killed and reaped on every way out: a failure, a quit waiting, and
+// SIGTERM, SIGINT or SIGHUP, which while it runs take the child down and then end the program
+// as they would have; and it dies with the program and by its own deadline besides.
 bool PlatformRunChild(const ChildJob& job, std::vector<uint8_t>* output, std::string* reason);
+// The reason when a quit was waiting.
+extern const char* const CHILD_STOPPED_FOR_QUIT;
 // Writes all bytes to a pipe or file descriptor; false on any error.
 bool PlatformWriteAll(int fd, const void* bytes, size_t size);
 

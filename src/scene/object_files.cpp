@@ -137,7 +137,8 @@ bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh, const 
 static void ShowObjectFileError(const std::string& path, const std::string& reason)
 {
     PlatformErrorLine("could not load " + path + ": " + reason);
-    PlatformMessageBox(OBJECT_FILE_MESSAGE, false);
+    // A load given up because the user is quitting leaves no box to dismiss on the way out.
+    if (!PlatformQuitWaiting()) PlatformMessageBox(OBJECT_FILE_MESSAGE, false);
 }
 
 // A file that cannot be read comes back as an empty image with the reason, and the caller shows
