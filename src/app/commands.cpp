@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/editors.h"
+#include "app/help.h"
 #include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
@@ -26,7 +27,7 @@ enum TextureOption { TEXTURE_STRIPES, TEXTURE_XOR, TEXTURE_PLAIN };
 
 void HandleKey(uint16_t key)
 {
-    if (key == VK_UP_KEY) return;
+    if (key == VK_UP_KEY || HelpOverlayKey(key)) return;
     CycleButtonByKey(controlPanel, key);
     uint32_t added = 0;
     switch (key) {
