@@ -18,9 +18,6 @@ constexpr uint16_t KEY_ADD_OBJECT = 'M';
 constexpr uint16_t KEY_REPLACE_OBJECT = 'N';
 constexpr uint16_t KEY_RAW_TEXTURE = 'X';
 
-// Command ids: the row of the posting button plus one.
-constexpr uint16_t CommandOf(ButtonRow row) { return uint16_t(row + 1); }
-
 // The options of "texture   ".
 enum TextureOption { TEXTURE_STRIPES, TEXTURE_XOR, TEXTURE_PLAIN };
 
@@ -49,7 +46,37 @@ void HandleKey(uint16_t key)
     }
 }
 
-void RandomizeShadow()
+}  // namespace
+
+void ZoomInCommand() { viewTransform.zoomScale = viewTransform.zoomScale * 1.2f; }
+void ZoomOutCommand() { viewTransform.zoomScale = viewTransform.zoomScale * 0.8f; }
+
+void TexMappingCommand()
+{
+    if (sceneMesh.vertices)
+        GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
+                          sceneMesh.texCoords);
+}
+
+void RandomLightCommand()
+{
+    RandomizeLights(sceneLights);
+    NormalizeShadeLights(sceneLights.shadeLights);
+    BuildShadingMap(sceneLights.shadeLights, ShadingMap);
+    BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap);
+}
+
+void DrawModelCommand()
+{
+    ClearStatusStrip();
+    if (CurrentRenderMode() == MODE_FLAT) BuildShadingMap(sceneLights.shadeLights, ShadingMap);
+}
+
+void BumpsCommand() { BuildBumpMap(ButtonOption(BUTTON_BUMPS)); }
+
+void CurrentObjectCommand() { ReloadCurrentObject(true); }
+
+void RandomShadowCommand()
 {
     // The low 16 bits of the time-stamp counter are the seed, so every press differs.
     randomState = uint16_t(PlatformTimeStamp());
@@ -62,7 +89,7 @@ void RandomizeShadow()
     NormalizeFourLaneDirection(sceneLights.lightDirection);
 }
 
-void GenerateTexture()
+void TextureCommand()
 {
     switch (ButtonOption(BUTTON_TEXTURE)) {
     case TEXTURE_XOR: MakeXorTexture(); break;
@@ -72,8 +99,6 @@ void GenerateTexture()
     // A BumpMap taken from the texture's brightness follows the new texture.
     BuildBumpMap(ButtonOption(BUTTON_BUMPS));
 }
-
-}  // namespace
 
 void ReloadCurrentObject(bool resetAddedPart)
 {
@@ -100,47 +125,10 @@ void RebuildMesh(bool withEdges)
 
 void RunPendingCommand()
 {
-    const uint16_t command = controlPanel.pendingCommand;
-    controlPanel.pendingCommand = 0;
-    switch (command) {
-    case CommandOf(BUTTON_NEXT_OBJECT_EDIT): ShowAddedObjectPanel(); break;
-    case CommandOf(BUTTON_ZOOM_IN): viewTransform.zoomScale = viewTransform.zoomScale * 1.2f; break;
-    case CommandOf(BUTTON_ZOOM_OUT): viewTransform.zoomScale = viewTransform.zoomScale * 0.8f; break;
-    case CommandOf(BUTTON_TEX_MAPPING):
-        if (sceneMesh.vertices)
-            GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
-                              sceneMesh.texCoords);
-        break;
-    case CommandOf(BUTTON_RANDOM_LIGHT):
-        RandomizeLights(sceneLights);
-        NormalizeShadeLights(sceneLights.shadeLights);
-        BuildShadingMap(sceneLights.shadeLights, ShadingMap);
-        BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap);
-        break;
-    case CommandOf(BUTTON_DRAW_MODEL):
-        ClearStatusStrip();
-        if (CurrentRenderMode() == MODE_FLAT) BuildShadingMap(sceneLights.shadeLights, ShadingMap);
-        break;
-    case CommandOf(BUTTON_BUMPS): BuildBumpMap(ButtonOption(BUTTON_BUMPS)); break;
-    case CommandOf(BUTTON_TEXTURE): GenerateTexture(); break;
-    case CommandOf(BUTTON_SAVE_OBJECT): SaveObjectFilesCommand(); break;
-    case CommandOf(BUTTON_CURRENT_OBJECT): ReloadCurrentObject(true); break;
-    case CommandOf(BUTTON_RANDOM_SHADOW): RandomizeShadow(); break;
-    case CommandOf(BUTTON_REMOVE_INSIDE): RemoveInsideFacesCommand(); break;
-    case CommandOf(BUTTON_REMOVE_REDUNDANT): RemoveRedundantVerticesCommand(); break;
-    case CommandOf(BUTTON_REMOVE_UNUSED): RemoveUnusedVerticesCommand(); break;
-    case CommandOf(BUTTON_DO_DISPLACEMENT): DisplacementCommand(); break;
-    case CommandOf(BUTTON_DO_TRIANGULATION): TriangulationCommand(); break;
-    case CommandOf(BUTTON_SET_AREA_COLOUR): SetDisplacementKeyCommand(); break;
-    case CommandOf(BUTTON_DISPLACEMENT_FACTOR): SetDisplacementDivisorCommand(); break;
-    case CommandOf(BUTTON_PIPE_QUALITY): PipeQualityCommand(); break;
-    case CommandOf(BUTTON_PIPE_SEGMENTS): PipeSegmentsCommand(); break;
-    case CommandOf(BUTTON_LONG_PIPE): LongPipeCommand(); break;
-    case CommandOf(BUTTON_BEZIER): BezierSurfaceCommand(); break;
-    default:
-        // The other buttons have no command of their own: their option is read where it is used.
-        break;
-    }
+    const int row = controlPanel.pendingRow;
+    controlPanel.pendingRow = NO_PENDING_ROW;
+    if (row < 0 || row >= BUTTON_COUNT) return;
+    if (void (*command)() = controlPanel.buttons[row].command) command();
 }
 
 void WindowProcedure(const PlatformMessage& message)
