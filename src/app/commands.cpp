@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/editors.h"
+#include "app/history.h"
 #include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
@@ -21,23 +22,49 @@ constexpr uint16_t KEY_RAW_TEXTURE = 'X';
 // The options of "texture   ".
 enum TextureOption { TEXTURE_STRIPES, TEXTURE_XOR, TEXTURE_PLAIN };
 
-void HandleKey(uint16_t key)
+constexpr ObjectChange NEW_OBJECT = {REPORT_NONE, nullptr};
+
+void AddObjectFromFile()
 {
+    // The read has set the appended part to the vertices the file brought.
+    uint32_t added = 0;
+    if (ReadObjectFile(READ_ADD, &added)) RebuildMesh(true);
+}
+
+void ReplaceObjectFromFile()
+{
+    // A replaced object has no appended part.
+    uint32_t added = 0;
+    if (ReadObjectFile(READ_REPLACE, &added)) {
+        sceneMesh.addedVertexCount = 0;
+        RebuildMesh(true);
+    }
+}
+
+// A key held with Ctrl or Alt is never the plain key of a button.
+void HandleShortcut(uint16_t key, uint16_t modifiers)
+{
+    if ((modifiers & KEY_ALT) != 0) return;
+    const bool shift = (modifiers & KEY_SHIFT) != 0;
+    switch (key) {
+    case 'Z': shift ? RedoCommand() : UndoCommand(); break;
+    case 'Y': RedoCommand(); break;
+    case 'Q': PlatformPostQuit(0); break;
+    default: break;
+    }
+}
+
+void HandleKey(uint16_t key, uint16_t modifiers)
+{
+    if ((modifiers & (KEY_CONTROL | KEY_ALT)) != 0) {
+        HandleShortcut(key, modifiers);
+        return;
+    }
     if (key == VK_UP_KEY) return;
     CycleButtonByKey(controlPanel, key);
-    uint32_t added = 0;
     switch (key) {
-    case KEY_ADD_OBJECT:
-        // The read has set the appended part to the vertices the file brought.
-        if (ReadObjectFile(READ_ADD, &added)) RebuildMesh(true);
-        break;
-    case KEY_REPLACE_OBJECT:
-        // A replaced object has no appended part.
-        if (ReadObjectFile(READ_REPLACE, &added)) {
-            sceneMesh.addedVertexCount = 0;
-            RebuildMesh(true);
-        }
-        break;
+    case KEY_ADD_OBJECT: RunObjectChange("add object", NEW_OBJECT, AddObjectFromFile); break;
+    case KEY_REPLACE_OBJECT: RunObjectChange("replace object", NEW_OBJECT, ReplaceObjectFromFile); break;
     case KEY_RAW_TEXTURE: LoadRawTexture(); break;
     case VK_HOME_KEY: ResetView(); break;
     case VK_SNAPSHOT_KEY: SaveWindowPicture(); break;
@@ -119,6 +146,7 @@ void RebuildMesh(bool withEdges)
     if (!sceneMesh.vertices) return;
     NormalizeToUnitBox(sceneMesh.vertices, sceneMesh.vertexCount);
     UpdateNormals(sceneMesh, 200, StatusProgress());
+    history.normalsLagPositions = false;
     GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING), sceneMesh.texCoords);
     if (withEdges) sceneMesh.edgeCount = BuildEdges(sceneMesh, StatusProgress());
 }
@@ -128,13 +156,18 @@ void RunPendingCommand()
     const int row = controlPanel.pendingRow;
     controlPanel.pendingRow = NO_PENDING_ROW;
     if (row < 0 || row >= BUTTON_COUNT) return;
-    if (void (*command)() = controlPanel.buttons[row].command) command();
+    const PanelButton& button = controlPanel.buttons[row];
+    if (!button.command) return;
+    if (button.change)
+        RunObjectChange(ButtonName(button), *button.change, button.command);
+    else
+        button.command();
 }
 
 void WindowProcedure(const PlatformMessage& message)
 {
     switch (message.kind) {
-    case MESSAGE_KEY_DOWN: HandleKey(message.key); break;
+    case MESSAGE_KEY_DOWN: HandleKey(message.key, message.modifiers); break;
     case MESSAGE_LEFT_DOWN: PressInput(INPUT_LEFT, message.x, message.y); break;
     case MESSAGE_MOUSE_MOVE: MoveInput(message.x, message.y); break;
     case MESSAGE_LEFT_UP: ReleaseInput(INPUT_LEFT, message.x, message.y); break;

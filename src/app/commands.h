@@ -1,6 +1,7 @@
 // The window procedure, the buttons' and keys' commands, the rebuild step, and the conveniences of a desktop mesh viewer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "geometry/geometry.h"
@@ -25,6 +26,32 @@ void RandomShadowCommand();  // "rand. shd."
 
 // The step that ends every change of the mesh: unit box, normals, texture coordinates, edges.
 void RebuildMesh(bool withEdges);
+
+// ---- Changes of the object and their history (changes.cpp, history.h) ----------------------
+
+struct PanelButton;
+struct ObjectChange;
+struct MeshCounts {
+    uint32_t vertices, faces;
+};
+// A change of the object: the state before it is kept, run changes the object, and the change
+// becomes an undo step under label. The strip then shows the tool's report, or that no step
+// could be kept.
+void RunObjectChange(const std::string& label, const ObjectChange& change, void (*run)());
+// The same for a drag: begun by the press that claims it, ended by its release.
+void BeginDragChange();
+void EndDragChange(const char* label);
+// Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z, with their outcome in the strip.
+void UndoCommand();
+void RedoCommand();
+// A tool's note: "Rm red ver: 3,000,000 \x1A 500,000 vertices" (the arrow of the panel font), the
+// unchanged text when it did nothing, and Ctrl+Z named when more than half of the faces went.
+std::string ToolReportText(const std::string& tool, const ObjectChange& change, const MeshCounts& before,
+                           const MeshCounts& after, uint32_t moved);
+// 3000000 as "3,000,000".
+std::string GroupedCount(uint32_t count);
+// A button's label without its trailing blanks: "do displ.".
+std::string ButtonName(const PanelButton& button);
 
 // ---- Conveniences of a desktop mesh viewer -------------------------------------------------
 

@@ -1,5 +1,6 @@
 // The mouse steps of the Bezier control-point drag and of the mesh editor (which drags the Long pipe's points too).
 #include "app/editors.h"
+#include "app/history.h"
 #include "app/options.h"
 #include "render/render.h"
 #include "scene/scene.h"
@@ -94,10 +95,13 @@ void MeshEditorRelease(InputButton button, int16_t x, int16_t y)
 {
     EditSelection& selection = inputState.editSelection;
     if (button != INPUT_LEFT || !EditSelectionActive(selection)) return;
-    if (screenBuffers.pickMap)
+    // The moved vertices keep their old normals until the next rebuild.
+    if (screenBuffers.pickMap &&
         DropEditElement(selection, inputState.selectionOnPipe ? PipeEditTarget() : MeshEditTarget(),
                         screenBuffers.pickMap, screenLayout.viewWidth, screenLayout.viewHeight, x,
-                        int16_t(y - STATUS_STRIP_HEIGHT), CurrentViewPlane());
+                        int16_t(y - STATUS_STRIP_HEIGHT), CurrentViewPlane()) &&
+        !inputState.selectionOnPipe)
+        history.normalsLagPositions = true;
     if (sceneMesh.vertices)
         GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
                           sceneMesh.texCoords);

@@ -184,13 +184,14 @@ constexpr int PANEL_OWNER = 4;
 // In the order each press is offered to them: the owners of a handle under the mouse first,
 // then the panel's buttons, then the drags that start anywhere.
 constexpr InputOwner INPUT_OWNERS[] = {
-    {"control-point drag", ControlPointDragActive, ControlPointPress, ControlPointMove, ControlPointRelease},
-    {"added-object panel", AddedPanelActive, AddedPanelPress, AddedPanelMove, AddedPanelRelease},
-    {"area corner", AreaCornerActive, AreaCornerPress, AreaCornerMove, AreaCornerRelease},
-    {"mesh editor", MeshEditorActive, MeshEditorPress, MeshEditorMove, MeshEditorRelease},
-    {"control panel", Always, PanelPress, NoMove, PanelRelease},
-    {"rotation drag", RotationActive, RotationPress, RotationMove, RotationRelease},
-    {"right-button drag", Always, RightDragPress, RightDragMove, RightDragRelease},
+    {"control-point drag", ControlPointDragActive, ControlPointPress, ControlPointMove, ControlPointRelease,
+     "control-point drag"},
+    {"added-object panel", AddedPanelActive, AddedPanelPress, AddedPanelMove, AddedPanelRelease, nullptr},
+    {"area corner", AreaCornerActive, AreaCornerPress, AreaCornerMove, AreaCornerRelease, nullptr},
+    {"mesh editor", MeshEditorActive, MeshEditorPress, MeshEditorMove, MeshEditorRelease, "mesh-editor drag"},
+    {"control panel", Always, PanelPress, NoMove, PanelRelease, nullptr},
+    {"rotation drag", RotationActive, RotationPress, RotationMove, RotationRelease, nullptr},
+    {"right-button drag", Always, RightDragPress, RightDragMove, RightDragRelease, nullptr},
 };
 const int INPUT_OWNER_COUNT = int(sizeof INPUT_OWNERS / sizeof INPUT_OWNERS[0]);
 static_assert(INPUT_OWNERS[PANEL_OWNER].press == PanelPress, "PANEL_OWNER names the panel's row");
@@ -209,6 +210,8 @@ void PressInput(InputButton button, int16_t x, int16_t y)
         if (owner.active() && owner.press(button, x, y)) {
             state.dragOwner = i;
             state.dragButton = button;
+            // A press only picks; the object as it is now is the state before the drag's change.
+            if (owner.change) BeginDragChange();
             return;
         }
     }
@@ -230,6 +233,7 @@ void ReleaseInput(InputButton button, int16_t x, int16_t y)
     if (i != NO_DRAG_OWNER && state.dragButton == button) {
         state.dragOwner = NO_DRAG_OWNER;
         INPUT_OWNERS[i].release(button, x, y);
+        if (INPUT_OWNERS[i].change) EndDragChange(INPUT_OWNERS[i].change);
     }
     if (button == INPUT_LEFT && i != PANEL_OWNER) PanelRelease(button, x, y);
 }

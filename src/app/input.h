@@ -38,6 +38,9 @@ struct InputOwner {
     bool (*press)(InputButton button, int16_t x, int16_t y);  // true: the press starts this owner's drag
     void (*move)(int16_t x, int16_t y);
     void (*release)(InputButton button, int16_t x, int16_t y);
+    // The history's name of a drag that changes the object, taken from press to release; null
+    // for the drags that leave it.
+    const char* change;
 };
 extern const InputOwner INPUT_OWNERS[];
 extern const int INPUT_OWNER_COUNT;

@@ -7,6 +7,15 @@
 
 // ---- Control panel -----------------------------------------------------------------------
 
+// What a mesh tool's note in the strip counts after it ran.
+enum ToolReport : uint8_t { REPORT_NONE, REPORT_VERTICES, REPORT_FACES, REPORT_MOVED_VERTICES };
+// A command that changes the object: it becomes a step of the history, and a mesh tool says in
+// the strip what it did.
+struct ObjectChange {
+    ToolReport report;
+    const char* unchanged;  // the note of a tool that changed nothing ("no unused vertices")
+};
+
 struct PanelButton {
     uint16_t state;  // 1 while pressed
     uint16_t x1, y1, x2, y2;
@@ -16,6 +25,7 @@ struct PanelButton {
     const char (*optionLabels)[5];  // optionCount labels, or null
     void (*command)();  // carried out when the button is cycled; null: its option is read where it is used
     uint16_t key1, key2;  // virtual-key codes, 0 = none
+    const ObjectChange* change = nullptr;  // null: the command leaves the object as it is
 };
 
 // Row numbers of the button table.
