@@ -40,7 +40,9 @@ std::string BaseName(const std::string& path)
 
 }  // namespace
 
-void OpenDroppedFiles()
+namespace {
+
+void OpenDropNow()
 {
     std::vector<std::string> paths;
     if (!PlatformTakeDroppedFiles(&paths)) return;
@@ -54,6 +56,11 @@ void OpenDroppedFiles()
         RebuildMesh(true);
     }
 }
+
+}  // namespace
+
+// The whole drop is one step of the history.
+void OpenDroppedFiles() { RunObjectChange("drop", ObjectChange{REPORT_NONE, nullptr}, OpenDropNow); }
 
 void WheelZoom(int steps)
 {

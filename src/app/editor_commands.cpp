@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/editors.h"
+#include "app/history.h"
 #include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
@@ -57,6 +58,7 @@ void FinishBezierSurface(const BezierModel& model)
     ToolDone(RemoveRedundantVertices(sceneMesh, BEZIER_WELD_TOLERANCE, false, StatusProgress()));
     ClampAddedPart();
     UpdateNormals(sceneMesh, 100, StatusProgress());
+    history.normalsLagPositions = false;
     GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING), sceneMesh.texCoords);
     ToolDone(BuildEdges(sceneMesh, StatusProgress()));
 }

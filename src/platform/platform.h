@@ -36,11 +36,15 @@ enum MessageKind {
     MESSAGE_FILES_DROPPED,  // one drop of files on the window: PlatformTakeDroppedFiles
 };
 
+// The modifier keys held with a key press, as bits of PlatformMessage::modifiers.
+enum KeyModifier : uint16_t { KEY_SHIFT = 1, KEY_CONTROL = 2, KEY_ALT = 4 };
+
 // One window message; x, y in window client coordinates.
 struct PlatformMessage {
     MessageKind kind;
     uint16_t key;
     int16_t x, y;
+    uint16_t modifiers = 0;  // of a key press: the KeyModifier bits held with it
 };
 
 struct FileFilter {
@@ -139,6 +143,8 @@ bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int h
 void* PlatformAllocate(size_t bytes);
 void PlatformRelease(void* block);
 extern size_t platformAllocationLimit;
+// The machine's physical memory in bytes, or 0 when it cannot be told.
+size_t PlatformPhysicalMemory();
 
 // Room for count elements in a growing array, or false, with the array as it was, when memory
 // fails (or the test limit is below the request): a container never throws past its caller.
