@@ -49,14 +49,31 @@ void RotateNormalsThread(void* argument)
 }
 
 // A RenderWorker: the mode's band draw over the band of its index, after clearing the band's
-// rows itself when nothing before the workers reads or writes the picture.
+// rows itself when nothing before the workers reads or writes the picture; then, when the frame
+// presents, the band put into the window picture while its rows are still in this core's cache.
 struct WorkerJob {
     const FrameContext* frame;
     const RenderModeInfo* mode;
     int index;
     bool clearsBand;
+    const FrameTargets* window;  // where the view goes in the window picture, or null
     double clearSeconds;  // how long its own clear took, when the frame is timed
 };
+
+// A band of the view's pixels put into the window picture where the view lies in it.
+void PutBand(const ViewTargets& view, const FrameTargets& window, RasterBand band)
+{
+    PlatformPutPixels(view.frameBuffer + size_t(band.yMin) * view.width + band.xMin, view.width, band.xMax - band.xMin,
+                      band.yMax - band.yMin, window.windowX + band.xMin, window.windowY + band.yMin);
+}
+
+// Whether the frame puts its view into the window picture itself: the caller asks for it and no
+// overlay draws over the finished rows.
+bool FramePresents(const FrameTargets& targets, const FrameSettings& settings)
+{
+    return targets.present && settings.drawNormals == DRAW_NORMALS_OFF && !settings.controlNetShown &&
+        !settings.areaShown;
+}
 
 void ClearRows(const FrameContext& frame, const RenderModeInfo& mode, int32_t yMin, int32_t yMax)
 {
@@ -78,6 +95,7 @@ void RenderWorkerThread(void* argument)
         if (frameStepTimes) job->clearSeconds = PlatformSeconds() - start;
     }
     job->mode->drawBand(*job->frame, band);
+    if (job->window) PutBand(view, *job->window, band);
 }
 
 // The two half-height bands own whole rows, so each worker may clear its own when the mode has
@@ -366,7 +384,7 @@ void RotateNormals(SceneMesh& mesh, const float rotation[9], bool withFaceNormal
 const VertexHandOver& LastFrameHandOver() { return vertexHandOver; }
 const FaceBins* LastFrameBins() { return facesBinned ? &faceBins : nullptr; }
 
-void RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targets, const FrameMaps& maps,
+bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targets, const FrameMaps& maps,
                  const SceneLights& lights, const FrameSettings& settings)
 {
     const RenderModeInfo& mode = RENDER_MODES[settings.mode];
@@ -382,11 +400,12 @@ void RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     ScreenBuffers buffers = targets.buffers;
     const uint16_t w = targets.width, h = targets.height;
     facesBinned = false;
-    if (buffers.frameBuffer == nullptr || buffers.depthBuffer == nullptr) return;
+    if (buffers.frameBuffer == nullptr || buffers.depthBuffer == nullptr) return false;
     if (!ReserveHandOver(mesh.vertexCount)) {
         FillWords(buffers.frameBuffer, uint32_t(w) * h, mode.clearColour);
-        return;
+        return false;
     }
+    const bool presents = FramePresents(targets, settings);
     FrameContext frame{mesh, view,   buffers,  {buffers.frameBuffer, buffers.depthBuffer, w, h},
                        maps, lights, settings, vertexHandOver};
 
@@ -433,7 +452,7 @@ void RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
         WorkerJob jobs[4];
         ThreadJob workers[4];
         for (int i = 0; i < count; ++i) {
-            jobs[i] = {&frame, &mode, i, workersClear, 0.0};
+            jobs[i] = {&frame, &mode, i, workersClear, presents ? &targets : nullptr, 0.0};
             workers[i] = {RenderWorkerThread, &jobs[i], -1};
         }
         PlatformRunThreads(workers, count);
@@ -458,5 +477,14 @@ void RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
         DrawAreaOverlay(buffers.frameBuffer, w, h, buffers.areaHandleMap, settings.area[0], settings.area[1],
                         settings.area[2], settings.area[3]);
     lap(times.overlays);
+
+    // The view of a mode without workers goes into the window picture from this thread, which
+    // drew it; then the window shows the view's rows.
+    if (presents) {
+        if (WorkerCount(mode.workers) == 0) PutBand(frame.targets, targets, {0, int16_t(h), 0, int16_t(w)});
+        PlatformShowPixels(targets.windowX, targets.windowY, w, h);
+    }
+    lap(times.present);
     if (frameStepTimes) *frameStepTimes = times;
+    return presents;
 }

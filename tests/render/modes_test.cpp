@@ -354,6 +354,41 @@ TEST_F(ModesTest, EveryModeDrawsOverTheMapsAndLightsItIsGiven)
     }
 }
 
+// A frame asked to present puts exactly its view into the window picture, top bytes cleared, in
+// every mode and so on every layout of workers; where an overlay draws over the finished picture
+// it leaves the window alone for its caller to copy.
+TEST_F(ModesTest, PresentingFramePutsItsViewIntoTheWindowPicture)
+{
+    UseTurnedHeart();
+    constexpr int X = 8, Y = 30, CW = W + 16, CH = H + 40;
+    constexpr uint32_t BEFORE = 0x00123456;
+    ASSERT_TRUE(PlatformCreateWindow(CW, CH, "view"));
+    for (int mode = 0; mode < RENDER_MODE_COUNT; ++mode) {
+        for (bool overlay : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (overlay ? " with the normals drawn" : ""));
+            PlatformFillRect(BEFORE, 0, 0, CW, CH);
+            SetMode(mode);
+            FrameSettings settings = CurrentFrameSettings();
+            settings.drawNormals = overlay ? DRAW_NORMALS_VERTICES : DRAW_NORMALS_OFF;
+            const FrameTargets targets{screenBuffers, W, H, true, X, Y};
+            const bool presented = RenderFrame(sceneMesh, viewTransform, targets, ProgramMaps(), sceneLights, settings);
+            EXPECT_EQ(presented, !overlay);
+            int width = 0, height = 0;
+            const uint32_t* window = PlatformWindowPicture(&width, &height);
+            ASSERT_EQ(width, CW);
+            int wrong = 0;
+            for (int y = 0; y < CH; ++y)
+                for (int x = 0; x < CW; ++x) {
+                    const bool inView = x >= X && x < X + W && y >= Y && y < Y + H;
+                    const uint32_t expected =
+                        inView && presented ? frame[size_t(y - Y) * W + size_t(x - X)] & 0x00FFFFFF : BEFORE;
+                    wrong += window[size_t(y) * CW + x] != expected;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 // The per-pixel modes on four workers draw exactly the four quadrant bands drawn one after
 // another (after the glass pre-pass), frame after frame the same.
 TEST_F(ModesTest, PerPixelModesOnFourWorkersEqualTheQuadrantsDrawnInTurn)
