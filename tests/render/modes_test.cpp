@@ -190,11 +190,18 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
             }
         }
 
-        // The two half-height workers draw exactly what one band over the whole view draws.
+        // The row-band workers draw exactly what one band over the whole view draws, and so does
+        // any split of the rows, bands of one row and bands of odd heights among them.
         if (mode <= 8) {
             const Drawn whole = DrawnOnCleared(mode, {WholeView()}, nullptr);
-            EXPECT_TRUE(whole.picture == picture) << "the workers' halves differ from one band";
+            EXPECT_TRUE(whole.picture == picture) << "the workers' bands differ from one band";
             EXPECT_TRUE(std::equal(whole.depth.begin(), whole.depth.end(), depths.begin()));
+            std::vector<RasterBand> uneven;
+            const int16_t cuts[] = {0, 1, 2, 7, 30, 31, 47, 48, 49, 83, int16_t(H)};
+            for (size_t k = 0; k + 1 < std::size(cuts); ++k) uneven.push_back({cuts[k], cuts[k + 1], 0, int16_t(W)});
+            const Drawn split = DrawnOnCleared(mode, uneven, nullptr);
+            EXPECT_TRUE(split.picture == whole.picture) << "an uneven split of the rows draws another picture";
+            EXPECT_TRUE(split.depth == whole.depth);
         }
     }
 }
@@ -213,16 +220,16 @@ TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
         RenderSceneFrame();
         const FaceBins* bins = LastFrameBins();
         ASSERT_NE(bins, nullptr) << "the faces were not binned";
-        uint32_t binned = 0;
-        for (int b = 0; b < 2; ++b)
-            for (int k = 0; k < FACE_BIN_CHUNKS; ++k) binned += bins->count[b][k];
+        EXPECT_EQ(bins->bandCount, RowBandWorkers() * ROW_BANDS_PER_WORKER);
+        const uint32_t binned = bins->begin[bins->bandCount];
         EXPECT_GT(binned, sceneMesh.faceCount / 2);
-        EXPECT_LT(binned, 2 * sceneMesh.faceCount);
+        EXPECT_LT(binned, uint32_t(bins->bandCount) * sceneMesh.faceCount);
+        std::vector<RasterBand> bands;
+        for (int b = 0; b < bins->bandCount; ++b) bands.push_back(RowBand(b, bins->bandCount, W, H));
         const std::vector<uint32_t> rendered = frame, renderedDepths = depth;
         EXPECT_GT(LitPixels().size(), PIXELS / 4);
 
-        const Drawn viaBins =
-            DrawnOnCleared(mode, {WorkerBand(TWO_BANDS, 0, W, H), WorkerBand(TWO_BANDS, 1, W, H)}, bins);
+        const Drawn viaBins = DrawnOnCleared(mode, bands, bins);
         const Drawn wholeList = DrawnOnCleared(mode, {WholeView()}, nullptr);
         EXPECT_TRUE(viaBins.picture == wholeList.picture) << "the binned faces draw another picture";
         EXPECT_TRUE(viaBins.depth == wholeList.depth);
