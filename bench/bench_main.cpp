@@ -122,7 +122,9 @@ void PrintFragmentBytes(BenchMesh which)
 }
 
 // Milliseconds per frame of the current mesh in one mode as FrameMs measures it, with the mean
-// time of each step of RenderFrame and of presenting the view to the window as the main loop does.
+// time of each step of RenderFrame and of presenting the view to the window as the main loop does:
+// by the frame itself (its workers' puts are part of their faces, the frame thread's its present),
+// or by a copy after it.
 struct SplitMs {
     double frame, clears, transform, faces, overlays, present;
 };
@@ -140,13 +142,14 @@ SplitMs FrameSplitMs(int mode)
     while (frames < MIN_FRAMES || elapsed < FRAME_SECONDS) {
         viewTransform.angleY = uint8_t(viewTransform.angleY + 1);
         const double start = PlatformSeconds();
-        RenderSceneFrame();
+        const bool inFrame = RenderSceneFrame(true);
         const double drawn = PlatformSeconds();
-        PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
-                           STATUS_STRIP_HEIGHT);
+        if (!inFrame)
+            PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
+                               STATUS_STRIP_HEIGHT);
         const double presented = PlatformSeconds();
-        sum.frame += drawn - start;
-        sum.present += presented - drawn;
+        sum.frame += drawn - start - steps.present;
+        sum.present += presented - drawn + steps.present;
         sum.clears += steps.clears;
         sum.transform += steps.transform;
         sum.faces += steps.faces;
@@ -188,8 +191,8 @@ void RunFrameTable(const FrameTable& table, const std::string& modes)
             PrintMesh(table.mesh);
             std::printf(
                 ": %9.1f frames/s (%8.3f ms per frame: clears %6.3f, transform %6.3f, faces %6.3f, "
-                "overlays %6.3f; present %6.3f ms)\n",
-                1000.0 / t.frame, t.frame, t.clears, t.transform, t.faces, t.overlays, t.present);
+                "overlays %6.3f; present %6.3f ms; %8.3f ms a turn with the present)\n",
+                1000.0 / t.frame, t.frame, t.clears, t.transform, t.faces, t.overlays, t.present, t.frame + t.present);
             continue;
         }
         const double ms = FrameMs(mode);
