@@ -106,6 +106,12 @@ bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& exten
     if (image == nullptr || size == 0) return Refuse(reason, "empty");
     if (!LibraryHeaderFits(image, size))
         return Refuse(reason, "damaged: its header is cut short or announces more than the file holds");
+    std::string why;
+    const OwnRead own = extension == "ply" ? ReadBinaryPly(image, size, vertices, faces, &why)
+        : extension == "stl"              ? ReadBinaryStl(image, size, vertices, faces, &why)
+                                          : OwnRead::TO_LIBRARY;
+    if (own == OwnRead::MESH) return true;
+    if (own == OwnRead::REFUSED) return Refuse(reason, why);
     // The library is not ours, and damaged files make it crash, loop for ever or ask for all
     // the memory there is; it reads in a child process, under limits, and only the mesh it
     // hands back reaches the program.
@@ -113,7 +119,6 @@ bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& exten
     const ChildJob child{ImportInChild, &job, (size_t(1) << 30) + size * 32, 5.0 + 2.0 * double(size) / double(1 << 20),
                          RESULT_HEAD_BYTES + 2 * size * sizeof(Vec3f) + MAX_REASON_BYTES};
     std::vector<uint8_t> result;
-    std::string why;
     if (!PlatformRunChild(child, &result, &why))
         return Refuse(reason, why == CHILD_STOPPED_FOR_QUIT ? why : "the mesh library " + why + " on it");
     return TakeResult(result, size, vertices, faces, reason);
