@@ -2,6 +2,8 @@
 // although they differ.
 #include "scene/position_weld.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -48,25 +50,24 @@ void Rehash(PositionWeld* weld, size_t size)
 
 // Cells of 2^-14 on every axis: two positions within the weld distance differ by less than a
 // quarter cell on each axis, so among four grids shifted by quarter cells there is one in which
-// they share a cell. Beyond 256 the float steps are wider than the weld distance, so there two
-// close positions have equal coordinates, and the coordinate itself is the cell.
-constexpr double CELLS_PER_UNIT = 16384.0;
+// they share a cell. A coordinate is kept as its quarter cell q, and its cell in the grid of
+// shift s is (q + s) / 4 rounded down. Beyond 256 the float steps are wider than the weld
+// distance, so there two close positions have equal coordinates, and the coordinate itself
+// stands for the cell, far beyond the quarter cells of the nearer coordinates.
+constexpr double QUARTERS_PER_UNIT = 65536.0;
 constexpr float EXACT_BEYOND = 256.0f;
 constexpr int GRID_SHIFTS = 4;
+constexpr int64_t EXACT_BASE = int64_t(1) << 40;
 
-int64_t AxisCell(float c, int shift)
+int64_t QuarterCell(float c)
 {
-    if (std::fabs(c) < EXACT_BEYOND) return int64_t(std::floor(double(c) * CELLS_PER_UNIT + 0.25 * shift)) * 2;
-    return int64_t(Bits(c)) * 2 + 1;
+    if (std::fabs(c) < EXACT_BEYOND) return int64_t(std::floor(double(c) * QUARTERS_PER_UNIT));
+    return EXACT_BASE + int64_t(Bits(c)) * GRID_SHIFTS;
 }
 
-struct Cell {
+struct Quarters {
     int64_t x, y, z;
 };
-
-Cell CellOf(const Vec3f& p, int shift) { return {AxisCell(p.x, shift), AxisCell(p.y, shift), AxisCell(p.z, shift)}; }
-
-bool SameCell(const Cell& a, const Cell& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // The library's test in double, with room for its float rounding: a pair it could take for one
 // is never missed.
@@ -102,23 +103,69 @@ uint32_t WeldPosition(PositionWeld* weld, const Vec3f& p)
     return index;
 }
 
-bool HasNearPositions(const std::vector<Vec3f>& positions)
+namespace {
+
+// One grid's search, on a worker of its own.
+struct GridSearch {
+    const std::vector<Vec3f>* positions;
+    const std::vector<Quarters>* quarters;
+    int shift;
+    std::vector<uint32_t> slots;
+    bool near = false;
+};
+
+bool SameCell(const Quarters& a, const Quarters& b, int shift)
 {
+    return (a.x + shift) >> 2 == (b.x + shift) >> 2 && (a.y + shift) >> 2 == (b.y + shift) >> 2 &&
+        (a.z + shift) >> 2 == (b.z + shift) >> 2;
+}
+
+void SearchGrid(void* argument)
+{
+    GridSearch& search = *static_cast<GridSearch*>(argument);
+    const std::vector<Vec3f>& positions = *search.positions;
+    const std::vector<Quarters>& quarters = *search.quarters;
+    const int shift = search.shift;
     // Linear probing keeps every position of a cell between the cell's first slot and the next
     // free one, so each new position meets all earlier ones of its cell.
-    std::vector<uint32_t> slots(TableSize(positions.size()));
-    const size_t mask = slots.size() - 1;
-    for (int shift = 0; shift < GRID_SHIFTS; ++shift) {
-        std::fill(slots.begin(), slots.end(), 0u);
-        for (size_t i = 0; i < positions.size(); ++i) {
-            const Cell cell = CellOf(positions[i], shift);
-            size_t slot = Mix(uint64_t(cell.x), uint64_t(cell.y), uint64_t(cell.z)) & mask;
-            for (; slots[slot] != 0; slot = (slot + 1) & mask) {
-                const Vec3f& other = positions[slots[slot] - 1];
-                if (SameCell(CellOf(other, shift), cell) && Near(other, positions[i])) return true;
+    const size_t mask = search.slots.size() - 1;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const Quarters& q = quarters[i];
+        size_t slot = Mix(uint64_t((q.x + shift) >> 2), uint64_t((q.y + shift) >> 2), uint64_t((q.z + shift) >> 2)) & mask;
+        for (; search.slots[slot] != 0; slot = (slot + 1) & mask) {
+            const uint32_t other = search.slots[slot] - 1;
+            if (SameCell(quarters[other], q, shift) && Near(positions[other], positions[i])) {
+                search.near = true;
+                return;
             }
-            slots[slot] = uint32_t(i + 1);
         }
+        search.slots[slot] = uint32_t(i + 1);
     }
+}
+
+}  // namespace
+
+bool HasNearPositions(const std::vector<Vec3f>& positions)
+{
+    std::vector<Quarters> quarters(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        quarters[i] = {QuarterCell(positions[i].x), QuarterCell(positions[i].y), QuarterCell(positions[i].z)};
+    GridSearch searches[GRID_SHIFTS];
+    ThreadJob jobs[GRID_SHIFTS];
+    for (int shift = 0; shift < GRID_SHIFTS; ++shift) {
+        searches[shift].positions = &positions;
+        searches[shift].quarters = &quarters;
+        searches[shift].shift = shift;
+        searches[shift].slots.assign(TableSize(positions.size()), 0);
+        jobs[shift] = {SearchGrid, &searches[shift], -1};
+    }
+    // Few positions are not worth the threads.
+    if (positions.size() < 4096) {
+        for (GridSearch& search : searches) SearchGrid(&search);
+    } else {
+        PlatformRunThreads(jobs, GRID_SHIFTS);
+    }
+    for (const GridSearch& search : searches)
+        if (search.near) return true;
     return false;
 }
