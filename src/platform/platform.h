@@ -140,8 +140,10 @@ void PlatformDiscardPending(PendingFile* files, int count);
 // One line "quorvane: TEXT" on standard error: why an outside file was refused.
 void PlatformErrorLine(const std::string& text);
 
-// 8-bit RGB PNG of a 0x00RRGGBB picture.
-bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height);
+// 8-bit RGB PNG of a 0x00RRGGBB picture, written as PlatformWriteFile writes; on failure
+// *reason (when given) says why ("Permission denied", "Cannot allocate memory").
+bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height,
+                      std::string* reason = nullptr);
 
 // ---- Memory ------------------------------------------------------------------------------
 
