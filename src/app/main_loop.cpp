@@ -6,7 +6,9 @@
 #include "geometry/geometry.h"
 #include "render/render.h"
 #include "scene/fill.h"
+#include "scene/lights.h"
 #include "scene/scene.h"
+#include "scene/textures.h"
 
 namespace {
 
@@ -50,6 +52,13 @@ FrameSettings CurrentFrameSettings()
     return settings;
 }
 
+void RenderSceneFrame()
+{
+    const FrameTargets targets{screenBuffers, screenLayout.viewWidth, screenLayout.viewHeight};
+    const FrameMaps maps{Texture, EnvironmentMap, BumpMap, ShadingMap};
+    RenderFrame(sceneMesh, viewTransform, targets, maps, sceneLights, CurrentFrameSettings());
+}
+
 void AdvanceRotation()
 {
     int step = ButtonOption(BUTTON_RUN_STOP) == RUN_STOP_RUN ? 1 : 0;
@@ -74,7 +83,7 @@ bool MainLoopTurn()
     if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT) {
         DrawLongPipeEditorView();
     } else {
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         DrawStatsPanel(sceneMesh);
     }
     if (ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF) DrawMeshEditorHandles();

@@ -1,0 +1,106 @@
+// The shell's side of the history: a change of the object taken as a step, the mesh tools'
+// reports in the strip, and the undo and redo keys.
+#include <string>
+
+#include "app/app.h"
+#include "app/history.h"
+#include "scene/scene.h"
+
+namespace {
+
+// Long enough to read a count or two.
+constexpr double REPORT_SECONDS = 4.0;
+const char* const NO_UNDO_MESSAGE = "Not enough memory to undo this step";
+// The right arrow of the panel font (code page 437).
+const char* const ARROW = " \x1A ";
+
+void ShowNote(const std::string& text)
+{
+    if (!text.empty()) ShowTimedStatusText(text.c_str(), REPORT_SECONDS);
+}
+
+uint32_t MovedVertices(const MeshState& before, const SceneMesh& mesh)
+{
+    if (before.vertices.size() != mesh.vertexCount) return mesh.vertexCount;
+    uint32_t moved = 0;
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        const Vec3f& a = before.vertices[i];
+        const Vec3f& b = mesh.vertices[i];
+        moved += a.x != b.x || a.y != b.y || a.z != b.z;
+    }
+    return moved;
+}
+
+}  // namespace
+
+std::string GroupedCount(uint32_t count)
+{
+    std::string digits = std::to_string(count), grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string ToolReportText(const std::string& tool, const ObjectChange& change, const MeshCounts& before,
+                           const MeshCounts& after, uint32_t moved)
+{
+    const std::string head = tool + ": ";
+    // Losing most of the object is the report's first news, with the way back.
+    if (change.report != REPORT_NONE && uint64_t(after.faces) * 2 < before.faces)
+        return head + GroupedCount(before.faces) + ARROW + GroupedCount(after.faces) + " faces. Ctrl+Z undoes it";
+    switch (change.report) {
+    case REPORT_VERTICES:
+        if (before.vertices == after.vertices) return head + change.unchanged;
+        return head + GroupedCount(before.vertices) + ARROW + GroupedCount(after.vertices) + " vertices";
+    case REPORT_FACES:
+        if (before.faces == after.faces) return head + change.unchanged;
+        return head + GroupedCount(before.faces) + ARROW + GroupedCount(after.faces) + " faces";
+    case REPORT_MOVED_VERTICES:
+        if (moved == 0) return head + change.unchanged;
+        return head + GroupedCount(moved) + " of " + GroupedCount(after.vertices) + " vertices moved";
+    default: return "";
+    }
+}
+
+std::string ButtonName(const PanelButton& button)
+{
+    std::string name = button.label;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+void RunObjectChange(const std::string& label, const ObjectChange& change, void (*run)())
+{
+    const MeshCounts before{sceneMesh.vertexCount, sceneMesh.faceCount};
+    BeginObjectChange(history, sceneMesh);
+    run();
+    const uint32_t moved = change.report == REPORT_MOVED_VERTICES && history.changeKept
+        ? MovedVertices(history.before, sceneMesh)
+        : 0;
+    const ChangeOutcome outcome = EndObjectChange(history, sceneMesh, label);
+    if (outcome == CHANGE_NOT_KEPT) {
+        ShowNote(NO_UNDO_MESSAGE);
+        return;
+    }
+    ShowNote(ToolReportText(label, change, before, {sceneMesh.vertexCount, sceneMesh.faceCount}, moved));
+}
+
+void BeginDragChange() { BeginObjectChange(history, sceneMesh); }
+
+void EndDragChange(const char* label)
+{
+    if (EndObjectChange(history, sceneMesh, label) == CHANGE_NOT_KEPT) ShowNote(NO_UNDO_MESSAGE);
+}
+
+// While a drag that changes the object is under way its state before is held; undo waits for its end.
+void UndoCommand()
+{
+    if (!history.changeBegun) ShowNote(UndoObjectChange(history, sceneMesh, ButtonOption(BUTTON_TEX_MAPPING)));
+}
+
+void RedoCommand()
+{
+    if (!history.changeBegun) ShowNote(RedoObjectChange(history, sceneMesh, ButtonOption(BUTTON_TEX_MAPPING)));
+}
