@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "app/app.h"
 #include "picture_files.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -91,14 +91,8 @@ TEST(HelpTable, TheManualPageListsEveryRow)
 // temporary folder where the script's pictures land.
 class HelpOverlayTest : public testing::TestWithParam<std::pair<int, int>> {
 protected:
-    fs::path dir;
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/quorvane-help-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    TempFolder folder{"quorvane-help"};
+    const fs::path& dir = folder.path;
 
     int Run(const std::string& script)
     {
