@@ -57,4 +57,22 @@ printf 'frames 2\nview %s\nsave %s\n' "$work/view.png" "$work/city.ply" |
     "$source_dir/samples/city.3ds" || fail "the unpacked program failed on the sample"
 file "$work/view.png" | grep -q 'PNG image data, 1520 x 980' || fail "the unpacked program drew no view"
 head -c 4 "$work/city.ply" | grep -q '^ply' || fail "the unpacked program saved no object"
-echo "package_test: $(basename "$deb") built, read, unpacked and run"
+# dpkg itself installs it into a root of its own (no maintainer scripts run), lists it, and
+# removes it without a trace.
+admin=$work/dpkg-root/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates"
+: >"$admin/status"
+dpkg --root="$work/dpkg-root" --force-depends --force-script-chrootless -i "$deb" >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
+dpkg --root="$work/dpkg-root" -L quorvane | grep -qx /usr/bin/quorvane || fail "dpkg does not list the program"
+dpkg --root="$work/dpkg-root" --force-depends --force-script-chrootless -r quorvane >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log" >&2; fail "dpkg could not remove the package"; }
+[ -z "$(find "$work/dpkg-root/usr" -type f 2>/dev/null)" ] || fail "dpkg left files of the package"
+
+# apt would install it here with its dependencies (a simulation: the system stays as it is).
+if command -v apt-get >/dev/null; then
+  apt-get -s -o Debug::NoLocking=true install "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt could not resolve the package's dependencies"; }
+  grep -q '^Inst quorvane ' "$work/apt.log" || fail "apt would not install the package: $(cat "$work/apt.log")"
+fi
+echo "package_test: $(basename "$deb") built, read, unpacked, installed and run"
