@@ -76,6 +76,10 @@ check_tree() {
   for glob in "image/x-3ds:\*.3ds" "model/x-asc-mesh:\*.asc" "model/x-ply:\*.ply" "model/x-off:\*.off"; do
     grep -q ":$glob" "$work/mime/globs2" || fail "no glob $glob in the MIME database"
   done
+  for type in image/x-3ds model/x-asc-mesh model/x-ply; do
+    grep -qaF ":$type]" "$work/mime/magic" ||
+      fail "no magic of $type in the MIME database"
+  done
   rm -rf "$work/mime"
 
   # The icons: a 256x256 PNG and a well-formed SVG.
