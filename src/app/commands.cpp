@@ -159,7 +159,7 @@ void RunPendingCommand()
     const PanelButton& button = controlPanel.buttons[row];
     if (!button.command) return;
     if (button.change)
-        RunObjectChange(ButtonName(button), *button.change, button.command);
+        RunObjectChange(ButtonName(button), *button.change, button.command, row);
     else
         button.command();
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "app/layout.h"
 #include "render/render.h"
 
 // ---- Control panel -----------------------------------------------------------------------
