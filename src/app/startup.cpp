@@ -67,7 +67,9 @@ const char* const KEYS_HELP =
     "  X              load a 512x512 RAW texture\n"
     "  Home           back to the fitted view (the start-up zoom and angles)\n"
     "  Print Screen   the window picture as quorvane-YYYYMMDD-HHMMSS.png\n"
-    "  Escape         quit\n"
+    "  Ctrl+Z         undo the last change of the object\n"
+    "  Ctrl+Y         redo it (Ctrl+Shift+Z too)\n"
+    "  Escape, Ctrl+Q quit\n"
     "  drop files     the first replaces the object, the others are added\n"
     "  right drag     slides the texture\n";
 
