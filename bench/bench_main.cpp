@@ -10,7 +10,7 @@
 #include "bench.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
-#include "render/modes.h"
+#include "render/depth_peeling.h"
 #include "render/render.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
@@ -92,13 +92,13 @@ double FrameMs(int mode)
 {
     controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode);
     viewTransform.angleY = 0;
-    for (int i = 0; i < 3; ++i) RenderFrame(CurrentFrameSettings());
+    for (int i = 0; i < 3; ++i) RenderSceneFrame();
     int frames = 0;
     const double start = PlatformSeconds();
     double elapsed = 0;
     while (frames < MIN_FRAMES || elapsed < FRAME_SECONDS) {
         viewTransform.angleY = uint8_t(viewTransform.angleY + 1);
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         ++frames;
         elapsed = PlatformSeconds() - start;
     }
@@ -112,7 +112,7 @@ void PrintFragmentBytes(BenchMesh which)
     uint64_t sum = 0, most = 0;
     for (int i = 0; i < STEPS; ++i) {
         viewTransform.angleY = uint8_t(i * 256 / STEPS);
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         sum += fragmentArray.lastBytes;
         if (fragmentArray.lastBytes > most) most = fragmentArray.lastBytes;
     }
@@ -130,7 +130,7 @@ SplitMs FrameSplitMs(int mode)
 {
     controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode);
     viewTransform.angleY = 0;
-    for (int i = 0; i < 3; ++i) RenderFrame(CurrentFrameSettings());
+    for (int i = 0; i < 3; ++i) RenderSceneFrame();
     FrameStepTimes steps;
     frameStepTimes = &steps;
 
@@ -140,7 +140,7 @@ SplitMs FrameSplitMs(int mode)
     while (frames < MIN_FRAMES || elapsed < FRAME_SECONDS) {
         viewTransform.angleY = uint8_t(viewTransform.angleY + 1);
         const double start = PlatformSeconds();
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         const double drawn = PlatformSeconds();
         PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
                            STATUS_STRIP_HEIGHT);
@@ -282,7 +282,7 @@ void RunEditHandles()
         return;
     }
     RebuildMesh(true);
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     std::printf("editor  torus (%u vertices, %u faces, %u edges), handles per frame:", sceneMesh.vertexCount,
                 sceneMesh.faceCount, sceneMesh.edgeCount);
     const char* names[] = {"", "vert", "face", "edge"};

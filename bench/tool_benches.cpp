@@ -72,11 +72,16 @@ void UnusedRows(const Size& s)
     const int runs = RunsFor(2 * s.rings * s.segments);
     const double ms = TimedMs(
         runs, [&] { BuildTorusWithUnusedVertices(sceneMesh, s.rings, s.segments); },
-        [] {
-            sceneMesh.vertexCount =
-                RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices, sceneMesh.vertexCount);
-        });
+        [] { RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices, &sceneMesh.vertexCount); });
     PrintRow("unused (every second)", s.name, "RemoveUnusedVertices", ms);
+    const double command = TimedMs(
+        runs,
+        [&] {
+            BuildTorusWithUnusedVertices(sceneMesh, s.rings, s.segments);
+            RebuildMesh(true);
+        },
+        [] { RemoveUnusedVerticesCommand(); });
+    PrintRow("unused (every second)", s.name, "the whole \"Rm unu ver\" command", command);
 }
 
 void TriangulationRows(const Size& s)
@@ -89,21 +94,24 @@ void TriangulationRows(const Size& s)
         viewTransform.angleX = 64;
         viewTransform.angleY = viewTransform.angleZ = 0;
         viewTransform.zoomScale = float(screenLayout.viewHeight / 2) * 0.8f;
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
     };
-    auto triangulate = [] {
+    SceneMesh fresh;
+    auto triangulate = [&] {
         const TriangulationView view{viewTransform.viewMatrix, viewTransform.screenCentre[0],
                                      viewTransform.screenCentre[1]};
-        Triangulate(sceneMesh, view, triangulationArea, false);
+        Triangulate(sceneMesh, view, triangulationArea, false, fresh);
     };
-    PrintRow("triangulation (whole area)", s.name, "Triangulate", TimedMs(runs, prepare, triangulate));
-    const double command = TimedMs(runs, prepare, [&] {
-        triangulate();
-        sceneMesh.vertexCount =
-            RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices, sceneMesh.vertexCount);
-        RebuildMesh(true);
-    });
-    PrintRow("triangulation (whole area)", s.name, "Triangulate + RemoveUnused + RebuildMesh", command);
+    // Each run's new mesh goes before the next is prepared.
+    auto prepareAfresh = [&] {
+        ReleaseMeshArrays(fresh, false);
+        prepare();
+    };
+    PrintRow("triangulation (whole area)", s.name, "Triangulate", TimedMs(runs, prepareAfresh, triangulate));
+    ReleaseMeshArrays(fresh, false);
+    // Triangulate, RemoveUnused, the derived arrays, RebuildMesh.
+    const double command = TimedMs(runs, prepare, [] { TriangulationCommand(); });
+    PrintRow("triangulation (whole area)", s.name, "the whole \"do triang.\" command", command);
 }
 
 void InsideRows(const Size& s)

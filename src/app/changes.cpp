@@ -81,16 +81,17 @@ void RunObjectChange(const std::string& label, const ObjectChange& change, void 
         optionBefore = uint8_t(b.currentOption == 0 ? b.optionCount - 1 : b.currentOption - 1);
     }
     BeginObjectChange(history, sceneMesh, buttonRow, optionBefore);
+    const uint32_t failures = toolMemoryFailures;
     run();
-    const uint32_t moved = change.report == REPORT_MOVED_VERTICES && history.changeKept
-        ? MovedVertices(history.before, sceneMesh)
-        : 0;
+    const uint32_t moved =
+        change.report == REPORT_MOVED_VERTICES && history.changeKept ? MovedVertices(history.before, sceneMesh) : 0;
     const ChangeOutcome outcome = EndObjectChange(history, sceneMesh, label);
     if (outcome == CHANGE_NOT_KEPT) {
         ShowNote(NO_UNDO_MESSAGE);
         return;
     }
-    ShowNote(ToolReportText(label, change, before, {sceneMesh.vertexCount, sceneMesh.faceCount}, moved));
+    if (toolMemoryFailures == failures)
+        ShowNote(ToolReportText(label, change, before, {sceneMesh.vertexCount, sceneMesh.faceCount}, moved));
 }
 
 void BeginDragChange() { BeginObjectChange(history, sceneMesh); }

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/editors.h"
+#include "app/help.h"
 #include "app/history.h"
 #include "app/options.h"
 #include "geometry/geometry.h"
@@ -60,7 +61,7 @@ void HandleKey(uint16_t key, uint16_t modifiers)
         HandleShortcut(key, modifiers);
         return;
     }
-    if (key == VK_UP_KEY) return;
+    if (key == VK_UP_KEY || HelpOverlayKey(key)) return;
     CycleButtonByKey(controlPanel, key);
     switch (key) {
     case KEY_ADD_OBJECT: RunObjectChange("add object", NEW_OBJECT, AddObjectFromFile); break;
@@ -148,7 +149,7 @@ void RebuildMesh(bool withEdges)
     UpdateNormals(sceneMesh, 200, StatusProgress());
     history.normalsLagPositions = false;
     GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING), sceneMesh.texCoords);
-    if (withEdges) sceneMesh.edgeCount = BuildEdges(sceneMesh, StatusProgress());
+    if (withEdges) ToolDone(BuildEdges(sceneMesh, StatusProgress()));
 }
 
 void RunPendingCommand()

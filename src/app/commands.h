@@ -99,3 +99,8 @@ void SetDisplacementKeyCommand();  // "set t. col"
 void SetDisplacementDivisorCommand();  // "dsp factor"
 // The weld tolerance of a "set ap tol" option 0..6.
 float WeldTolerance(int option);
+// Whether a mesh tool did its work; one that ran out of memory is reported with "Memory fail.".
+bool ToolDone(ToolStatus status);
+// How many tool runs ToolDone has reported out of memory, so that a command's report in the strip
+// does not follow "Memory fail." with a count of what did not happen.
+extern uint32_t toolMemoryFailures;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/commands.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
 
@@ -95,7 +96,8 @@ size_t DefaultHistoryBudget() { return std::min(PlatformPhysicalMemory() / 4, MA
 size_t MeshStateBytes(const SceneMesh& mesh, bool withNormals)
 {
     const size_t normals = withNormals ? size_t(mesh.vertexCount) + mesh.faceCount : 0;
-    return (size_t(mesh.vertexCount) + normals + BEZIER_POINT_COUNT) * sizeof(Vec3f) + size_t(mesh.faceCount) * sizeof(Face);
+    return (size_t(mesh.vertexCount) + normals + BEZIER_POINT_COUNT) * sizeof(Vec3f) +
+        size_t(mesh.faceCount) * sizeof(Face);
 }
 
 bool CaptureMeshState(const SceneMesh& mesh, bool withNormals, size_t limit, MeshState* state)
@@ -136,8 +138,7 @@ bool RestoreMeshState(const MeshState& state, SceneMesh& mesh, ControlPanel& pan
     }
     GenerateTexCoords(fresh.vertices, fresh.vertexCount, panel.buttons[BUTTON_TEX_MAPPING].currentOption,
                       fresh.texCoords);
-    // Every face has edges, so none means that their block could not be had.
-    if (BuildEdges(fresh, {}) == 0 && fresh.faceCount != 0) {
+    if (!ToolDone(BuildEdges(fresh, {}))) {
         ReleaseMeshArrays(fresh, false);
         return false;
     }
@@ -152,7 +153,8 @@ bool RestoreMeshState(const MeshState& state, SceneMesh& mesh, ControlPanel& pan
 bool MeshStateMatches(const MeshState& state, const SceneMesh& mesh, bool normalsLag)
 {
     return state.addedVertexCount == mesh.addedVertexCount && state.faceNormals.empty() == !normalsLag &&
-        SameBits(state.vertices, mesh.vertices, mesh.vertexCount) && SameBits(state.faces, mesh.faces, mesh.faceCount) &&
+        SameBits(state.vertices, mesh.vertices, mesh.vertexCount) &&
+        SameBits(state.faces, mesh.faces, mesh.faceCount) &&
         SameBits(state.bezierControlPoints, BezierPoints(), BEZIER_POINT_COUNT);
 }
 

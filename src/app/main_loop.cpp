@@ -1,11 +1,14 @@
 // One turn of the MainLoop: draw, turn, present with the mode title, pause, and one window message.
 #include "app/app.h"
 #include "app/editors.h"
+#include "app/help.h"
 #include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
 #include "scene/fill.h"
+#include "scene/lights.h"
 #include "scene/scene.h"
+#include "scene/textures.h"
 
 namespace {
 
@@ -49,6 +52,13 @@ FrameSettings CurrentFrameSettings()
     return settings;
 }
 
+void RenderSceneFrame()
+{
+    const FrameTargets targets{screenBuffers, screenLayout.viewWidth, screenLayout.viewHeight};
+    const FrameMaps maps{Texture, EnvironmentMap, BumpMap, ShadingMap};
+    RenderFrame(sceneMesh, viewTransform, targets, maps, sceneLights, CurrentFrameSettings());
+}
+
 void AdvanceRotation()
 {
     int step = ButtonOption(BUTTON_RUN_STOP) == RUN_STOP_RUN ? 1 : 0;
@@ -73,7 +83,7 @@ bool MainLoopTurn()
     if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT) {
         DrawLongPipeEditorView();
     } else {
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         DrawStatsPanel(sceneMesh);
     }
     if (ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF) DrawMeshEditorHandles();
@@ -85,6 +95,7 @@ bool MainLoopTurn()
     PlatformCopyPixels(controlPanel.panelBitmap, PANEL_WIDTH, PANEL_HEIGHT, screenLayout.screenWidth - PANEL_WIDTH, 0);
     // A short note in the strip covers the title while it lasts.
     if (!PresentTimedStatusText()) PresentModeTitle();
+    PresentHelpOverlay();
     UpdateWindowTitle();
 
     if (ButtonOption(BUTTON_EDIT_MESH) == EDIT_MESH_OFF && ButtonOption(BUTTON_SPEED) != SPEED_FULL) PlatformSleep(3);

@@ -93,6 +93,9 @@ inline int ButtonOption(ButtonRow row) { return controlPanel.buttons[row].curren
 inline int CurrentRenderMode() { return ButtonOption(BUTTON_DRAW_MODEL); }
 // What the next frame reads of the panel's options.
 FrameSettings CurrentFrameSettings();
+// RenderFrame of the scene mesh in the view transform over the program's maps and lights, into
+// the screen buffers, with the panel's options.
+void RenderSceneFrame();
 
 void DrawControlPanel(ControlPanel& panel);
 // First row whose key1 or key2 is the code; cycles it and leaves its command pending. False if none.

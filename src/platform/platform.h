@@ -81,6 +81,9 @@ const uint32_t* PlatformWindowPicture(int* width, int* height);
 bool PlatformPeekMessage(PlatformMessage* message);
 // Makes the next peek deliver MESSAGE_QUIT.
 void PlatformPostQuit(int exitCode);
+// Whether the user has asked to quit and the request waits to be taken: a posted quit, a closed
+// window or an Escape still in the queue. Nothing is taken from the queue.
+bool PlatformQuitWaiting();
 // The paths of the oldest drop whose MESSAGE_FILES_DROPPED was delivered, in the order dropped;
 // false when no drop waits.
 bool PlatformTakeDroppedFiles(std::vector<std::string>* paths);
@@ -165,11 +168,12 @@ struct ThreadJob {
     void* argument;
     int processor;  // bind to this processor when the OS allows; -1 leaves it free
 };
-// Creates every job's thread at time-critical priority where allowed (failure to raise the
-// priority is not an error), starts them, and waits for all. A job whose thread cannot be
-// created runs on the calling thread instead.
-// The threads are kept parked between calls; processor k of a job is the k-th processor of the
-// set the process was started with.
+// Runs every job on a thread of its own and waits for all. The threads are kept parked between
+// calls, each started once, at time-critical priority where allowed (failure to raise the
+// priority is not an error) and bound to its processor when it has one; processor k of a job is
+// the k-th processor of the set the process was started with. A job for which no thread can be
+// had runs on the calling thread instead, and a call from a job's own thread runs its jobs on
+// threads started for that call alone.
 void PlatformRunThreads(const ThreadJob* jobs, int count);
 // The processors this process may run on.
 int PlatformProcessorCount();
@@ -198,8 +202,13 @@ struct ChildJob {
     size_t maxOutputBytes;  // a longer result counts as a failure
 };
 // True with the bytes the body wrote when the child ran to its end; otherwise false with the
-// reason ("took too long", "failed").
+// reason ("took too long", "failed", or that the program is ending when the user asked to quit
+// meanwhile). The child is killed and reaped on every way out: a failure, a quit waiting, and
+// SIGTERM, SIGINT or SIGHUP, which while it runs take the child down and then end the program
+// as they would have; and it dies with the program and by its own deadline besides.
 bool PlatformRunChild(const ChildJob& job, std::vector<uint8_t>* output, std::string* reason);
+// The reason when a quit was waiting.
+extern const char* const CHILD_STOPPED_FOR_QUIT;
 // Writes all bytes to a pipe or file descriptor; false on any error.
 bool PlatformWriteAll(int fd, const void* bytes, size_t size);
 

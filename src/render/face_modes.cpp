@@ -4,8 +4,7 @@
 
 #include "raster/raster.h"
 #include "raster/triangle_setup.h"
-#include "render/modes.h"
-#include "scene/lights.h"
+#include "render/face_modes.h"
 #include "scene/textures.h"
 
 namespace {
@@ -151,7 +150,7 @@ void BinFaces(const FrameContext& frame, FaceBins& bins, int chunk)
         bottom[inBottom] = f;
         inBottom += drawsBottom;
         if (bins.flatColours && (drawsTop || drawsBottom))
-            bins.colours[f] = FlatFaceColour(normals[face.a], normals[face.b], normals[face.c], ShadingMap);
+            bins.colours[f] = FlatFaceColour(normals[face.a], normals[face.b], normals[face.c], frame.maps.shadingMap);
     }
     bins.count[0][chunk] = inTop;
     bins.count[1][chunk] = inBottom;
@@ -165,7 +164,7 @@ void DrawFlatFaces(const FrameContext& frame, RasterBand band)
     const bool binned = frame.bins && frame.bins->flatColours && BinOf(*frame.bins, band) >= 0;
     const uint32_t* colours = binned ? frame.bins->colours : nullptr;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face&, const FaceCorners& f) {
-        const uint32_t colour = colours ? colours[f.index] : FlatFaceColour(f.na, f.nb, f.nc, ShadingMap);
+        const uint32_t colour = colours ? colours[f.index] : FlatFaceColour(f.na, f.nb, f.nc, frame.maps.shadingMap);
         FlatTriangle(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.depth, f.h.b.depth, f.h.c.depth, colour, band,
                      view.frameBuffer, depth, view.width);
     });
@@ -176,8 +175,8 @@ void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     ForEachFace<EVERY_FACE>(frame, band, [&](const Face&, const FaceCorners& f) {
         FlatTriangleFloatDepth(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.floatDepth, f.h.b.floatDepth,
-                               f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), view.width, view.height,
-                               view.frameBuffer, reinterpret_cast<float*>(view.depthBuffer));
+                               f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, frame.maps.shadingMap), view.width,
+                               view.height, view.frameBuffer, reinterpret_cast<float*>(view.depthBuffer));
     });
 }
 
@@ -234,7 +233,7 @@ void DrawEnvironmentFaces(const FrameContext& frame, RasterBand band)
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, EnvironmentOf(in.values[face.a]),
                        EnvironmentOf(in.values[face.b]), EnvironmentOf(in.values[face.c]), f.h.a.depth, f.h.b.depth,
-                       f.h.c.depth, band, EnvironmentMap, in.frame, in.depth, in.width);
+                       f.h.c.depth, band, frame.maps.environmentMap, in.frame, in.depth, in.width);
     });
 }
 
@@ -244,7 +243,7 @@ void DrawTextureFaces(const FrameContext& frame, RasterBand band)
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, OnTextureEdge(in.tex[face.a]),
                        OnTextureEdge(in.tex[face.b]), OnTextureEdge(in.tex[face.c]), f.h.a.depth, f.h.b.depth,
-                       f.h.c.depth, band, Texture, in.frame, in.depth, in.width);
+                       f.h.c.depth, band, frame.maps.texture, in.frame, in.depth, in.width);
     });
 }
 
@@ -253,7 +252,7 @@ void DrawBumpFaces(const FrameContext& frame, RasterBand band)
     const FaceLoopInputs in(frame);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         const MapFace m = MapFaceOf(face, f, in.tex, in.values);
-        BumpTriangle(m.a, m.b, m.c, band, BumpMap, EnvironmentMap, in.frame, in.depth, in.width);
+        BumpTriangle(m.a, m.b, m.c, band, frame.maps.bumpMap, frame.maps.environmentMap, in.frame, in.depth, in.width);
     });
 }
 
@@ -265,8 +264,8 @@ void DrawGouraudTextureFaces(const FrameContext& frame, RasterBand band)
             const ShadedCorner c = ShadedCornerOf(h, in.values[vertex]);
             return ShadedTextureCorner{h.point, c.blue, c.green, c.red, h.depth, in.tex[vertex]};
         };
-        GouraudTextureTriangle(corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c), band, Texture,
-                               in.frame, in.depth, in.width);
+        GouraudTextureTriangle(corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c), band,
+                               frame.maps.texture, in.frame, in.depth, in.width);
     });
 }
 
@@ -275,7 +274,8 @@ void DrawDoubleTextureFaces(const FrameContext& frame, RasterBand band)
     const FaceLoopInputs in(frame);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         const MapFace m = MapFaceOf(face, f, in.tex, in.values);
-        DoubleTextureTriangle(m.a, m.b, m.c, band, EnvironmentMap, Texture, in.frame, in.depth, in.width);
+        DoubleTextureTriangle(m.a, m.b, m.c, band, frame.maps.environmentMap, frame.maps.texture, in.frame, in.depth,
+                              in.width);
     });
 }
 
@@ -285,7 +285,7 @@ void DrawBumpTextureFaces(const FrameContext& frame, RasterBand band)
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         // The Texture is read with its own copy of the same texture coordinates.
         const MapFace m = MapFaceOf(face, f, in.tex, in.values);
-        BumpTextureTriangle(m.a, m.b, m.c, in.tex[face.a], in.tex[face.b], in.tex[face.c], band, BumpMap,
-                            EnvironmentMap, Texture, in.frame, in.depth, in.width);
+        BumpTextureTriangle(m.a, m.b, m.c, in.tex[face.a], in.tex[face.b], in.tex[face.c], band, frame.maps.bumpMap,
+                            frame.maps.environmentMap, frame.maps.texture, in.frame, in.depth, in.width);
     });
 }

@@ -6,19 +6,23 @@
 #include "platform/platform.h"
 #include "render/face_rows.h"
 #include "render/modes.h"
+#include "render/shadow.h"
 #include "render/view_effects.h"
 #include "scene/fill.h"
 #include "scene/lights.h"
 #include "scene/trig.h"
 
 ViewTransform viewTransform;
-VertexHandOver vertexHandOver;
-FaceBins faceBins;
 ScreenLayout screenLayout;
 ScreenBuffers screenBuffers;
 FrameStepTimes* frameStepTimes = nullptr;
 
 namespace {
+
+// The last frame's hand-over and bins, kept between frames and grown with the mesh.
+VertexHandOver vertexHandOver;
+FaceBins faceBins;
+bool facesBinned = false;
 
 struct NormalsJob {
     SceneMesh* mesh;
@@ -178,8 +182,7 @@ constexpr uint32_t PARALLEL_SPOT_VERTEX_COUNT = 1024;
 constexpr int VERTEX_WORKERS = 4;
 
 struct HandOverJob {
-    SceneMesh* mesh;
-    const ViewTransform* view;
+    const FrameContext* frame;
     VertexValue value;
     uint32_t begin, end;
 };
@@ -187,9 +190,10 @@ struct HandOverJob {
 // Adds the centre to the screen positions of [begin, end) and forms their hand-over.
 void FormHandOver(const HandOverJob& job)
 {
-    SceneMesh& mesh = *job.mesh;
-    const int32_t cx = job.view->screenCentre[0], cy = job.view->screenCentre[1];
-    const int16_t* o = job.view->addedObjectOffset;
+    SceneMesh& mesh = job.frame->mesh;
+    const ViewTransform& view = job.frame->view;
+    const int32_t cx = view.screenCentre[0], cy = view.screenCentre[1];
+    const int16_t* o = view.addedObjectOffset;
     const uint32_t own = OwnVertexCount(mesh);
     const lanes::Vec4 centre = lanes::Set(float(cx), float(cy), 0.0f, 0.0f);
     const lanes::Vec4 shifted =
@@ -206,7 +210,8 @@ void FormHandOver(const HandOverJob& job)
     const Vec3f* normals = mesh.viewVertexNormals;
     switch (job.value) {
     case VERTEX_SHADE:
-        for (uint32_t i = job.begin; i < job.end; ++i) vertexHandOver.values[i] = VertexShade(normals[i], ShadingMap);
+        for (uint32_t i = job.begin; i < job.end; ++i)
+            vertexHandOver.values[i] = VertexShade(normals[i], job.frame->maps.shadingMap);
         break;
     case VERTEX_ENVIRONMENT:
         for (uint32_t i = job.begin; i < job.end; ++i) {
@@ -217,7 +222,7 @@ void FormHandOver(const HandOverJob& job)
     case VERTEX_SPOT:
         for (uint32_t i = job.begin; i < job.end; ++i)
             vertexHandOver.values[i] =
-                SpotColour(p[i], normals[i], sceneLights.shadeLights[0], sceneLights.spotPosition);
+                SpotColour(p[i], normals[i], job.frame->lights.shadeLights[0], job.frame->lights.spotPosition);
         break;
     default: break;
     }
@@ -287,18 +292,18 @@ bool BinFacesToBands(const FrameContext& frame, const RenderModeInfo& mode)
 }
 
 // Step 7: the centre added and the hand-over formed, on four workers for a large mesh.
-void AddCentreAndHandOver(SceneMesh& mesh, const ViewTransform& view, VertexValue value)
+void AddCentreAndHandOver(const FrameContext& frame, VertexValue value)
 {
-    const uint32_t count = mesh.vertexCount;
+    const uint32_t count = frame.mesh.vertexCount;
     // The spot colour of a vertex is a normalisation and a power: worth the workers far sooner.
     if (count < (value == VERTEX_SPOT ? PARALLEL_SPOT_VERTEX_COUNT : PARALLEL_VERTEX_COUNT)) {
-        FormHandOver({&mesh, &view, value, 0, count});
+        FormHandOver({&frame, value, 0, count});
         return;
     }
     HandOverJob jobs[VERTEX_WORKERS];
     ThreadJob threads[VERTEX_WORKERS];
     for (int k = 0; k < VERTEX_WORKERS; ++k) {
-        jobs[k] = {&mesh, &view, value, uint32_t(uint64_t(count) * k / VERTEX_WORKERS),
+        jobs[k] = {&frame, value, uint32_t(uint64_t(count) * k / VERTEX_WORKERS),
                    uint32_t(uint64_t(count) * (k + 1) / VERTEX_WORKERS)};
         threads[k] = {FormHandOverThread, &jobs[k], -1};
     }
@@ -358,10 +363,12 @@ void RotateNormals(SceneMesh& mesh, const float rotation[9], bool withFaceNormal
     if (withFaceNormals) TransformRange(mesh.faceNormals, mesh.viewFaceNormals, 0, mesh.faceCount, rotation);
 }
 
-void RenderFrame(const FrameSettings& settings)
+const VertexHandOver& LastFrameHandOver() { return vertexHandOver; }
+const FaceBins* LastFrameBins() { return facesBinned ? &faceBins : nullptr; }
+
+void RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targets, const FrameMaps& maps,
+                 const SceneLights& lights, const FrameSettings& settings)
 {
-    SceneMesh& mesh = sceneMesh;
-    ViewTransform& view = viewTransform;
     const RenderModeInfo& mode = RENDER_MODES[settings.mode];
     // The step times, read only when a benchmark asked for them.
     FrameStepTimes times;
@@ -372,26 +379,23 @@ void RenderFrame(const FrameSettings& settings)
         step += now - mark;
         mark = now;
     };
-    const uint32_t pixels = uint32_t(screenLayout.viewWidth) * screenLayout.viewHeight;
-    if (screenBuffers.frameBuffer == nullptr || screenBuffers.depthBuffer == nullptr) return;
+    ScreenBuffers buffers = targets.buffers;
+    const uint16_t w = targets.width, h = targets.height;
+    facesBinned = false;
+    if (buffers.frameBuffer == nullptr || buffers.depthBuffer == nullptr) return;
     if (!ReserveHandOver(mesh.vertexCount)) {
-        FillWords(screenBuffers.frameBuffer, pixels, mode.clearColour);
+        FillWords(buffers.frameBuffer, uint32_t(w) * h, mode.clearColour);
         return;
     }
-    FrameContext frame{
-        mesh,
-        view,
-        screenBuffers,
-        {screenBuffers.frameBuffer, screenBuffers.depthBuffer, screenLayout.viewWidth, screenLayout.viewHeight},
-        settings,
-        vertexHandOver};
+    FrameContext frame{mesh, view,   buffers,  {buffers.frameBuffer, buffers.depthBuffer, w, h},
+                       maps, lights, settings, vertexHandOver};
 
     // 1. and 2. The picture and the depth, in the format of the mode's rasterisers; the workers
     //    of the two-band modes clear their own rows, and the passes of the shadow and weighted
     //    modes theirs. With motion blur the last picture is faded instead of cleared.
     const bool workersClear = WorkersClear(mode, settings);
     const bool frameClears = !workersClear && !mode.passClears;
-    if (settings.motionBlur) MotionBlurFade(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight);
+    if (settings.motionBlur) MotionBlurFade(buffers.frameBuffer, w, h);
     if (frameClears) ClearPicture(frame);
     lap(times.clears);
 
@@ -415,7 +419,7 @@ void RenderFrame(const FrameSettings& settings)
     ApplyEditDrag(mesh, settings.editDrag);
 
     // 7. From here on viewVertices are screen positions, and every vertex has its hand-over.
-    AddCentreAndHandOver(mesh, view, mode.vertexValue);
+    AddCentreAndHandOver(frame, mode.vertexValue);
 
     // 8. The mode's preparation pass, or the whole picture of a mode on threads of its own.
     if (mode.beforeWorkers) mode.beforeWorkers(frame);
@@ -423,7 +427,8 @@ void RenderFrame(const FrameSettings& settings)
 
     // 9. The faces, on the workers of the mode or on this thread; a large mesh's faces binned to
     //    the bands first, on more workers than the bands.
-    if (BinFacesToBands(frame, mode)) frame.bins = &faceBins;
+    facesBinned = BinFacesToBands(frame, mode);
+    if (facesBinned) frame.bins = &faceBins;
     if (const int count = WorkerCount(mode.workers); count > 0) {
         WorkerJob jobs[4];
         ThreadJob workers[4];
@@ -446,13 +451,12 @@ void RenderFrame(const FrameSettings& settings)
 
     // 11. The overlays over the picture: the normals first, then the Bezier control net, then the
     //     triangulation area.
-    const uint16_t w = screenLayout.viewWidth, h = screenLayout.viewHeight;
-    DrawNormalsOverlay(mesh, settings.drawNormals, screenBuffers.frameBuffer, w, h);
+    DrawNormalsOverlay(mesh, settings.drawNormals, buffers.frameBuffer, w, h);
     if (settings.controlNetShown)
-        DrawBezierEditorOverlay(settings.controlNet, screenBuffers.frameBuffer, screenBuffers.pickMap, w, h);
+        DrawBezierEditorOverlay(settings.controlNet, buffers.frameBuffer, buffers.pickMap, w, h);
     if (settings.areaShown)
-        DrawAreaOverlay(screenBuffers.frameBuffer, w, h, screenBuffers.areaHandleMap, settings.area[0],
-                        settings.area[1], settings.area[2], settings.area[3]);
+        DrawAreaOverlay(buffers.frameBuffer, w, h, buffers.areaHandleMap, settings.area[0], settings.area[1],
+                        settings.area[2], settings.area[3]);
     lap(times.overlays);
     if (frameStepTimes) *frameStepTimes = times;
 }

@@ -1,9 +1,18 @@
 // The table of the 22 drawing modes, and what RenderFrame derives from it.
 #include "render/modes.h"
 
+#include "render/depth_peeling.h"
+#include "render/face_modes.h"
+#include "render/fur.h"
+#include "render/glass.h"
+#include "render/line_modes.h"
+#include "render/nodes.h"
+#include "render/phong_modes.h"
+#include "render/shadow.h"
+#include "render/transparency.h"
+
 namespace {
 
-constexpr uint32_t BLACK = 0x00000000;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 
 }  // namespace
@@ -145,5 +154,3 @@ RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t 
     default: return {0, h, 0, w};
     }
 }
-
-void DrawNothing(const FrameContext&, RasterBand) {}

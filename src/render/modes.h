@@ -21,9 +21,6 @@ struct VertexHandOver {
     uint32_t capacity = 0;
 };
 
-// The last frame's hand-over, kept between frames and grown with the mesh.
-extern VertexHandOver vertexHandOver;
-
 // The faces of the two half-height bands, binned once per frame for a large mesh so that a band's
 // worker walks only its own faces. The face list is cut into FACE_BIN_CHUNKS runs binned side by
 // side: run k holds faces [chunkBegin[k], chunkBegin[k + 1]), and its faces of band b are
@@ -44,7 +41,11 @@ struct FaceBins {
     uint32_t count[2][FACE_BIN_CHUNKS] = {};
     bool flatColours = false;
 };
-extern FaceBins faceBins;
+
+// The last frame's hand-over and, where its faces were binned, its bins (null otherwise): what its
+// band draws read, for drawing them again over the same frame.
+const VertexHandOver& LastFrameHandOver();
+const FaceBins* LastFrameBins();
 
 // What one frame's passes read and write.
 struct FrameContext {
@@ -52,6 +53,8 @@ struct FrameContext {
     ViewTransform& view;
     ScreenBuffers& buffers;
     ViewTargets targets;  // the FrameBuffer and the DepthBuffer as W x H
+    FrameMaps maps;
+    const SceneLights& lights;
     const FrameSettings& settings;
     const VertexHandOver& handOver;  // filled for every vertex once the centre is added
     const FaceBins* bins = nullptr;  // the faces of each band, or null: the workers walk every face
@@ -117,71 +120,6 @@ using DepthPrepassTriangle = void (*)(ScreenPoint a, ScreenPoint b, ScreenPoint 
 // order. Without room for the faces' rows every run walks every face: the same picture.
 void RunDepthPrepass(FrameContext& frame, DepthPrepassTriangle triangle);
 
-// ---- The band draws of the modes ----
-
 // Chunk `chunk` of the face list binned to bins' two bands (and its flat colours formed when
 // bins.flatColours), from the frame's hand-over; bins' bands, chunks and room are set.
 void BinFaces(const FrameContext& frame, FaceBins& bins, int chunk);
-
-// Modes 1 to 8: every face to the mode's triangle rasteriser inside the band.
-void DrawFlatFaces(const FrameContext& frame, RasterBand band);
-void DrawGouraudFaces(const FrameContext& frame, RasterBand band);
-void DrawEnvironmentFaces(const FrameContext& frame, RasterBand band);
-void DrawBumpFaces(const FrameContext& frame, RasterBand band);
-void DrawTextureFaces(const FrameContext& frame, RasterBand band);
-void DrawGouraudTextureFaces(const FrameContext& frame, RasterBand band);
-void DrawDoubleTextureFaces(const FrameContext& frame, RasterBand band);
-void DrawBumpTextureFaces(const FrameContext& frame, RasterBand band);
-// Mode 10: every face to the float-depth flat rasteriser over the whole view.
-void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand band);
-// Modes 9, 11, 12 and 13: every edge of the edge list to the mode's line routine.
-void DrawShadedLines(const FrameContext& frame, RasterBand band);
-void DrawEnvironmentLines(const FrameContext& frame, RasterBand band);
-void DrawTexturedLines(const FrameContext& frame, RasterBand band);
-void DrawPlainLines(const FrameContext& frame, RasterBand band);
-// Mode 14: every vertex as one white pixel.
-void DrawNodeVertices(const FrameContext& frame, RasterBand band);
-// Mode 0: on the view positions before the centre is added, the shadows marked in the stencil and
-// the backdrop laid on the picture, darkened under them (the backdrop is kept from frame to frame
-// and drawn anew when the view or the texture changes); then in each band the kept backdrop's
-// depth where the pass left it to the workers, and every face to the Gouraud rasteriser with its
-// spot-lit corners, handed over c, b, a (DrawSpotFaces).
-void DrawBackdropAndShadows(FrameContext& frame);
-void DrawShadowModeBand(const FrameContext& frame, RasterBand band);
-void DrawSpotFaces(const FrameContext& frame, RasterBand band);
-// Gives back the shadow mode's kept backdrop.
-void ReleaseShadowBackdrop();
-// Mode 19: the four nearest depths of every pixel over all faces, in runs of rows on the pass
-// threads that clear their own rows first, then every face's weighted layers inside the quadrant.
-void WeightedPrepass(FrameContext& frame);
-void DrawWeightedFaces(const FrameContext& frame, RasterBand band);
-// Mode 20, the whole picture: coverage counts, the frame's fragment array and the pixels' runs in
-// it, then PeelQuadrant on four threads of its own; the array is released after them.
-void DrawDepthPeeled(FrameContext& frame);
-void ReleaseFragmentDepths(FrameContext& frame);
-// One quadrant (0 top left, 1 top right, 2 bottom left, 3 bottom right): every face's depths
-// into the runs, then every face's fragments shaded.
-void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadrant);
-
-// The frame's fragment array, from the depth-peeling pass to the end of the frame. An array over
-// the limit (2 GiB, 536870912 depths) is refused like a failed allocation.
-constexpr uint64_t FRAGMENT_ARRAY_LIMIT_BYTES = uint64_t(2) << 30;
-struct FragmentArray {
-    float* depths = nullptr;
-    uint64_t slots = 0;  // the sum of the coverage counts
-    uint64_t lastBytes = 0;  // the size of the latest frame's array, 0 when it had none
-    bool failureShown = false;  // "Memory fail." shown, and no allocation has succeeded since
-};
-extern FragmentArray fragmentArray;
-// Mode 21: every face to the fur rasteriser over the whole view.
-void DrawFurFaces(const FrameContext& frame, RasterBand band);
-// Modes 15 and 16: every face to the Phong rasterisers inside the quadrant.
-void DrawPhongFaces(const FrameContext& frame, RasterBand band);
-void DrawPhongTextureFaces(const FrameContext& frame, RasterBand band);
-// Modes 17 and 18: the depth pre-pass over all faces on the frame thread, then every face to the
-// glass rasterisers inside the quadrant.
-void GlassPrepass(FrameContext& frame);
-void DrawGlassFaces(const FrameContext& frame, RasterBand band);
-void DrawGlassTextureFaces(const FrameContext& frame, RasterBand band);
-// The modes whose drawing is not built: the cleared picture stays.
-void DrawNothing(const FrameContext& frame, RasterBand band);

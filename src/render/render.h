@@ -97,9 +97,25 @@ struct FrameSettings {
     float area[4] = {};  // its corners A (x1, y1) and B (x2, y2) in view pixels
 };
 
-// Draws one picture of the scene mesh into the FrameBuffer (clears, transforms on two threads,
-// hands every face to the mode's rasteriser on its workers, overlays).
-void RenderFrame(const FrameSettings& settings);
+// The four 512x512 row-major maps the modes read.
+struct FrameMaps {
+    const uint32_t* texture;  // 0x00RRGGBB
+    const uint32_t* environmentMap;
+    const uint8_t* bumpMap;  // 8-bit heights
+    const uint32_t* shadingMap;
+};
+
+// Where a frame draws: the screen-sized buffers and the W x H view they hold.
+struct FrameTargets {
+    ScreenBuffers buffers;
+    uint16_t width, height;
+};
+
+struct SceneLights;
+// Draws one picture of the mesh in its view over the maps and lights into the targets (clears,
+// transforms on two threads, hands every face to the mode's rasteriser on its workers, overlays).
+void RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targets, const FrameMaps& maps,
+                 const SceneLights& lights, const FrameSettings& settings);
 
 // The wall time of the last frame's steps in seconds, for the benchmarks.
 struct FrameStepTimes {

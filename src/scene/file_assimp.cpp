@@ -332,7 +332,8 @@ bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& exten
                          RESULT_HEAD_BYTES + 2 * size * sizeof(Vec3f) + MAX_REASON_BYTES};
     std::vector<uint8_t> result;
     std::string why;
-    if (!PlatformRunChild(child, &result, &why)) return Refuse(reason, "the mesh library " + why + " on it");
+    if (!PlatformRunChild(child, &result, &why))
+        return Refuse(reason, why == CHILD_STOPPED_FOR_QUIT ? why : "the mesh library " + why + " on it");
     return TakeResult(result, size, vertices, faces, reason);
 }
 

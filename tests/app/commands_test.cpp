@@ -305,20 +305,29 @@ TEST_F(CommandsTest, SaveShowsANoteOrAMessageNamingTheFileAndTheReason)
     EXPECT_FALSE(PresentTimedStatusText());
 }
 
-TEST_F(CommandsTest, WheelZoomsAsTheZoomKeysAndHomeGoesBackToTheFittedView)
+TEST_F(CommandsTest, WheelStepsOutUndoStepsInAndHomeGoesBackToTheFittedView)
 {
     ASSERT_TRUE(BuildTetrahedron(sceneMesh));
     const float start = viewTransform.zoomScale = 490.0f;
     Send(MESSAGE_WHEEL, 0, 2);
-    EXPECT_EQ(viewTransform.zoomScale, start * 1.2f * 1.2f);
+    EXPECT_FLOAT_EQ(viewTransform.zoomScale, 490.0f * 1.44f);
     Send(MESSAGE_WHEEL, 0, -1);
-    EXPECT_EQ(viewTransform.zoomScale, start * 1.2f * 1.2f * 0.8f);
-    // The same bits as the keys give.
-    viewTransform.zoomScale = start;
+    EXPECT_FLOAT_EQ(viewTransform.zoomScale, 490.0f * 1.2f);
+    Send(MESSAGE_WHEEL, 0, -1);
+    EXPECT_EQ(viewTransform.zoomScale, start);
+    // Many steps and back, with an odd start: the same bits again.
+    const float odd = viewTransform.zoomScale = 333.3333f;
+    for (int i = 0; i < 7; ++i) Send(MESSAGE_WHEEL, 0, -3);
+    for (int i = 0; i < 21; ++i) Send(MESSAGE_WHEEL, 0, 1);
+    EXPECT_EQ(viewTransform.zoomScale, odd);
+    // A zoom key between the steps starts a new count from the key's zoom.
+    Send(MESSAGE_WHEEL, 0, 1);
     Key(FKey(3));
-    Key(FKey(3));
-    Key(FKey(4));
-    EXPECT_EQ(viewTransform.zoomScale, start * 1.2f * 1.2f * 0.8f);
+    const float keyed = viewTransform.zoomScale;
+    EXPECT_EQ(keyed, float(double(odd) * 1.2) * 1.2f);
+    Send(MESSAGE_WHEEL, 0, 4);
+    Send(MESSAGE_WHEEL, 0, -4);
+    EXPECT_EQ(viewTransform.zoomScale, keyed);
 
     viewTransform.angleX = 10;
     viewTransform.angleY = 20;

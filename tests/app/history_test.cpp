@@ -47,7 +47,9 @@ struct ObjectBits {
     std::vector<uint8_t> bytes;
 
     explicit ObjectBits(const SceneMesh& m)
-        : vertexCount(m.vertexCount), faceCount(m.faceCount), edgeCount(m.edgeCount),
+        : vertexCount(m.vertexCount),
+          faceCount(m.faceCount),
+          edgeCount(m.edgeCount),
           addedVertexCount(m.addedVertexCount)
     {
         Append(m.vertices, 12u * m.vertexCount);
@@ -60,7 +62,8 @@ struct ObjectBits {
     }
     void Append(const void* data, size_t size)
     {
-        if (data) bytes.insert(bytes.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        if (data)
+            bytes.insert(bytes.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     }
     bool operator==(const ObjectBits& o) const
     {
@@ -100,7 +103,7 @@ protected:
         if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT)
             DrawLongPipeEditorView();
         else
-            RenderFrame(CurrentFrameSettings());
+            RenderSceneFrame();
         if (ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF) DrawMeshEditorHandles();
         return Copy(screenBuffers.frameBuffer, size_t(screenLayout.viewWidth) * screenLayout.viewHeight);
     }
@@ -125,8 +128,7 @@ bool VisibleVertexHandle(int* x, int* y)
 {
     for (uint32_t v = 0; v < sceneMesh.vertexCount; ++v) {
         const int hx = RoundToInt32(sceneMesh.viewVertices[v].x), hy = RoundToInt32(sceneMesh.viewVertices[v].y);
-        if (hx > 30 && hy > 30 && hx < VIEW_W - 30 && hy < 950 &&
-            screenBuffers.pickMap[hy * VIEW_W + hx] == v + 1) {
+        if (hx > 30 && hy > 30 && hx < VIEW_W - 30 && hy < 950 && screenBuffers.pickMap[hy * VIEW_W + hx] == v + 1) {
             *x = hx;
             *y = hy;
             return true;
@@ -184,7 +186,11 @@ struct ChangeCase {
 TEST_F(HistoryTest, EveryChangeUndoesToTheStateAndPictureBeforeAndRedoesToTheOneAfter)
 {
     const ChangeCase cases[] = {
-        {"Rm red ver", [] { for (int i = 0; i < 5; ++i) Key('A'); }, [] { Key('Q'); }},
+        {"Rm red ver",
+         [] {
+             for (int i = 0; i < 5; ++i) Key('A');
+         },
+         [] { Key('Q'); }},
         {"Rm unu ver",
          [] {
              sceneMesh.faceCount -= 12;
@@ -203,14 +209,12 @@ TEST_F(HistoryTest, EveryChangeUndoesToTheStateAndPictureBeforeAndRedoesToTheOne
              Key('P');
          },
          [] { Key('P'); }},  // "calc" to "off "
-        {"replace object",
-         [] { HeadlessQueueDialogAnswer(CUBE); },
-         [] { Key('N'); }},
-        {"add object",
-         [] { HeadlessQueueDialogAnswer(PYRAMID); },
-         [] { Key('M'); }},
+        {"replace object", [] { HeadlessQueueDialogAnswer(CUBE); }, [] { Key('N'); }},
+        {"add object", [] { HeadlessQueueDialogAnswer(PYRAMID); }, [] { Key('M'); }},
         {"drop",
-         [] { HeadlessQueueDrop({PYRAMID, CUBE}); },
+         [] {
+             HeadlessQueueDrop({PYRAMID, CUBE});
+         },
          [] {
              PlatformMessage m{};
              ASSERT_TRUE(PlatformPeekMessage(&m));

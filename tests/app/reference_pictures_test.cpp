@@ -116,7 +116,7 @@ protected:
         viewTransform.angleX = angles.x;
         viewTransform.angleY = angles.y;
         viewTransform.angleZ = angles.z;
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         const size_t pixels = size_t(screenLayout.viewWidth) * screenLayout.viewHeight;
         shots_.emplace_back(prefix_ + " " + name, Hex(Digest(screenBuffers.frameBuffer, pixels)));
     }

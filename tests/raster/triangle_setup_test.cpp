@@ -209,7 +209,7 @@ TEST(FloatAttributeWalk, LeftClipIsOneMultiplyAndOneAdd)
     EXPECT_TRUE(clipDiffersFromAddition);
 }
 
-#if defined(__SSE2__)
+#if defined(QUORVANE_SSE_LANES)
 
 // The SSE groups and their portable twins pass the same lanes and write the same bits, for
 // equal, nearer and farther entries, signed zeros and NaN.

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "render/modes.h"
+#include "render/nodes.h"
 #include "scene/lights.h"
 #include "test_mesh.h"
 
@@ -218,7 +219,7 @@ TEST_F(RenderFrameTest, ClearsPictureAndDepthByMode)
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         for (WordBlock* b : {&frame, &depth, &secondDepth}) std::fill(b->data, b->data + b->size, SENTINEL);
         SetOption(BUTTON_DRAW_MODEL, mode);
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
 
         const uint32_t picture = mode == MODE_FUR ? 0xFFFFFFFFu : 0u;
         const bool floatDepth = mode == 9 || mode == 10 || mode >= 13;
@@ -249,7 +250,7 @@ TEST_F(RenderFrameTest, NodesModeDrawsTransformedVerticesInsideTheView)
     TestMesh t({{1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-0.5f, 0.25f, 0}}, {{0, 1, 2}});
     sceneMesh = t.mesh;
     viewTransform.angleY = 64;
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
 
     const Vec3f* v = sceneMesh.viewVertices;
     EXPECT_NEAR(v[0].x, 8.0f, 1e-5);
@@ -283,7 +284,7 @@ TEST_F(RenderFrameTest, AppendedObjectIsScaledAndOffsetOnItsOwn)
     viewTransform.angleZ = 3;
 
     // At rest (scale 200, offset 200, 200, 200) it lands exactly on the main object.
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     const Vec3f* v = sceneMesh.viewVertices;
     EXPECT_EQ(std::memcmp(&v[0], &v[1], sizeof(Vec3f)), 0);
     float plain[9];
@@ -293,7 +294,7 @@ TEST_F(RenderFrameTest, AppendedObjectIsScaledAndOffsetOnItsOwn)
     viewTransform.addedObjectOffset[0] = 210;
     viewTransform.addedObjectOffset[1] = 190;
     viewTransform.addedObjectOffset[2] = 205;
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     const Vec3f main = Rotate(plain, p);
     EXPECT_EQ(v[0].x, main.x + 8.0f);
     EXPECT_EQ(v[0].y, main.y + 4.0f);
@@ -314,12 +315,12 @@ TEST_F(RenderFrameTest, FaceNormalsAreRotatedOnlyWhileDrawnAsTriangles)
     sceneMesh = t.mesh;
     viewTransform.angleY = 64;
 
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     EXPECT_NEAR(sceneMesh.viewVertexNormals[1].x, 1.0f, 1e-6);  // rotated, not zoomed
     EXPECT_EQ(sceneMesh.viewFaceNormals[0].x, untouched.x);
 
     SetOption(BUTTON_DRAW_NORMALS, 1);  // "tri."
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     EXPECT_NEAR(sceneMesh.viewFaceNormals[0].x, 1.0f, 1e-6);
     EXPECT_NEAR(sceneMesh.viewFaceNormals[0].z, 0.0f, 1e-6);
 }
@@ -334,12 +335,12 @@ TEST_F(RenderFrameTest, FailedHandOverRoomShowsTheMessageOnceAndRecovers)
     sceneMesh = t.mesh;
     platformAllocationLimit = 1;
     testing::internal::CaptureStderr();
-    RenderFrame(CurrentFrameSettings());
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
+    RenderSceneFrame();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "message: Memory fail.\n");
     EXPECT_EQ(Pixel(W / 2, H / 2), 0u);
     platformAllocationLimit = 0;
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     EXPECT_EQ(Pixel(W / 2, H / 2), NODE_COLOUR);
     PlatformShutdown();
 }
@@ -363,16 +364,16 @@ TEST_F(RenderFrameTest, HandOverOnFourWorkersMatchesEveryVertexAlone)
     viewTransform.angleX = 30;
     viewTransform.addedObjectOffset[0] = 230;
     SetOption(BUTTON_DRAW_MODEL, MODE_GOURAUD);
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
 
     for (uint32_t i = 0; i < points.size(); ++i) {
         const Vec3f& v = sceneMesh.viewVertices[i];
         const CornerHandOver expected = FormCorner(lanes::FromVec3(v));
-        const CornerHandOver& got = vertexHandOver.corners[i];
+        const CornerHandOver& got = LastFrameHandOver().corners[i];
         ASSERT_EQ(got.point, expected.point) << i;
         ASSERT_EQ(got.depth, expected.depth) << i;
         ASSERT_EQ(got.floatDepth, v.z) << i;
-        ASSERT_EQ(vertexHandOver.values[i], VertexShade(sceneMesh.viewVertexNormals[i], ShadingMap)) << i;
+        ASSERT_EQ(LastFrameHandOver().values[i], VertexShade(sceneMesh.viewVertexNormals[i], ShadingMap)) << i;
     }
 }
 

@@ -134,3 +134,17 @@ bool SdlPeekMessage(PlatformMessage* message)
     }
     return false;
 }
+
+bool SdlQuitWaiting()
+{
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+    const int keys = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    for (int k = 0; k < keys; ++k)
+        if (events[k].key.keysym.sym == SDLK_ESCAPE) return true;
+    const int windows = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int k = 0; k < windows; ++k)
+        if (events[k].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    return false;
+}
