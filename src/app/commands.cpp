@@ -23,8 +23,6 @@ constexpr uint16_t KEY_RAW_TEXTURE = 'X';
 // The options of "texture   ".
 enum TextureOption { TEXTURE_STRIPES, TEXTURE_XOR, TEXTURE_PLAIN };
 
-constexpr ObjectChange NEW_OBJECT = {REPORT_NONE, nullptr};
-
 void AddObjectFromFile()
 {
     // The read has set the appended part to the vertices the file brought.

@@ -36,8 +36,7 @@ const char curveOptions[][5] = {"Bezr", "Bspl"};
 const char drawNormalOptions[][5] = {"off ", "tri.", "vert"};
 const char offOnOptions[][5] = {"off ", "on  "};
 
-// The commands that change the object, with what the tools among them report.
-constexpr ObjectChange NEW_OBJECT = {REPORT_NONE, nullptr};
+// The mesh tools, changes of the object, with what each reports.
 constexpr ObjectChange DISPLACEMENT = {REPORT_MOVED_VERTICES, "no vertex moved"};
 constexpr ObjectChange TRIANGULATION = {REPORT_FACES, "no face in the area"};
 constexpr ObjectChange UNUSED_VERTICES = {REPORT_VERTICES, "no unused vertices"};
