@@ -1,6 +1,7 @@
 // Undo and redo of every change of the object, the history's budget, and the mesh tools' reports.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -72,6 +73,31 @@ struct ObjectBits {
     }
 };
 
+// What the main loop draws before it presents, as the view's pixels.
+std::vector<uint32_t> Frame()
+{
+    if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT)
+        DrawLongPipeEditorView();
+    else
+        RenderSceneFrame();
+    if (ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF) DrawMeshEditorHandles();
+    return Copy(screenBuffers.frameBuffer, size_t(screenLayout.viewWidth) * screenLayout.viewHeight);
+}
+void ClickButton(ButtonRow row)
+{
+    const PanelButton& b = controlPanel.buttons[row];
+    Press(SCREEN_W - 400 + b.x1 + 5, b.y1 + 5);
+    Release(SCREEN_W - 400 + b.x1 + 5, b.y1 + 5);
+}
+// Drags the handle at view pixel (x, y) of the last frame by (+20, -10).
+void DragHandle(int pressX, int x, int y)
+{
+    Press(pressX, y + 30);
+    Move(x + 20, y + 30 - 10);
+    Frame();
+    Release(x + 20, y + 30 - 10);
+}
+
 class HistoryTest : public ShellTest {
 protected:
     void SetUp() override
@@ -95,31 +121,6 @@ protected:
         ClearHistory(history);
         history.budget = DefaultHistoryBudget();
         ShellTest::TearDown();
-    }
-
-    // What the main loop draws before it presents, as a digest of the view.
-    static std::vector<uint32_t> Frame()
-    {
-        if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT)
-            DrawLongPipeEditorView();
-        else
-            RenderSceneFrame();
-        if (ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF) DrawMeshEditorHandles();
-        return Copy(screenBuffers.frameBuffer, size_t(screenLayout.viewWidth) * screenLayout.viewHeight);
-    }
-    static void ClickButton(ButtonRow row)
-    {
-        const PanelButton& b = controlPanel.buttons[row];
-        Press(SCREEN_W - 400 + b.x1 + 5, b.y1 + 5);
-        Release(SCREEN_W - 400 + b.x1 + 5, b.y1 + 5);
-    }
-    // Drags the handle at view pixel (x, y) of the last frame by (+20, -10).
-    static void DragHandle(int pressX, int x, int y)
-    {
-        Press(pressX, y + 30);
-        Move(x + 20, y + 30 - 10);
-        Frame();
-        Release(x + 20, y + 30 - 10);
     }
 };
 
@@ -183,93 +184,101 @@ struct ChangeCase {
     std::function<void()> change;
 };
 
-TEST_F(HistoryTest, EveryChangeUndoesToTheStateAndPictureBeforeAndRedoesToTheOneAfter)
-{
-    const ChangeCase cases[] = {
-        {"Rm red ver",
-         [] {
-             for (int i = 0; i < 5; ++i) Key('A');
-         },
-         [] { Key('Q'); }},
-        {"Rm unu ver",
-         [] {
-             sceneMesh.faceCount -= 12;
-             RebuildMesh(true);
-         },
-         [] { Key('H'); }},
-        {"Rm ins fac", [] {}, [] { ClickButton(BUTTON_REMOVE_INSIDE); }},
-        {"do triang.", [] {}, [] { Key('T'); }},
-        {"do displ.", [] {}, [] { Key('D'); }},
-        {"cur object", [] {}, [] { Key(F2_KEY); }},  // the heart becomes the tetrahedron
-        {"bezier sr.", [] {}, [] { Key('B'); }},
-        {"Long pipe", [] { Key('P'); }, [] { Key('P'); }},  // "edit" to "calc"
-        {"Long pipe",
-         [] {
-             Key('P');
-             Key('P');
-         },
-         [] { Key('P'); }},  // "calc" to "off "
-        {"replace object", [] { HeadlessQueueDialogAnswer(CUBE); }, [] { Key('N'); }},
-        {"add object", [] { HeadlessQueueDialogAnswer(PYRAMID); }, [] { Key('M'); }},
-        {"drop",
-         [] {
-             HeadlessQueueDrop({PYRAMID, CUBE});
-         },
-         [] {
-             PlatformMessage m{};
-             ASSERT_TRUE(PlatformPeekMessage(&m));
-             WindowProcedure(m);
-         }},
-        {"mesh-editor drag",
-         [] {
-             Key('V');  // "vert"
-         },
-         [] {
-             Frame();
-             int x = 0, y = 0;
-             ASSERT_TRUE(VisibleVertexHandle(&x, &y));
-             DragHandle(x + 1, x, y);
-         }},
-        {"control-point drag",
-         [] {
-             Key('B');
-             Key('E');  // "b.der.edit" on
-         },
-         [] {
-             Frame();
-             int x = 0, y = 0;
-             ASSERT_TRUE(VisibleControlPoint(&x, &y));
-             DragHandle(x, x, y);
-         }},
-    };
-    for (const ChangeCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        TearDown();
-        SetUp();
-        c.prepare();
-        ClearHistory(history);
-        const std::vector<uint32_t> pictureBefore = Frame();
-        const ObjectBits before(sceneMesh);
-        c.change();
-        const std::vector<uint32_t> pictureAfter = Frame();
-        const ObjectBits after(sceneMesh);
-        ASSERT_FALSE(after == before) << "the change changed nothing";
-        ASSERT_EQ(history.undo.size(), 1u);
+// Every change of the object, each from the heart after its preparation.
+const ChangeCase CHANGE_CASES[] = {
+    {"Rm red ver",
+     [] {
+         for (int i = 0; i < 5; ++i) Key('A');
+     },
+     [] { Key('Q'); }},
+    {"Rm unu ver",
+     [] {
+         sceneMesh.faceCount -= 12;
+         RebuildMesh(true);
+     },
+     [] { Key('H'); }},
+    {"Rm ins fac", [] {}, [] { ClickButton(BUTTON_REMOVE_INSIDE); }},
+    {"do triang.", [] {}, [] { Key('T'); }},
+    {"do displ.", [] {}, [] { Key('D'); }},
+    {"cur object", [] {}, [] { Key(F2_KEY); }},  // the heart becomes the tetrahedron
+    {"bezier sr.", [] {}, [] { Key('B'); }},
+    {"Long pipe", [] { Key('P'); }, [] { Key('P'); }},  // "edit" to "calc"
+    {"Long pipe",
+     [] {
+         Key('P');
+         Key('P');
+     },
+     [] { Key('P'); }},  // "calc" to "off "
+    {"replace object", [] { HeadlessQueueDialogAnswer(CUBE); }, [] { Key('N'); }},
+    {"add object", [] { HeadlessQueueDialogAnswer(PYRAMID); }, [] { Key('M'); }},
+    {"drop",
+     [] {
+         HeadlessQueueDrop({PYRAMID, CUBE});
+     },
+     [] {
+         PlatformMessage m{};
+         ASSERT_TRUE(PlatformPeekMessage(&m));
+         WindowProcedure(m);
+     }},
+    {"mesh-editor drag",
+     [] {
+         Key('V');  // "vert"
+     },
+     [] {
+         Frame();
+         int x = 0, y = 0;
+         ASSERT_TRUE(VisibleVertexHandle(&x, &y));
+         DragHandle(x + 1, x, y);
+     }},
+    {"control-point drag",
+     [] {
+         Key('B');
+         Key('E');  // "b.der.edit" on
+     },
+     [] {
+         Frame();
+         int x = 0, y = 0;
+         ASSERT_TRUE(VisibleControlPoint(&x, &y));
+         DragHandle(x, x, y);
+     }},
+};
 
-        Undo();
-        EXPECT_EQ(TimedStatusText(), std::string("Undo: ") + c.label);
-        EXPECT_TRUE(ObjectBits(sceneMesh) == before);
-        EXPECT_TRUE(Frame() == pictureBefore);
-        Redo();
-        EXPECT_EQ(TimedStatusText(), std::string("Redo: ") + c.label);
-        EXPECT_TRUE(ObjectBits(sceneMesh) == after);
-        EXPECT_TRUE(Frame() == pictureAfter);
-        // Ctrl+Shift+Z redoes as Ctrl+Y does.
-        Undo();
-        Chord('Z', KEY_CONTROL | KEY_SHIFT);
-        EXPECT_TRUE(ObjectBits(sceneMesh) == after);
-    }
+class HistoryChangeTest : public HistoryTest, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(HistoryChangeTest, UndoGivesTheObjectAndPictureBeforeAndRedoTheOnesAfter)
+{
+    const ChangeCase& c = GetParam();
+    c.prepare();
+    ClearHistory(history);
+    const std::vector<uint32_t> pictureBefore = Frame();
+    const ObjectBits before(sceneMesh);
+    c.change();
+    const std::vector<uint32_t> pictureAfter = Frame();
+    const ObjectBits after(sceneMesh);
+    ASSERT_FALSE(after == before) << "the change changed nothing";
+    ASSERT_EQ(history.undo.size(), 1u);
+
+    Undo();
+    EXPECT_EQ(TimedStatusText(), std::string("Undo: ") + c.label);
+    EXPECT_TRUE(ObjectBits(sceneMesh) == before);
+    EXPECT_TRUE(Frame() == pictureBefore);
+    Redo();
+    EXPECT_EQ(TimedStatusText(), std::string("Redo: ") + c.label);
+    EXPECT_TRUE(ObjectBits(sceneMesh) == after);
+    EXPECT_TRUE(Frame() == pictureAfter);
+    // Ctrl+Shift+Z redoes as Ctrl+Y does.
+    Undo();
+    Chord('Z', KEY_CONTROL | KEY_SHIFT);
+    EXPECT_TRUE(ObjectBits(sceneMesh) == after);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryChange, HistoryChangeTest, testing::ValuesIn(CHANGE_CASES),
+                         [](const testing::TestParamInfo<ChangeCase>& info) {
+                             std::string name = std::to_string(info.index) + "_" + info.param.label;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST_F(HistoryTest, NothingToUndoOrRedoChangesNothingAndSaysSo)
 {
@@ -373,6 +382,10 @@ TEST_F(HistoryTest, ToolsReportWhatTheyDidWithTheRightCounts)
     const std::string arrow = " \x1A ";
     Key('H');
     EXPECT_EQ(TimedStatusText(), "Rm unu ver: no unused vertices");
+    for (int i = 0; i < 5; ++i) Key('A');  // the widest weld, 0.1, joins some of the heart's vertices
+    Key('Q');
+    ASSERT_LT(sceneMesh.vertexCount, 76u);
+    EXPECT_EQ(TimedStatusText(), "Rm red ver: 76" + arrow + std::to_string(sceneMesh.vertexCount) + " vertices");
     // Most of the faces gone: the report says so and names the way back.
     LoadNestedBoxes();
     ClickButton(BUTTON_REMOVE_INSIDE);
