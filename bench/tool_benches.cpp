@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/history.h"
 #include "bench.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
@@ -141,6 +142,32 @@ void InsideRows(const Size& s)
     PrintRow("inside faces (inner copy)", s.name, "the whole \"Rm ins fac\" command", command);
 }
 
+// What the history adds to a command that changes the object: keeping the state before and
+// comparing it with the state after; and what an undo of such a step takes.
+void HistoryRows(const Size& s)
+{
+    const int runs = RunsFor(2 * s.rings * s.segments);
+    auto prepare = [&] {
+        BuildTorusGrid(sceneMesh, s.rings, s.segments);
+        RebuildMesh(true);
+        ClearHistory(history);
+    };
+    const double keep = TimedMs(runs, prepare, [] {
+        BeginObjectChange(history, sceneMesh);
+        EndObjectChange(history, sceneMesh, "bench");
+    });
+    PrintRow("history (torus grid)", s.name, "keep and compare, nothing changed", keep);
+    auto oneStep = [&] {
+        prepare();
+        BeginObjectChange(history, sceneMesh);
+        sceneMesh.vertices[0].x += 1.0f;
+        EndObjectChange(history, sceneMesh, "bench");
+    };
+    const double undo = TimedMs(runs, oneStep, [] { UndoObjectChange(history, sceneMesh, controlPanel); });
+    PrintRow("history (torus grid)", s.name, "UndoObjectChange", undo);
+    ClearHistory(history);
+}
+
 }  // namespace
 
 void RunToolBenches(const std::string& tools)
@@ -155,4 +182,6 @@ void RunToolBenches(const std::string& tools)
         for (const Size& s : SIZES) TriangulationRows(s);
     if (chosen("inside"))
         for (const Size& s : HALF_SIZES) InsideRows(s);
+    if (chosen("history"))
+        for (const Size& s : SIZES) HistoryRows(s);
 }

@@ -71,20 +71,27 @@ std::string ButtonName(const PanelButton& button)
     return name;
 }
 
-void RunObjectChange(const std::string& label, const ObjectChange& change, void (*run)())
+void RunObjectChange(const std::string& label, const ObjectChange& change, void (*run)(), int buttonRow)
 {
     const MeshCounts before{sceneMesh.vertexCount, sceneMesh.faceCount};
-    BeginObjectChange(history, sceneMesh);
+    uint8_t optionBefore = 0;
+    if (buttonRow >= 0 && buttonRow < BUTTON_COUNT) {
+        // The button was cycled on its way here; the history keeps the option it came from.
+        const PanelButton& b = controlPanel.buttons[buttonRow];
+        optionBefore = uint8_t(b.currentOption == 0 ? b.optionCount - 1 : b.currentOption - 1);
+    }
+    BeginObjectChange(history, sceneMesh, buttonRow, optionBefore);
+    const uint32_t failures = toolMemoryFailures;
     run();
-    const uint32_t moved = change.report == REPORT_MOVED_VERTICES && history.changeKept
-        ? MovedVertices(history.before, sceneMesh)
-        : 0;
+    const uint32_t moved =
+        change.report == REPORT_MOVED_VERTICES && history.changeKept ? MovedVertices(history.before, sceneMesh) : 0;
     const ChangeOutcome outcome = EndObjectChange(history, sceneMesh, label);
     if (outcome == CHANGE_NOT_KEPT) {
         ShowNote(NO_UNDO_MESSAGE);
         return;
     }
-    ShowNote(ToolReportText(label, change, before, {sceneMesh.vertexCount, sceneMesh.faceCount}, moved));
+    if (toolMemoryFailures == failures)
+        ShowNote(ToolReportText(label, change, before, {sceneMesh.vertexCount, sceneMesh.faceCount}, moved));
 }
 
 void BeginDragChange() { BeginObjectChange(history, sceneMesh); }
@@ -97,10 +104,14 @@ void EndDragChange(const char* label)
 // While a drag that changes the object is under way its state before is held; undo waits for its end.
 void UndoCommand()
 {
-    if (!history.changeBegun) ShowNote(UndoObjectChange(history, sceneMesh, ButtonOption(BUTTON_TEX_MAPPING)));
+    if (history.changeBegun) return;
+    ShowNote(UndoObjectChange(history, sceneMesh, controlPanel));
+    DrawControlPanel(controlPanel);
 }
 
 void RedoCommand()
 {
-    if (!history.changeBegun) ShowNote(RedoObjectChange(history, sceneMesh, ButtonOption(BUTTON_TEX_MAPPING)));
+    if (history.changeBegun) return;
+    ShowNote(RedoObjectChange(history, sceneMesh, controlPanel));
+    DrawControlPanel(controlPanel);
 }

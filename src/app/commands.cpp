@@ -23,8 +23,6 @@ constexpr uint16_t KEY_RAW_TEXTURE = 'X';
 // The options of "texture   ".
 enum TextureOption { TEXTURE_STRIPES, TEXTURE_XOR, TEXTURE_PLAIN };
 
-constexpr ObjectChange NEW_OBJECT = {REPORT_NONE, nullptr};
-
 void AddObjectFromFile()
 {
     // The read has set the appended part to the vertices the file brought.
@@ -160,7 +158,7 @@ void RunPendingCommand()
     const PanelButton& button = controlPanel.buttons[row];
     if (!button.command) return;
     if (button.change)
-        RunObjectChange(ButtonName(button), *button.change, button.command);
+        RunObjectChange(ButtonName(button), *button.change, button.command, row);
     else
         button.command();
 }

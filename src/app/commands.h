@@ -36,8 +36,8 @@ struct MeshCounts {
 };
 // A change of the object: the state before it is kept, run changes the object, and the change
 // becomes an undo step under label. The strip then shows the tool's report, or that no step
-// could be kept.
-void RunObjectChange(const std::string& label, const ObjectChange& change, void (*run)());
+// could be kept. buttonRow: the cycled button whose command it is, or NO_PENDING_ROW.
+void RunObjectChange(const std::string& label, const ObjectChange& change, void (*run)(), int buttonRow = -1);
 // The same for a drag: begun by the press that claims it, ended by its release.
 void BeginDragChange();
 void EndDragChange(const char* label);
@@ -107,3 +107,6 @@ void SetDisplacementDivisorCommand();  // "dsp factor"
 float WeldTolerance(int option);
 // Whether a mesh tool did its work; one that ran out of memory is reported with "Memory fail.".
 bool ToolDone(ToolStatus status);
+// How many tool runs ToolDone has reported out of memory, so that a command's report in the strip
+// does not follow "Memory fail." with a count of what did not happen.
+extern uint32_t toolMemoryFailures;

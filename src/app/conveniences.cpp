@@ -62,7 +62,7 @@ void OpenDropNow()
 }  // namespace
 
 // The whole drop is one step of the history.
-void OpenDroppedFiles() { RunObjectChange("drop", ObjectChange{REPORT_NONE, nullptr}, OpenDropNow); }
+void OpenDroppedFiles() { RunObjectChange("drop", NEW_OBJECT, OpenDropNow); }
 
 void WheelZoom(int steps)
 {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/commands.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
 
@@ -62,12 +63,16 @@ void DropList(History& h, std::deque<HistoryStep>& list)
 // step is still taken and the list to is dropped (its steps lead back through this one).
 // Nothing moves when the step's object cannot be restored.
 std::string StepAcross(History& h, std::deque<HistoryStep>& from, std::deque<HistoryStep>& to, SceneMesh& mesh,
-                       int texMappingOption, const char* done, const char* cannotReverse, const char* cannotDo)
+                       ControlPanel& panel, const char* done, const char* cannotReverse, const char* cannotDo)
 {
     HistoryStep across;
     across.label = from.back().label;
     const bool kept = CaptureMeshState(mesh, h.normalsLagPositions, h.budget, &across.state);
-    if (!RestoreMeshState(from.back().state, texMappingOption, mesh)) return cannotDo;
+    if (const int row = from.back().state.buttonRow; row >= 0 && row < BUTTON_COUNT) {
+        across.state.buttonRow = row;
+        across.state.buttonOption = panel.buttons[row].currentOption;
+    }
+    if (!RestoreMeshState(from.back().state, mesh, panel)) return cannotDo;
     h.normalsLagPositions = !from.back().state.faceNormals.empty();
     std::string text = done + across.label;
     h.used -= from.back().bytes;
@@ -91,7 +96,8 @@ size_t DefaultHistoryBudget() { return std::min(PlatformPhysicalMemory() / 4, MA
 size_t MeshStateBytes(const SceneMesh& mesh, bool withNormals)
 {
     const size_t normals = withNormals ? size_t(mesh.vertexCount) + mesh.faceCount : 0;
-    return (size_t(mesh.vertexCount) + normals + BEZIER_POINT_COUNT) * sizeof(Vec3f) + size_t(mesh.faceCount) * sizeof(Face);
+    return (size_t(mesh.vertexCount) + normals + BEZIER_POINT_COUNT) * sizeof(Vec3f) +
+        size_t(mesh.faceCount) * sizeof(Face);
 }
 
 bool CaptureMeshState(const SceneMesh& mesh, bool withNormals, size_t limit, MeshState* state)
@@ -112,8 +118,10 @@ bool CaptureMeshState(const SceneMesh& mesh, bool withNormals, size_t limit, Mes
     return true;
 }
 
-bool RestoreMeshState(const MeshState& state, int texMappingOption, SceneMesh& mesh)
+bool RestoreMeshState(const MeshState& state, SceneMesh& mesh, ControlPanel& panel)
 {
+    const int row = state.buttonRow;
+    const bool withButton = row >= 0 && row < BUTTON_COUNT;
     SceneMesh fresh;
     fresh.vertexCount = uint32_t(state.vertices.size());
     fresh.faceCount = uint32_t(state.faces.size());
@@ -128,9 +136,9 @@ bool RestoreMeshState(const MeshState& state, int texMappingOption, SceneMesh& m
         std::copy(state.faceNormals.begin(), state.faceNormals.end(), fresh.faceNormals);
         std::copy(state.vertexNormals.begin(), state.vertexNormals.end(), fresh.vertexNormals);
     }
-    GenerateTexCoords(fresh.vertices, fresh.vertexCount, texMappingOption, fresh.texCoords);
-    // Every face has edges, so none means that their block could not be had.
-    if (BuildEdges(fresh, {}) == 0 && fresh.faceCount != 0) {
+    GenerateTexCoords(fresh.vertices, fresh.vertexCount, panel.buttons[BUTTON_TEX_MAPPING].currentOption,
+                      fresh.texCoords);
+    if (!ToolDone(BuildEdges(fresh, {}))) {
         ReleaseMeshArrays(fresh, false);
         return false;
     }
@@ -138,20 +146,24 @@ bool RestoreMeshState(const MeshState& state, int texMappingOption, SceneMesh& m
     mesh.addedVertexCount = state.addedVertexCount;
     if (state.bezierControlPoints.size() == BEZIER_POINT_COUNT)
         std::copy(state.bezierControlPoints.begin(), state.bezierControlPoints.end(), BezierPoints());
+    if (withButton) panel.buttons[row].currentOption = state.buttonOption;
     return true;
 }
 
 bool MeshStateMatches(const MeshState& state, const SceneMesh& mesh, bool normalsLag)
 {
     return state.addedVertexCount == mesh.addedVertexCount && state.faceNormals.empty() == !normalsLag &&
-        SameBits(state.vertices, mesh.vertices, mesh.vertexCount) && SameBits(state.faces, mesh.faces, mesh.faceCount) &&
+        SameBits(state.vertices, mesh.vertices, mesh.vertexCount) &&
+        SameBits(state.faces, mesh.faces, mesh.faceCount) &&
         SameBits(state.bezierControlPoints, BezierPoints(), BEZIER_POINT_COUNT);
 }
 
-void BeginObjectChange(History& h, const SceneMesh& mesh)
+void BeginObjectChange(History& h, const SceneMesh& mesh, int buttonRow, uint8_t optionBefore)
 {
     h.changeBegun = true;
     h.changeKept = CaptureMeshState(mesh, h.normalsLagPositions, h.budget, &h.before);
+    h.before.buttonRow = buttonRow;
+    h.before.buttonOption = optionBefore;
 }
 
 ChangeOutcome EndObjectChange(History& h, const SceneMesh& mesh, const std::string& label)
@@ -177,17 +189,17 @@ ChangeOutcome EndObjectChange(History& h, const SceneMesh& mesh, const std::stri
     return CHANGE_KEPT;
 }
 
-std::string UndoObjectChange(History& h, SceneMesh& mesh, int texMappingOption)
+std::string UndoObjectChange(History& h, SceneMesh& mesh, ControlPanel& panel)
 {
     if (h.undo.empty()) return "Nothing to undo";
-    return StepAcross(h, h.undo, h.redo, mesh, texMappingOption, "Undo: ", ". Not enough memory to redo it",
+    return StepAcross(h, h.undo, h.redo, mesh, panel, "Undo: ", ". Not enough memory to redo it",
                       "Not enough memory to undo: the object is as it was");
 }
 
-std::string RedoObjectChange(History& h, SceneMesh& mesh, int texMappingOption)
+std::string RedoObjectChange(History& h, SceneMesh& mesh, ControlPanel& panel)
 {
     if (h.redo.empty()) return "Nothing to redo";
-    return StepAcross(h, h.redo, h.undo, mesh, texMappingOption, "Redo: ", ". Not enough memory to undo it",
+    return StepAcross(h, h.redo, h.undo, mesh, panel, "Redo: ", ". Not enough memory to undo it",
                       "Not enough memory to redo: the object is as it was");
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/panel.h"
 #include "modelling/modelling.h"
 #include "scene/scene.h"
 
@@ -22,6 +23,10 @@ struct MeshState {
     uint32_t addedVertexCount = 0;
     // The working copies of the Bezier models, which the surface's command and drag change.
     std::vector<Vec3f> bezierControlPoints;
+    // The button whose command made the change and its option on this side of the change, so
+    // that the generators' buttons name the object they show; NO_PENDING_ROW for keys and drags.
+    int buttonRow = NO_PENDING_ROW;
+    uint8_t buttonOption = 0;
 };
 
 struct HistoryStep {
@@ -53,15 +58,18 @@ size_t MeshStateBytes(const SceneMesh& mesh, bool withNormals);
 // Copies the object into *state; false (state empty) when memory fails or it is larger than limit.
 bool CaptureMeshState(const SceneMesh& mesh, bool withNormals, size_t limit, MeshState* state);
 // Puts the kept object in place of mesh: fresh arrays, the normals, texture coordinates and edges
-// rebuilt from it (or the kept normals), the Bezier models' points. False, with mesh and the
-// models as they were, when memory fails.
-bool RestoreMeshState(const MeshState& state, int texMappingOption, SceneMesh& mesh);
+// rebuilt from it (or the kept normals), the Bezier models' points, the button's option (the
+// texture coordinates follow "tex. mapp." as it is now). False, with everything as it was, when
+// memory fails.
+bool RestoreMeshState(const MeshState& state, SceneMesh& mesh, ControlPanel& panel);
 // Whether the object is the kept one: positions, faces, appended part, normals kept or not, and
 // the Bezier models' points.
 bool MeshStateMatches(const MeshState& state, const SceneMesh& mesh, bool normalsLag);
 
-// A change of the object begins: the state before it is kept, when the budget allows.
-void BeginObjectChange(History& history, const SceneMesh& mesh);
+// A change of the object begins: the state before it is kept, when the budget allows; with a
+// button's row, the option it had before it was cycled.
+void BeginObjectChange(History& history, const SceneMesh& mesh, int buttonRow = NO_PENDING_ROW,
+                       uint8_t optionBefore = 0);
 // What became of a change that ended.
 enum ChangeOutcome { CHANGE_NONE, CHANGE_KEPT, CHANGE_NOT_KEPT };
 // The change ends: unless the object is as it was, it becomes the newest undo step and the redo
@@ -72,7 +80,7 @@ ChangeOutcome EndObjectChange(History& history, const SceneMesh& mesh, const std
 // becomes a redo (undo) step. The strip's text of the outcome: "Undo: Rm ins fac",
 // "Nothing to undo", or, when memory fails, a text that says the object stayed. A current
 // object too large to keep does not stop the undo; the redo steps go instead, and the text says so.
-std::string UndoObjectChange(History& history, SceneMesh& mesh, int texMappingOption);
-std::string RedoObjectChange(History& history, SceneMesh& mesh, int texMappingOption);
+std::string UndoObjectChange(History& history, SceneMesh& mesh, ControlPanel& panel);
+std::string RedoObjectChange(History& history, SceneMesh& mesh, ControlPanel& panel);
 // Drops every step.
 void ClearHistory(History& history);

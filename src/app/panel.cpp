@@ -36,8 +36,7 @@ const char curveOptions[][5] = {"Bezr", "Bspl"};
 const char drawNormalOptions[][5] = {"off ", "tri.", "vert"};
 const char offOnOptions[][5] = {"off ", "on  "};
 
-// The commands that change the object, with what the tools among them report.
-constexpr ObjectChange NEW_OBJECT = {REPORT_NONE, nullptr};
+// The mesh tools, changes of the object, with what each reports.
 constexpr ObjectChange DISPLACEMENT = {REPORT_MOVED_VERTICES, "no vertex moved"};
 constexpr ObjectChange TRIANGULATION = {REPORT_FACES, "no face in the area"};
 constexpr ObjectChange UNUSED_VERTICES = {REPORT_VERTICES, "no unused vertices"};
@@ -71,13 +70,15 @@ const PanelButton initialButtons[BUTTON_COUNT] = {
     {0, 130, 202, 212, 220, "b.der.edit", 2, 1, onOffOptions, nullptr, KEY_LETTER('E'), 0},
     {0, 130, 222, 212, 240, "t&d wh|pos", 2, 0, wholeOrPositiveOptions, nullptr, KEY_LETTER('F'), 0},
     {0, 258, 2, 340, 20, "speed     ", 2, 0, speedOptions, nullptr, KEY_LETTER('S'), 0},
-    {0, 258, 22, 340, 40, "Rm unu ver", 2, 0, nullptr, RemoveUnusedVerticesCommand, KEY_LETTER('H'), 0, &UNUSED_VERTICES},
+    {0, 258, 22, 340, 40, "Rm unu ver", 2, 0, nullptr, RemoveUnusedVerticesCommand, KEY_LETTER('H'), 0,
+     &UNUSED_VERTICES},
     {0, 258, 42, 340, 60, "Long pipe ", 3, 0, longPipeOptions, LongPipeCommand, KEY_LETTER('P'), 0, &NEW_OBJECT},
     {0, 258, 62, 340, 80, "Lp segs cn", 4, 2, segmentOptions, PipeSegmentsCommand, KEY_LETTER('I'), 0},
     {0, 258, 82, 340, 100, "Lp Bez/Bsp", 2, 0, curveOptions, nullptr, KEY_LETTER('I'), 0},
     {0, 258, 102, 340, 120, "Lp quality", 4, 0, oneToFourOptions, PipeQualityCommand, KEY_LETTER('I'), 0},
     {0, 258, 122, 340, 140, "NextM edit", 2, 1, onOffOptions, ShowAddedObjectPanel, KEY_CODE_16, KEY_LETTER('H')},
-    {0, 258, 142, 340, 160, "Rm red ver", 255, 0, nullptr, RemoveRedundantVerticesCommand, KEY_LETTER('Q'), 0, &REDUNDANT_VERTICES},
+    {0, 258, 142, 340, 160, "Rm red ver", 255, 0, nullptr, RemoveRedundantVerticesCommand, KEY_LETTER('Q'), 0,
+     &REDUNDANT_VERTICES},
     {0, 258, 162, 340, 180, "Draw norm.", 3, 0, drawNormalOptions, nullptr, KEY_LETTER('O'), 0},
     {0, 258, 182, 340, 200, "Norm. care", 2, 0, offOnOptions, nullptr, KEY_LETTER('R'), 0},
     {0, 258, 202, 340, 220, "Rm ins fac", 255, 0, nullptr, RemoveInsideFacesCommand, KEY_OEM_EE, 0, &INSIDE_FACES},

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "app/layout.h"
 #include "render/render.h"
 
 // ---- Control panel -----------------------------------------------------------------------
@@ -15,6 +16,8 @@ struct ObjectChange {
     ToolReport report;
     const char* unchanged;  // the note of a tool that changed nothing ("no unused vertices")
 };
+// A new object in place of the old (a generator, a file): a step of the history, with no report.
+constexpr ObjectChange NEW_OBJECT = {REPORT_NONE, nullptr};
 
 struct PanelButton {
     uint16_t state;  // 1 while pressed

@@ -90,8 +90,7 @@ bool ParseLine(const std::string& rawLine, int lineNumber, std::vector<ScriptCom
     switch (command.verb) {
     case SCRIPT_KEY:
         if (words.size() != 2) return fail("key needs one key name");
-        if (!ParseKeyChord(words[1], &command.key, &command.modifiers))
-            return fail("unknown key '" + words[1] + "'");
+        if (!ParseKeyChord(words[1], &command.key, &command.modifiers)) return fail("unknown key '" + words[1] + "'");
         break;
     case SCRIPT_DOWN:
     case SCRIPT_UP:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "geometry/geometry.h"
 #include "scene/scene.h"
@@ -14,6 +15,8 @@ void ShowStatusText(const char* text);
 void ClearStatusStrip();
 // A short note in the strip, over the mode title, until the next status text or for seconds.
 void ShowTimedStatusText(const char* text, double seconds);
+// The note's text while it is shown (its time not yet seen to be up), else empty.
+std::string TimedStatusText();
 // The MainLoop's turn of the note: true while it covers the title (drawn again); once its time
 // is up the strip is cleared and the result is false.
 bool PresentTimedStatusText();

@@ -31,9 +31,14 @@ bool RemoveUnusedFrom(SceneMesh& mesh)
 
 }  // namespace
 
+uint32_t toolMemoryFailures = 0;
+
 bool ToolDone(ToolStatus status)
 {
-    if (status == TOOL_NO_MEMORY) PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
+    if (status == TOOL_NO_MEMORY) {
+        PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
+        ++toolMemoryFailures;
+    }
     return status == TOOL_DONE;
 }
 

@@ -583,8 +583,8 @@ TEST_F(ProgramTest, HelpListsEveryButtonAndKey)
         if (label.empty()) label = "(blank)";
         EXPECT_NE(help.find("  " + label + " "), std::string::npos) << label;
     }
-    for (const char* key : {"F12", "F1 ", "F11", "Tab", "Space", "keypad +", "Home", "Print Screen", "Escape", "wheel",
-                            "drop files", "right drag", "\n  N ", "\n  M ", "\n  X "})
+    for (const char* key : {"F12", "F1 ", "F11", "Tab", "Space", "keypad +", "Home", "Print Screen", "Escape", "Ctrl+Z",
+                            "Ctrl+Y", "Ctrl+Q", "wheel", "drop files", "right drag", "\n  N ", "\n  M ", "\n  X "})
         EXPECT_NE(help.find(key), std::string::npos) << key;
 }
 

@@ -425,6 +425,10 @@ TEST_F(ToolCommandsTest, ScriptsRunTheToolsByKeyAndButtonAndSaveTheResult)
          soup,
          "key F2\nframes 1\nkey F2\nframes 1\nkey F4\nframes 2\nkey T\n",
          {24, 16, 10}},
+        // Undo, redo and undo again give the soup as it was read; the plain Q of Ctrl+Q would weld it.
+        {"Ctrl+Z undoes the weld", soup,
+         "key Q\nframes 1\nkey Ctrl+Z\nframes 1\nkey Ctrl+Shift+Z\nframes 1\nkey Ctrl+Y\nframes 1\nkey Ctrl+Z\n",
+         CountsAfter(soup, [] {})},
     };
     EXPECT_EQ(cases[0].counts.vertices, 61u);
     for (const auto& c : cases) {
