@@ -503,8 +503,8 @@ TEST_F(ProgramTest, FailedSavesSayWhyKeepTheOldFilesAndEndTheScriptWithExitCodeO
     // 460 presses of zoom in take the zoom past the float range: the positions are no numbers.
     // (Every format's refusal is the save tests' affair; here the program's own and the library's.)
     std::string pastTheFloats;
-    for (int i = 0; i < 46; ++i) pastTheFloats += "wheel 10\n";
-    pastTheFloats += "frames 47\n";
+    for (int i = 0; i < 460; ++i) pastTheFloats += "key F3\n";
+    pastTheFloats += "frames 461\n";
     const std::string notFinite = "the object's positions are not finite numbers\n";
     const struct {
         std::string script;
