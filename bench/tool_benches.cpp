@@ -42,10 +42,10 @@ double TimedMs(int runs, Prepare prepare, Step step)
     return 1000.0 * total / runs;
 }
 
-void PrintRow(const char* tool, const char* size, const char* what, double ms)
+void PrintRow(const char* tool, const char* size, const char* what, double ms, const SceneMesh& after = sceneMesh)
 {
     std::printf("tool    %-26s %s faces: %-46s %9.2f ms (%u vertices, %u faces after)\n", tool, size, what, ms,
-                sceneMesh.vertexCount, sceneMesh.faceCount);
+                after.vertexCount, after.faceCount);
 }
 
 void WeldRows(const Size& s)
@@ -108,7 +108,7 @@ void TriangulationRows(const Size& s)
         ReleaseMeshArrays(fresh, false);
         prepare();
     };
-    PrintRow("triangulation (whole area)", s.name, "Triangulate", TimedMs(runs, prepareAfresh, triangulate));
+    PrintRow("triangulation (whole area)", s.name, "Triangulate", TimedMs(runs, prepareAfresh, triangulate), fresh);
     ReleaseMeshArrays(fresh, false);
     // Triangulate, RemoveUnused, the derived arrays, RebuildMesh.
     const double command = TimedMs(runs, prepare, [] { TriangulationCommand(); });
@@ -170,12 +170,18 @@ void HistoryRows(const Size& s)
 
 }  // namespace
 
-void RunToolBenches()
+void RunToolBenches(const std::string& tools)
 {
+    auto chosen = [&tools](const char* tool) { return tools.empty() || tools.find(tool) != std::string::npos; };
     std::printf("tool    %d processors\n", PlatformProcessorCount());
-    for (const Size& s : SIZES) WeldRows(s);
-    for (const Size& s : SIZES) UnusedRows(s);
-    for (const Size& s : SIZES) TriangulationRows(s);
-    for (const Size& s : HALF_SIZES) InsideRows(s);
-    for (const Size& s : SIZES) HistoryRows(s);
+    if (chosen("weld"))
+        for (const Size& s : SIZES) WeldRows(s);
+    if (chosen("unused"))
+        for (const Size& s : SIZES) UnusedRows(s);
+    if (chosen("triangulation"))
+        for (const Size& s : SIZES) TriangulationRows(s);
+    if (chosen("inside"))
+        for (const Size& s : HALF_SIZES) InsideRows(s);
+    if (chosen("history"))
+        for (const Size& s : SIZES) HistoryRows(s);
 }

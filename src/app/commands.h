@@ -68,6 +68,12 @@ std::string WindowPictureName(const LocalTime& time, int attempt);
 // F8: both object files, a note when they are written, a message naming the file and the
 // reason when not.
 void SaveObjectFilesCommand();
+// The files asked for by a key (F8, Print Screen) that could not be written. A headless script
+// that met one ends with exit code 1, so a batch job learns of it; the window program goes on.
+struct KeySaveRecord {
+    int failures = 0;
+};
+extern KeySaveRecord keySaveRecord;
 // The headless script's save: the object in the pose of a frame drawn now; false (reason on
 // stderr) when the file could not be written.
 bool SaveObjectAs(const std::string& path);

@@ -40,6 +40,8 @@ std::string BaseName(const std::string& path)
 
 }  // namespace
 
+KeySaveRecord keySaveRecord;
+
 namespace {
 
 void OpenDropNow()
@@ -105,8 +107,10 @@ void SaveWindowPicture()
     std::string name = WindowPictureName(now, 1);
     for (int attempt = 2; PlatformFileExists(name.c_str()) && attempt < 1000; ++attempt)
         name = WindowPictureName(now, attempt);
-    if (picture == nullptr || !PlatformWritePng(name.c_str(), picture, width, height)) {
-        PlatformMessageBox(("Could not save " + name).c_str(), true);
+    std::string reason = "no picture to save";
+    if (picture == nullptr || !PlatformWritePng(name.c_str(), picture, width, height, &reason)) {
+        ++keySaveRecord.failures;
+        PlatformMessageBox(("Could not save " + name + ": " + reason).c_str(), true);
         return;
     }
     ShowTimedStatusText(("Saved " + name).c_str(), SAVED_TEXT_SECONDS);
@@ -116,6 +120,7 @@ void SaveObjectFilesCommand()
 {
     std::string reason;
     if (!SaveObjectFiles(sceneMesh, &reason)) {
+        ++keySaveRecord.failures;
         PlatformMessageBox(("Could not save " + reason).c_str(), true);
         return;
     }

@@ -21,7 +21,7 @@ const HelpRow HELP_ROWS[] = {
     {"F4, keypad -", "zoom out", "also the wheel towards you"},
     {"F5", "tex. mapp.", "planar xy, xz, yz, spherical"},
     {"Tab", "ran. light", "new random lights"},
-    {"Space", "dr. model", "the next of the 22 drawing modes"},
+    {"Space", "dr. model", "next of the 22 drawing modes"},
     {"F6", "bumps", "random, or from the texture"},
     {"F7", "texture", "stripes, xor pattern, plain"},
     {"F8", "save obj.", "object.asc and object.3ds here"},
@@ -55,12 +55,11 @@ const HelpRow HELP_ROWS[] = {
     {"M", "", "add a file to the object"},
     {"X", "", "load a 512x512 RAW texture"},
     {"Home", "", "back to the fitted view"},
-    {"Print Screen", "", "window picture as quorvane-*.png"},
-    {"F10", "", "this help (Escape hides it too)"},
-    {"Escape", "", "quit"},
-    {"Ctrl+Z", "", "undo the last change of the object"},
+    {"Print Screen", "", "the window as quorvane-*.png"},
+    {"Ctrl+Z", "", "undo the object's last change"},
     {"Ctrl+Y", "", "redo it (Ctrl+Shift+Z too)"},
-    {"Ctrl+Q", "", "quit"},
+    {"F10", "", "this help (Escape hides it too)"},
+    {"Escape", "", "quit (Ctrl+Q too)"},
     {"wheel", "", "zoom in and out"},
     {"drop files", "", "the first replaces, others add"},
     {"right drag", "", "slides the texture"},
@@ -76,7 +75,7 @@ std::vector<std::string> HelpLines()
             continue;
         }
         char line[160];
-        std::snprintf(line, sizeof line, "  %-12s %-10s %s", row.keys, row.button, row.meaning);
+        std::snprintf(line, sizeof line, "  %-13s %-10s %s", row.keys, row.button, row.meaning);
         lines.push_back(line);
     }
     return lines;

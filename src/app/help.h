@@ -23,8 +23,9 @@ std::vector<std::string> HelpLines();
 // F10 shows and hides the overlay; Escape while it shows only hides it.
 constexpr uint16_t HELP_KEY = VK_F1_KEY + 9;
 
-// The overlay's own bitmap, laid out for the screen when first shown; it covers the view only
-// while shown and is never drawn into the FrameBuffer.
+// The overlay's own bitmap, laid out anew for the screen each time it is shown. It lies over the
+// presented view (on a small screen over the panel too) only while shown and is never drawn into
+// the FrameBuffer, so the pictures of the view stay as they are.
 struct HelpOverlay {
     bool shown = false;
     int x = 0, y = 0, width = 0, height = 0;  // window rectangle

@@ -52,11 +52,12 @@ FrameSettings CurrentFrameSettings()
     return settings;
 }
 
-void RenderSceneFrame()
+bool RenderSceneFrame(bool present)
 {
-    const FrameTargets targets{screenBuffers, screenLayout.viewWidth, screenLayout.viewHeight};
+    const FrameTargets targets{screenBuffers,      screenLayout.viewWidth, screenLayout.viewHeight, present, 0,
+                               STATUS_STRIP_HEIGHT};
     const FrameMaps maps{Texture, EnvironmentMap, BumpMap, ShadingMap};
-    RenderFrame(sceneMesh, viewTransform, targets, maps, sceneLights, CurrentFrameSettings());
+    return RenderFrame(sceneMesh, viewTransform, targets, maps, sceneLights, CurrentFrameSettings());
 }
 
 void AdvanceRotation()
@@ -79,19 +80,23 @@ void AdvanceRotation()
 
 bool MainLoopTurn()
 {
-    // The Long-pipe editor view takes the place of the frame and of the statistics.
+    // The Long-pipe editor view takes the place of the frame and of the statistics. The frame
+    // presents its own view unless the mesh editor's handles go over it afterwards.
+    const bool editingMesh = ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF;
+    bool presented = false;
     if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT) {
         DrawLongPipeEditorView();
     } else {
-        RenderSceneFrame();
+        presented = RenderSceneFrame(!editingMesh);
         DrawStatsPanel(sceneMesh);
     }
-    if (ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF) DrawMeshEditorHandles();
+    if (editingMesh) DrawMeshEditorHandles();
 
     AdvanceRotation();
 
-    PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
-                       STATUS_STRIP_HEIGHT);
+    if (!presented)
+        PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
+                           STATUS_STRIP_HEIGHT);
     PlatformCopyPixels(controlPanel.panelBitmap, PANEL_WIDTH, PANEL_HEIGHT, screenLayout.screenWidth - PANEL_WIDTH, 0);
     // A short note in the strip covers the title while it lasts.
     if (!PresentTimedStatusText()) PresentModeTitle();

@@ -96,8 +96,9 @@ inline int CurrentRenderMode() { return ButtonOption(BUTTON_DRAW_MODEL); }
 // What the next frame reads of the panel's options.
 FrameSettings CurrentFrameSettings();
 // RenderFrame of the scene mesh in the view transform over the program's maps and lights, into
-// the screen buffers, with the panel's options.
-void RenderSceneFrame();
+// the screen buffers, with the panel's options. With `present`, where nothing draws over the view
+// after the frame, the frame puts the view into the window picture itself: true when it did.
+bool RenderSceneFrame(bool present = false);
 
 void DrawControlPanel(ControlPanel& panel);
 // First row whose key1 or key2 is the code; cycles it and leaves its command pending. False if none.

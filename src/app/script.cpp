@@ -158,8 +158,9 @@ bool RunTurns(uint32_t count, uint32_t* ran)
 
 bool WritePicture(const std::string& path, const uint32_t* pixels, int width, int height)
 {
-    if (pixels && width > 0 && height > 0 && PlatformWritePng(path.c_str(), pixels, width, height)) return true;
-    std::fprintf(stderr, "quorvane: the picture could not be written to %s\n", path.c_str());
+    std::string reason;
+    if (PlatformWritePng(path.c_str(), pixels, width, height, &reason)) return true;
+    PlatformErrorLine("the picture could not be written to " + path + ": " + reason);
     return false;
 }
 
@@ -259,6 +260,7 @@ int RunScript(const StartOptions& options)
 
     bool started = false;
     int exitCode = 0;
+    keySaveRecord = KeySaveRecord{};
     for (const ScriptCommand& command : commands) {
         if (!started && NeedsProgram(command.verb)) {
             started = true;
@@ -317,5 +319,8 @@ int RunScript(const StartOptions& options)
         return exitCode;
     }
     ShutDown();
+    // A failed F8 or Print Screen does not stop the script, as it does not stop the program, but
+    // its end tells.
+    if (exitCode == 0 && keySaveRecord.failures > 0) exitCode = 1;
     return exitCode;
 }

@@ -70,6 +70,13 @@ bool PlatformCreateWindow(int clientWidth, int clientHeight, const char* title);
 // Copies a 32-bit top-down 0x00RRGGBB pixel array (pitch = width) to client position (x, y),
 // unscaled, and shows it at once. Parts outside the client area are dropped.
 void PlatformCopyPixels(const uint32_t* pixels, int width, int height, int x, int y);
+// Puts a rectangle of a 32-bit top-down 0x00RRGGBB pixel array whose rows lie `pitch` pixels
+// apart into the window picture at client position (x, y), without showing it; parts outside the
+// client area are dropped. Calls for rectangles that do not overlap may run at the same time on
+// several threads.
+void PlatformPutPixels(const uint32_t* pixels, int pitch, int width, int height, int x, int y);
+// Shows a rectangle of the window picture as it now is.
+void PlatformShowPixels(int x, int y, int width, int height);
 // Paints a rectangle in one colour (the 1-pixel source stretched over it), shown at once.
 void PlatformFillRect(uint32_t colour, int x, int y, int width, int height);
 // The client-area picture as last copied; the top bytes are zero.
@@ -133,8 +140,10 @@ void PlatformDiscardPending(PendingFile* files, int count);
 // One line "quorvane: TEXT" on standard error: why an outside file was refused.
 void PlatformErrorLine(const std::string& text);
 
-// 8-bit RGB PNG of a 0x00RRGGBB picture.
-bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height);
+// 8-bit RGB PNG of a 0x00RRGGBB picture, written as PlatformWriteFile writes; on failure
+// *reason (when given) says why ("Permission denied", "Cannot allocate memory").
+bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height,
+                      std::string* reason = nullptr);
 
 // ---- Memory ------------------------------------------------------------------------------
 

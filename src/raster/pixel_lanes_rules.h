@@ -89,6 +89,50 @@ struct MappedTexel {
     }
 };
 
+// ---- The float-depth flat span ----
+
+// The float-depth span goes in groups of four pixels from its first pixel, whatever its alignment.
+constexpr int FLOAT_DEPTH_GROUP = 4;
+
+// The count pixels of a flat span with float depth: pixel k of the first group has the depth
+// z + dz * k (each product rounded before the sum), and every group adds 4 * dz to each of its
+// lanes; the last one to three pixels take lanes 0 .. 2 of the group that would have come next.
+// Strictly nearer pixels take their depth and the colour.
+template <class L>
+inline void FloatDepthGroups(uint32_t* __restrict pixels, float* __restrict depths, int32_t count, float z, float dz,
+                             uint32_t colour)
+{
+    static_assert(FLOAT_DEPTH_GROUP % L::WIDTH == 0);
+    constexpr int PACKS = FLOAT_DEPTH_GROUP / L::WIDTH;
+    typename L::F lanes[PACKS];
+    for (int q = 0; q < PACKS; ++q)
+        lanes[q] = L::Add(L::Splat(z), L::Mul(L::Splat(dz), L::ToFloat(L::RampI(q * L::WIDTH, 1))));
+    const typename L::F dz4 = L::Splat(float(FLOAT_DEPTH_GROUP) * dz);
+    const typename L::I colours = L::SplatI(int32_t(colour));
+    int32_t i = 0;
+    for (; i + FLOAT_DEPTH_GROUP <= count; i += FLOAT_DEPTH_GROUP) {
+        for (int q = 0; q < PACKS; ++q) {
+            float* d = depths + i + q * L::WIDTH;
+            uint32_t* p = pixels + i + q * L::WIDTH;
+            const typename L::F old = L::Load(d);
+            const typename L::M pass = L::Less(lanes[q], old);
+            if (L::Any(pass)) {
+                L::Store(d, L::Select(pass, lanes[q], old));
+                L::StoreI(p, L::SelectI(pass, colours, L::LoadI(p)));
+            }
+            lanes[q] = L::Add(lanes[q], dz4);
+        }
+    }
+    alignas(16) float next[FLOAT_DEPTH_GROUP];
+    for (int q = 0; q < PACKS; ++q) L::Store(next + q * L::WIDTH, lanes[q]);
+    for (int lane = 0; i < count; ++i, ++lane) {
+        if (next[lane] < depths[i]) {
+            depths[i] = next[lane];
+            pixels[i] = colour;
+        }
+    }
+}
+
 // ---- The shadow's darkening ----
 
 // to[i] = from[i] less the darkening byte by byte (each at least 0) where stencil[i] is not 0,

@@ -21,25 +21,52 @@ struct VertexHandOver {
     uint32_t capacity = 0;
 };
 
-// The faces of the two half-height bands, binned once per frame for a large mesh so that a band's
-// worker walks only its own faces. The face list is cut into FACE_BIN_CHUNKS runs binned side by
-// side: run k holds faces [chunkBegin[k], chunkBegin[k + 1]), and its faces of band b are
-// faces[b][chunkBegin[k] .. chunkBegin[k] + count[b][k]), in array order. A face is binned to a
-// band when it draws a row of it: rows min y .. max y - 1 of its corners meet the band's rows.
-constexpr int FACE_BIN_CHUNKS = 8;
+// The preparation passes of the shadow and transparency modes run in ranges of rows (or of
+// vertices) on threads of their own: each range writes only its own rows (or entries), and every
+// pixel sees the faces in array order, so the ranges give what one pass over the view gives.
+constexpr int PASS_THREADS = 4;
+// A pass whose ranges share nothing but what they read may take up to this many, as many as the
+// processors the process may run on.
+constexpr int WIDE_PASS_THREADS = 8;
+
+// The row bands of the modes drawn in bands of whole rows: as many workers as the processors the
+// process may run on, two at the least and MAX_ROW_BAND_WORKERS at the most; the bands are equal
+// runs of rows, one a worker, or ROW_BANDS_PER_WORKER a worker, taken in turn, where the faces are
+// binned to them.
+constexpr int MAX_ROW_BAND_WORKERS = 8;
+constexpr int ROW_BANDS_PER_WORKER = 4;
+constexpr int MAX_ROW_BANDS = MAX_ROW_BAND_WORKERS * ROW_BANDS_PER_WORKER;
+int RowBandWorkers();
+// Band `band` of `bands` equal runs of rows over a view of width x height: rows
+// height * band / bands up to height * (band + 1) / bands, every column.
+RasterBand RowBand(int band, int bands, uint16_t width, uint16_t height);
+// The band of `bands` that holds row y of a view `height` rows high.
+inline int RowBandOf(int32_t y, int bands, uint16_t height) { return int((int64_t(bands) * (y + 1) - 1) / height); }
+
+// The faces of the row bands, binned once per frame for a large mesh with their hand-over corners
+// (and, in the flat mode, their colour), so that a band's worker reads only its own faces, one
+// after another, and gathers nothing. A face is binned to a band when it draws a row of it: rows
+// min y .. max y - 1 of its corners meet the band's rows. The faces are counted by band in ranges
+// of the face list on the threads of a wide pass, then put in place by the same ranges: band b
+// holds faces[begin[b] .. begin[b + 1]) in array order.
 enum FaceBinning : uint8_t {
     NO_FACE_BINS,  // every worker walks the whole face list
-    BIN_FACES,  // the two-band modes' face loops
+    BIN_FACES,  // the row-band modes' face loops
     BIN_FACES_FLAT_COLOURS,  // and the flat colour of every binned face, formed while binning
 };
+struct BinnedFace {
+    FaceHandOver corners;
+    uint32_t face;  // its place in the face list
+    uint32_t colour;  // its flat colour, when the bins carry them
+};
 struct FaceBins {
-    uint32_t* faces[2] = {};
-    uint32_t* colours = nullptr;  // by face index; set for the binned faces when flatColours
+    BinnedFace* faces = nullptr;
     uint32_t capacity = 0;
-    RasterBand bands[2] = {};
-    uint32_t chunkBegin[FACE_BIN_CHUNKS + 1] = {};
-    uint32_t count[2][FACE_BIN_CHUNKS] = {};
+    int bandCount = 0;
+    uint16_t width = 0, height = 0;  // the view's
     bool flatColours = false;
+    uint32_t begin[MAX_ROW_BANDS + 1] = {};
+    uint32_t next[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};  // per range of faces: its count, then its next place
 };
 
 // The last frame's hand-over and, where its faces were binned, its bins (null otherwise): what its
@@ -60,9 +87,10 @@ struct FrameContext {
     const FaceBins* bins = nullptr;  // the faces of each band, or null: the workers walk every face
 };
 
-// Who draws the faces: the frame thread, two RenderWorkers on the top and bottom halves, four on
-// the quadrants, or the mode's own threads started from its pass before the workers.
-enum WorkerLayout : uint8_t { ON_FRAME_THREAD, TWO_BANDS, FOUR_QUADRANTS, OWN_THREADS };
+// Who draws the faces: the frame thread, RenderWorkers on bands of whole rows (two on two
+// processors), four on the quadrants, or the mode's own threads started from its pass before the
+// workers.
+enum WorkerLayout : uint8_t { ON_FRAME_THREAD, ROW_BANDS, FOUR_QUADRANTS, OWN_THREADS };
 enum DepthFormat : uint8_t { FIXED_DEPTH, FLOAT_DEPTH };
 
 using FramePass = void (*)(FrameContext& frame);
@@ -87,28 +115,24 @@ extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 
 // The depth every pixel starts a frame with, as the bits of the DepthBuffer word.
 uint32_t DepthClearValue(int mode);
-// How many RenderWorkers a layout starts: 2, 4, or 0 (frame thread or own threads).
+// How many RenderWorkers a layout starts: RowBandWorkers(), 4, or 0 (frame thread or own threads).
 int WorkerCount(WorkerLayout layout);
-// The band of worker `worker` in a view of width x height: half-height rows for two bands,
-// quadrants (0 top left, 1 top right, 2 bottom left, 3 bottom right) for four, the whole view
-// otherwise.
+// The band of worker `worker` in a view of width x height: the quadrants (0 top left, 1 top right,
+// 2 bottom left, 3 bottom right) for four workers, the whole view otherwise (row bands are
+// RowBand's).
 RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t height);
 
-// The preparation passes of the shadow and transparency modes run in ranges of rows (or of
-// vertices) on threads of their own: each range writes only its own rows (or entries), and every
-// pixel sees the faces in array order, so the ranges give what one pass over the view gives.
-constexpr int PASS_THREADS = 4;
-// A pass whose ranges share nothing but what they read may take up to this many, as many as the
-// processors the process may run on.
-constexpr int WIDE_PASS_THREADS = 8;
 using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end);
 // Splits [0, total) into `parts` ranges in order (PASS_THREADS; for WIDE_PASS_THREADS, as many as
 // the processors allow, from PASS_THREADS up to it), runs body(context, part, begin, end) for
 // range `part` on a thread of its own, and returns when all have ended.
 void RunInRanges(uint32_t total, RangeBody body, void* context, int parts = PASS_THREADS);
 // Runs body(context, part, run, run + 1) for every run of [0, runs), the runs taken in turn by
-// the threads of a wide pass as each becomes free, and returns when all have ended.
-void RunInTurns(uint32_t runs, RangeBody body, void* context);
+// `parts` threads (those of a wide pass for WIDE_PASS_THREADS) as each becomes free, and returns
+// when all have ended.
+void RunInTurns(uint32_t runs, RangeBody body, void* context, int parts = WIDE_PASS_THREADS);
+// How many threads a wide pass takes.
+int WidePassThreads();
 
 // A depth pass's triangle (GlassDepthPrepass, WeightedDepthPrepass): corners, depths, the view's
 // depth words, its size and the rows [rowMin, rowMax) it may write.
@@ -120,6 +144,9 @@ using DepthPrepassTriangle = void (*)(ScreenPoint a, ScreenPoint b, ScreenPoint 
 // order. Without room for the faces' rows every run walks every face: the same picture.
 void RunDepthPrepass(FrameContext& frame, DepthPrepassTriangle triangle);
 
-// Chunk `chunk` of the face list binned to bins' two bands (and its flat colours formed when
-// bins.flatColours), from the frame's hand-over; bins' bands, chunks and room are set.
-void BinFaces(const FrameContext& frame, FaceBins& bins, int chunk);
+// Faces [begin, end) of the face list, range `part` of the binning, counted by the bands they
+// draw in (into bins.next[part]); then, with bins.next[part] holding the range's first place in
+// each band and room for them all, put in place with their corners and, when bins.flatColours,
+// their flat colours, from the frame's hand-over.
+void CountBinnedFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end);
+void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end);

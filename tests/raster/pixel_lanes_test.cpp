@@ -291,6 +291,42 @@ TEST(PixelLaneRules, DepthTestedSpansGiveWhatOnePixelAtATimeGives)
     });
 }
 
+// Spans of every length up to 13 with depth entries nearer, equal and farther, signed zeros and
+// NaN among the depths and the entries, against the groups of four formed one pixel at a time.
+TEST(PixelLaneRules, FloatDepthGroupsGiveWhatTheirGroupsOfFourGive)
+{
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 6000.1f};
+    OnEveryBaselineWidth([&]<class L>(L, const char* width) {
+        Random random;
+        for (int run = 0; run < 2000; ++run) {
+            const int32_t count = random.Between(0, 13);
+            float z = float(random.Between(-10000, 10000)) / 7.0f;
+            const float dz = float(random.Between(-1000, 1000)) / 13.0f;
+            if (run % 10 == 0) z = specials[run / 10 % 6];
+            std::vector<float> depths(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i)
+                depths[size_t(i)] = random.Next() % 5 == 0 ? specials[random.Next() % 6]
+                                                           : z + float(random.Between(-4, 4)) * dz;
+            std::vector<uint32_t> pixels(static_cast<size_t>(count), 1u), expectedPixels = pixels;
+            std::vector<float> expectedDepths = depths;
+            for (int32_t i = 0; i < count; ++i) {
+                // Lane i % 4 of group i / 4: a tail pixel lies in the group after the last whole one.
+                float zi = z + dz * float(i % 4);
+                for (int32_t g = 0; g < i / 4; ++g) zi = zi + 4.0f * dz;
+                if (zi < expectedDepths[size_t(i)]) {
+                    expectedDepths[size_t(i)] = zi;
+                    expectedPixels[size_t(i)] = 9;
+                }
+            }
+            FloatDepthGroups<L>(pixels.data(), depths.data(), count, z, dz, 9);
+            ASSERT_EQ(pixels, expectedPixels) << width << ", run " << run;
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(depths[size_t(i)]), std::bit_cast<uint32_t>(expectedDepths[size_t(i)]))
+                    << width << ", run " << run << ", pixel " << i;
+        }
+    });
+}
+
 TEST(PixelLaneRules, ChannelBytesClampEveryChannelToAByte)
 {
     const struct {

@@ -138,7 +138,6 @@ TEST(WorkerBand, SplitsTheViewByMode)
         RasterBand band;
     };
     const Case cases[] = {
-        {0, 0, {0, 490, 0, 1520}},      {0, 1, {490, 980, 0, 1520}},  {8, 1, {490, 980, 0, 1520}},
         {15, 0, {0, 490, 0, 760}},      {15, 1, {0, 490, 760, 1520}}, {15, 2, {490, 980, 0, 760}},
         {19, 3, {490, 980, 760, 1520}}, {21, 1, {0, 980, 0, 1520}},   {10, 1, {0, 980, 0, 1520}},
         {14, 1, {0, 980, 0, 1520}},     {9, 1, {0, 980, 0, 1520}},
@@ -151,6 +150,31 @@ TEST(WorkerBand, SplitsTheViewByMode)
         EXPECT_EQ(b.xMin, c.band.xMin);
         EXPECT_EQ(b.xMax, c.band.xMax);
     }
+}
+
+// The row bands: the design's two halves, and equal runs of rows for more, every row in exactly
+// one band, which RowBandOf finds.
+TEST(RowBand, SplitsTheRowsEvenlyAndEveryRowFindsItsBand)
+{
+    const struct {
+        int band, bands;
+        int16_t yMin, yMax;
+    } cases[] = {{0, 2, 0, 490}, {1, 2, 490, 980}, {1, 4, 245, 490}, {2, 3, 653, 980}, {0, 32, 0, 30}};
+    for (const auto& c : cases) {
+        const RasterBand b = RowBand(c.band, c.bands, 1520, 980);
+        EXPECT_EQ(b.yMin, c.yMin) << c.band << " of " << c.bands;
+        EXPECT_EQ(b.yMax, c.yMax) << c.band << " of " << c.bands;
+        EXPECT_EQ(b.xMin, 0);
+        EXPECT_EQ(b.xMax, 1520);
+    }
+    for (int bands : {2, 3, 7, 32})
+        for (uint16_t height : {uint16_t(8), uint16_t(97), uint16_t(980)})
+            for (int32_t y = 0; y < height; ++y) {
+                const RasterBand b = RowBand(RowBandOf(y, bands, height), bands, 4, height);
+                ASSERT_TRUE(b.yMin <= y && y < b.yMax) << y << " of " << height << " in " << bands;
+            }
+    EXPECT_GE(RowBandWorkers(), 2);
+    EXPECT_LE(RowBandWorkers(), MAX_ROW_BAND_WORKERS);
 }
 
 // RenderFrame on a small view with buffers and a mesh of the test's own.

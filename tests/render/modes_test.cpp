@@ -190,11 +190,18 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
             }
         }
 
-        // The two half-height workers draw exactly what one band over the whole view draws.
+        // The row-band workers draw exactly what one band over the whole view draws, and so does
+        // any split of the rows, bands of one row and bands of odd heights among them.
         if (mode <= 8) {
             const Drawn whole = DrawnOnCleared(mode, {WholeView()}, nullptr);
-            EXPECT_TRUE(whole.picture == picture) << "the workers' halves differ from one band";
+            EXPECT_TRUE(whole.picture == picture) << "the workers' bands differ from one band";
             EXPECT_TRUE(std::equal(whole.depth.begin(), whole.depth.end(), depths.begin()));
+            std::vector<RasterBand> uneven;
+            const int16_t cuts[] = {0, 1, 2, 7, 30, 31, 47, 48, 49, 83, int16_t(H)};
+            for (size_t k = 0; k + 1 < std::size(cuts); ++k) uneven.push_back({cuts[k], cuts[k + 1], 0, int16_t(W)});
+            const Drawn split = DrawnOnCleared(mode, uneven, nullptr);
+            EXPECT_TRUE(split.picture == whole.picture) << "an uneven split of the rows draws another picture";
+            EXPECT_TRUE(split.depth == whole.depth);
         }
     }
 }
@@ -213,16 +220,16 @@ TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
         RenderSceneFrame();
         const FaceBins* bins = LastFrameBins();
         ASSERT_NE(bins, nullptr) << "the faces were not binned";
-        uint32_t binned = 0;
-        for (int b = 0; b < 2; ++b)
-            for (int k = 0; k < FACE_BIN_CHUNKS; ++k) binned += bins->count[b][k];
+        EXPECT_EQ(bins->bandCount, RowBandWorkers() * ROW_BANDS_PER_WORKER);
+        const uint32_t binned = bins->begin[bins->bandCount];
         EXPECT_GT(binned, sceneMesh.faceCount / 2);
-        EXPECT_LT(binned, 2 * sceneMesh.faceCount);
+        EXPECT_LT(binned, uint32_t(bins->bandCount) * sceneMesh.faceCount);
+        std::vector<RasterBand> bands;
+        for (int b = 0; b < bins->bandCount; ++b) bands.push_back(RowBand(b, bins->bandCount, W, H));
         const std::vector<uint32_t> rendered = frame, renderedDepths = depth;
         EXPECT_GT(LitPixels().size(), PIXELS / 4);
 
-        const Drawn viaBins =
-            DrawnOnCleared(mode, {WorkerBand(TWO_BANDS, 0, W, H), WorkerBand(TWO_BANDS, 1, W, H)}, bins);
+        const Drawn viaBins = DrawnOnCleared(mode, bands, bins);
         const Drawn wholeList = DrawnOnCleared(mode, {WholeView()}, nullptr);
         EXPECT_TRUE(viaBins.picture == wholeList.picture) << "the binned faces draw another picture";
         EXPECT_TRUE(viaBins.depth == wholeList.depth);
@@ -351,6 +358,41 @@ TEST_F(ModesTest, EveryModeDrawsOverTheMapsAndLightsItIsGiven)
         const std::vector<uint32_t> lit = LitPixels();
         EXPECT_GT(lit.size(), 100u);
         EXPECT_TRUE(std::all_of(lit.begin(), lit.end(), [](uint32_t p) { return (p & 0x00FFFFFF) == ONE_COLOUR; }));
+    }
+}
+
+// A frame asked to present puts exactly its view into the window picture, top bytes cleared, in
+// every mode and so on every layout of workers; where an overlay draws over the finished picture
+// it leaves the window alone for its caller to copy.
+TEST_F(ModesTest, PresentingFramePutsItsViewIntoTheWindowPicture)
+{
+    UseTurnedHeart();
+    constexpr int X = 8, Y = 30, CW = W + 16, CH = H + 40;
+    constexpr uint32_t BEFORE = 0x00123456;
+    ASSERT_TRUE(PlatformCreateWindow(CW, CH, "view"));
+    for (int mode = 0; mode < RENDER_MODE_COUNT; ++mode) {
+        for (bool overlay : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (overlay ? " with the normals drawn" : ""));
+            PlatformFillRect(BEFORE, 0, 0, CW, CH);
+            SetMode(mode);
+            FrameSettings settings = CurrentFrameSettings();
+            settings.drawNormals = overlay ? DRAW_NORMALS_VERTICES : DRAW_NORMALS_OFF;
+            const FrameTargets targets{screenBuffers, W, H, true, X, Y};
+            const bool presented = RenderFrame(sceneMesh, viewTransform, targets, ProgramMaps(), sceneLights, settings);
+            EXPECT_EQ(presented, !overlay);
+            int width = 0, height = 0;
+            const uint32_t* window = PlatformWindowPicture(&width, &height);
+            ASSERT_EQ(width, CW);
+            int wrong = 0;
+            for (int y = 0; y < CH; ++y)
+                for (int x = 0; x < CW; ++x) {
+                    const bool inView = x >= X && x < X + W && y >= Y && y < Y + H;
+                    const uint32_t expected =
+                        inView && presented ? frame[size_t(y - Y) * W + size_t(x - X)] & 0x00FFFFFF : BEFORE;
+                    wrong += window[size_t(y) * CW + x] != expected;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
     }
 }
 
