@@ -31,6 +31,13 @@ uint32_t MovedVertices(const MeshState& before, const SceneMesh& mesh)
     return moved;
 }
 
+// The change of the drag held now, if its owner's drag changes the object, else null.
+const char* HeldDragChange()
+{
+    const int owner = inputState.dragOwner;
+    return owner >= 0 && owner < INPUT_OWNER_COUNT ? INPUT_OWNERS[owner].change : nullptr;
+}
+
 }  // namespace
 
 std::string GroupedCount(uint32_t count)
@@ -73,6 +80,10 @@ std::string ButtonName(const PanelButton& button)
 
 void RunObjectChange(const std::string& label, const ObjectChange& change, void (*run)(), int buttonRow)
 {
+    // A key pressed during a drag that changes the object: the drag's change so far is a step of
+    // its own, the command's another, and the rest of the drag a third.
+    const char* drag = HeldDragChange();
+    if (drag) EndDragChange(drag);
     const MeshCounts before{sceneMesh.vertexCount, sceneMesh.faceCount};
     uint8_t optionBefore = 0;
     if (buttonRow >= 0 && buttonRow < BUTTON_COUNT) {
@@ -86,12 +97,11 @@ void RunObjectChange(const std::string& label, const ObjectChange& change, void 
     const uint32_t moved =
         change.report == REPORT_MOVED_VERTICES && history.changeKept ? MovedVertices(history.before, sceneMesh) : 0;
     const ChangeOutcome outcome = EndObjectChange(history, sceneMesh, label);
-    if (outcome == CHANGE_NOT_KEPT) {
+    if (outcome == CHANGE_NOT_KEPT)
         ShowNote(NO_UNDO_MESSAGE);
-        return;
-    }
-    if (toolMemoryFailures == failures)
+    else if (toolMemoryFailures == failures)
         ShowNote(ToolReportText(label, change, before, {sceneMesh.vertexCount, sceneMesh.faceCount}, moved));
+    if (drag) BeginDragChange();
 }
 
 void BeginDragChange() { BeginObjectChange(history, sceneMesh); }

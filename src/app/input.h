@@ -3,12 +3,11 @@
 
 #include <cstdint>
 
+#include "app/panel.h"
 #include "modelling/modelling.h"
 
 // The TriangulationArea corner being dragged.
 enum AreaCorner { CORNER_NONE, CORNER_B, CORNER_A };
-// The added-object panel's handles, numbered as its hit map numbers them.
-enum AddedPanelHandle { HANDLE_NONE, HANDLE_OFFSET_XY, HANDLE_OFFSET_Z, HANDLE_SCALE };
 
 enum InputButton { INPUT_LEFT, INPUT_RIGHT };
 constexpr int NO_DRAG_OWNER = -1;

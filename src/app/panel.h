@@ -108,6 +108,9 @@ int PanelHitTest(const ControlPanel& panel, int16_t x, int16_t y);
 void PressButton(ControlPanel& panel, int row);
 void ReleaseButton(ControlPanel& panel, int row);  // row may be -1
 void DrawAddedObjectPanel(ControlPanel& panel);
-int AddedObjectPanelHit(const ControlPanel& panel, int16_t x, int16_t y);  // 1..3, or 0
+// The added-object panel's handles, numbered as its hit map numbers them.
+enum AddedPanelHandle { HANDLE_NONE, HANDLE_OFFSET_XY, HANDLE_OFFSET_Z, HANDLE_SCALE };
+// The handle under window point (x, y), or HANDLE_NONE.
+int AddedObjectPanelHit(const ControlPanel& panel, int16_t x, int16_t y);
 // Draws the added-object panel and copies it to the window.
 void ShowAddedObjectPanel();

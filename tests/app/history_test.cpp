@@ -1,6 +1,7 @@
 // Undo and redo of every change of the object, the history's budget, and the mesh tools' reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -310,6 +311,37 @@ TEST_F(HistoryTest, ANewChangeAfterAnUndoDropsTheRedoSteps)
     Undo();
     EXPECT_EQ(sceneMesh.vertexCount, 76u);
     EXPECT_EQ(TimedStatusText(), "Undo: do triang.");
+}
+
+// A command during a drag that changes the object comes between the drag's change so far and the
+// rest of it, each a step of its own.
+TEST_F(HistoryTest, ACommandDuringADragIsAStepOfItsOwn)
+{
+    Key('V');  // "vert"
+    Frame();
+    const ObjectBits heart(sceneMesh);
+    int x = 0, y = 0;
+    ASSERT_TRUE(VisibleVertexHandle(&x, &y));
+    const uint32_t vertex = screenBuffers.pickMap[y * VIEW_W + x];
+    Press(x + 1, y + 30);
+    Move(x + 20, y + 30 - 10);
+    Key('D');
+    const ObjectBits displaced(sceneMesh);
+    ASSERT_FALSE(displaced == heart);
+    // The displaced vertex's handle is drawn where the drag takes it now: the release goes there.
+    Frame();
+    const uint32_t* pick = screenBuffers.pickMap;
+    const uint32_t* handle = std::find(pick, pick + size_t(VIEW_W) * screenLayout.viewHeight, vertex);
+    ASSERT_NE(handle, pick + size_t(VIEW_W) * screenLayout.viewHeight);
+    const int at = int(handle - pick);
+    Release(at % VIEW_W, at / VIEW_W + 30);
+    ASSERT_EQ(history.undo.size(), 2u);
+    Undo();
+    EXPECT_EQ(TimedStatusText(), "Undo: mesh-editor drag");
+    EXPECT_TRUE(ObjectBits(sceneMesh) == displaced);
+    Undo();
+    EXPECT_EQ(TimedStatusText(), "Undo: do displ.");
+    EXPECT_TRUE(ObjectBits(sceneMesh) == heart);
 }
 
 TEST_F(HistoryTest, ATinyBudgetDropsTheOldestStepsAndNeverHalfRestores)
