@@ -1,6 +1,7 @@
 // The headless script: its line syntax and the run that feeds queued messages to the MainLoop.
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -89,7 +90,7 @@ bool ParseLine(const std::string& rawLine, int lineNumber, std::vector<ScriptCom
     switch (command.verb) {
     case SCRIPT_KEY:
         if (words.size() != 2) return fail("key needs one key name");
-        if (!ParseKeyName(words[1], &command.key)) return fail("unknown key '" + words[1] + "'");
+        if (!ParseKeyChord(words[1], &command.key, &command.modifiers)) return fail("unknown key '" + words[1] + "'");
         break;
     case SCRIPT_DOWN:
     case SCRIPT_UP:
@@ -209,6 +210,26 @@ bool ParseKeyName(const std::string& name, uint16_t* key)
     return false;
 }
 
+bool ParseKeyChord(const std::string& chord, uint16_t* key, uint16_t* modifiers)
+{
+    static const struct {
+        const char* prefix;
+        uint16_t bit;
+    } PREFIXES[] = {{"Ctrl+", KEY_CONTROL}, {"Shift+", KEY_SHIFT}, {"Alt+", KEY_ALT}};
+    std::string rest = chord;
+    *modifiers = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& p : PREFIXES)
+            if (rest.size() > std::strlen(p.prefix) && rest.compare(0, std::strlen(p.prefix), p.prefix) == 0) {
+                *modifiers = uint16_t(*modifiers | p.bit);
+                rest.erase(0, std::strlen(p.prefix));
+                found = true;
+            }
+    }
+    return ParseKeyName(rest, key);
+}
+
 bool ParseScript(const std::string& text, std::vector<ScriptCommand>* commands, std::string* error)
 {
     commands->clear();
@@ -255,7 +276,9 @@ int RunScript(const StartOptions& options)
         bool running = true;
         uint32_t ran = 0;
         switch (command.verb) {
-        case SCRIPT_KEY: HeadlessQueueMessage(PlatformMessage{MESSAGE_KEY_DOWN, command.key, 0, 0}); break;
+        case SCRIPT_KEY:
+            HeadlessQueueMessage(PlatformMessage{MESSAGE_KEY_DOWN, command.key, 0, 0, command.modifiers});
+            break;
         case SCRIPT_DOWN: QueueMouse(MESSAGE_LEFT_DOWN, command.x, command.y); break;
         case SCRIPT_UP: QueueMouse(MESSAGE_LEFT_UP, command.x, command.y); break;
         case SCRIPT_MOVE: QueueMouse(MESSAGE_MOUSE_MOVE, command.x, command.y); break;

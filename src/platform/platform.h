@@ -36,11 +36,15 @@ enum MessageKind {
     MESSAGE_FILES_DROPPED,  // one drop of files on the window: PlatformTakeDroppedFiles
 };
 
+// The modifier keys held with a key press, as bits of PlatformMessage::modifiers.
+enum KeyModifier : uint16_t { KEY_SHIFT = 1, KEY_CONTROL = 2, KEY_ALT = 4 };
+
 // One window message; x, y in window client coordinates.
 struct PlatformMessage {
     MessageKind kind;
     uint16_t key;
     int16_t x, y;
+    uint16_t modifiers = 0;  // of a key press: the KeyModifier bits held with it
 };
 
 struct FileFilter {
@@ -66,6 +70,13 @@ bool PlatformCreateWindow(int clientWidth, int clientHeight, const char* title);
 // Copies a 32-bit top-down 0x00RRGGBB pixel array (pitch = width) to client position (x, y),
 // unscaled, and shows it at once. Parts outside the client area are dropped.
 void PlatformCopyPixels(const uint32_t* pixels, int width, int height, int x, int y);
+// Puts a rectangle of a 32-bit top-down 0x00RRGGBB pixel array whose rows lie `pitch` pixels
+// apart into the window picture at client position (x, y), without showing it; parts outside the
+// client area are dropped. Calls for rectangles that do not overlap may run at the same time on
+// several threads.
+void PlatformPutPixels(const uint32_t* pixels, int pitch, int width, int height, int x, int y);
+// Shows a rectangle of the window picture as it now is.
+void PlatformShowPixels(int x, int y, int width, int height);
 // Paints a rectangle in one colour (the 1-pixel source stretched over it), shown at once.
 void PlatformFillRect(uint32_t colour, int x, int y, int width, int height);
 // The client-area picture as last copied; the top bytes are zero.
@@ -77,6 +88,9 @@ const uint32_t* PlatformWindowPicture(int* width, int* height);
 bool PlatformPeekMessage(PlatformMessage* message);
 // Makes the next peek deliver MESSAGE_QUIT.
 void PlatformPostQuit(int exitCode);
+// Whether the user has asked to quit and the request waits to be taken: a posted quit, a closed
+// window or an Escape still in the queue. Nothing is taken from the queue.
+bool PlatformQuitWaiting();
 // The paths of the oldest drop whose MESSAGE_FILES_DROPPED was delivered, in the order dropped;
 // false when no drop waits.
 bool PlatformTakeDroppedFiles(std::vector<std::string>* paths);
@@ -155,6 +169,8 @@ bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int h
 void* PlatformAllocate(size_t bytes);
 void PlatformRelease(void* block);
 extern size_t platformAllocationLimit;
+// The machine's physical memory in bytes, or 0 when it cannot be told.
+size_t PlatformPhysicalMemory();
 
 // Room for count elements in a growing array, or false, with the array as it was, when memory
 // fails (or the test limit is below the request): a container never throws past its caller.
@@ -178,11 +194,12 @@ struct ThreadJob {
     void* argument;
     int processor;  // bind to this processor when the OS allows; -1 leaves it free
 };
-// Creates every job's thread at time-critical priority where allowed (failure to raise the
-// priority is not an error), starts them, and waits for all. A job whose thread cannot be
-// created runs on the calling thread instead.
-// The threads are kept parked between calls; processor k of a job is the k-th processor of the
-// set the process was started with.
+// Runs every job on a thread of its own and waits for all. The threads are kept parked between
+// calls, each started once, at time-critical priority where allowed (failure to raise the
+// priority is not an error) and bound to its processor when it has one; processor k of a job is
+// the k-th processor of the set the process was started with. A job for which no thread can be
+// had runs on the calling thread instead, and a call from a job's own thread runs its jobs on
+// threads started for that call alone.
 void PlatformRunThreads(const ThreadJob* jobs, int count);
 // The processors this process may run on.
 int PlatformProcessorCount();
@@ -211,8 +228,13 @@ struct ChildJob {
     size_t maxOutputBytes;  // a longer result counts as a failure
 };
 // True with the bytes the body wrote when the child ran to its end; otherwise false with the
-// reason ("took too long", "failed").
+// reason ("took too long", "failed", or that the program is ending when the user asked to quit
+// meanwhile). The child is killed and reaped on every way out: a failure, a quit waiting, and
+// SIGTERM, SIGINT or SIGHUP, which while it runs take the child down and then end the program
+// as they would have; and it dies with the program and by its own deadline besides.
 bool PlatformRunChild(const ChildJob& job, std::vector<uint8_t>* output, std::string* reason);
+// The reason when a quit was waiting.
+extern const char* const CHILD_STOPPED_FOR_QUIT;
 // Writes all bytes to a pipe or file descriptor; false on any error.
 bool PlatformWriteAll(int fd, const void* bytes, size_t size);
 
