@@ -65,8 +65,8 @@ bool CaptureMeshState(const SceneMesh& mesh, bool withNormals, size_t limit, Mes
 // option (the texture coordinates follow "tex. mapp." as it is now). False, with everything as it
 // was, when memory fails.
 bool RestoreMeshState(const MeshState& state, SceneMesh& mesh, ControlPanel& panel);
-// Whether the object is the kept one: positions, faces, appended part, normals kept or not, and
-// the Bezier models' points.
+// Whether the object is the kept one: positions, faces, appended part, file units, normals kept
+// or not, and the Bezier models' points.
 bool MeshStateMatches(const MeshState& state, const SceneMesh& mesh, bool normalsLag);
 
 // A change of the object begins: the state before it is kept, when the budget allows; with a

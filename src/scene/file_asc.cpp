@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "scene/object_out.h"
 #include "scene/object_walk.h"
 #include "scene/scene.h"
-#include "scene/object_out.h"
 
 constexpr size_t NOT_FOUND = std::string_view::npos;
 // Runs of up to 9 digits are read exactly; a longer count or index is refused.

@@ -2,8 +2,8 @@
 // merged with another of the same position, so the file has the program's counts.
 #include <charconv>
 
-#include "scene/scene.h"
 #include "scene/object_out.h"
+#include "scene/scene.h"
 
 namespace {
 

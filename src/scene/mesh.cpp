@@ -141,8 +141,9 @@ ObjectUnits objectUnits;
 void ComposeUnitBoxStep(ObjectUnits& units, const UnitBoxStep& step)
 {
     if (!units.fromFile) return;
-    // p was (q - c) * r, so q = p / r + c, and in the file q * scale + centre. The step's own
-    // float values are undone exactly, whatever the rounding of its reciprocal.
+    // p was (q - c) * r, so q = p / r + c, and in the file q * scale + centre. The step is undone
+    // by its own float values, whatever the rounding of its reciprocal, so only the rounding of
+    // the positions themselves is left.
     const double c[3] = {step.centre.x, step.centre.y, step.centre.z};
     for (int k = 0; k < 3; ++k) units.centre[k] += c[k] * units.scale;
     units.scale /= double(step.reciprocal);
@@ -152,12 +153,12 @@ bool PositionsInFileUnits(const Vec3f* positions, uint32_t count, const ObjectUn
 {
     out->clear();
     if (!PlatformReserve(*out, count)) return false;
+    if (!units.fromFile) {
+        out->assign(positions, positions + count);
+        return true;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         const Vec3f& p = positions[i];
-        if (!units.fromFile) {
-            out->push_back(p);
-            continue;
-        }
         out->push_back({float(double(p.x) * units.scale + units.centre[0]),
                         float(double(p.y) * units.scale + units.centre[1]),
                         float(double(p.z) * units.scale + units.centre[2])});
