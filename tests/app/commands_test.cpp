@@ -341,6 +341,14 @@ TEST_F(CommandsTest, WheelStepsOutUndoStepsInAndHomeGoesBackToTheFittedView)
     EXPECT_EQ(inputState.dragVector[1], 0);
 }
 
+// The bytes of a regular file, or "" for none.
+std::string ReadFileText(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!PlatformReadFile(path.c_str(), &bytes)) return "";
+    return std::string(bytes.begin(), bytes.end());
+}
+
 TEST_F(CommandsTest, SaveAsWritesTheChosenFormatInTheFilesUnitsOrSaysWhy)
 {
     const std::string cube = std::string(QUORVANE_FIXTURES) + "/quorvane_cube.obj";
@@ -357,6 +365,7 @@ TEST_F(CommandsTest, SaveAsWritesTheChosenFormatInTheFilesUnitsOrSaysWhy)
         std::string answer;  // of the save dialog
         std::string written;  // "" for nothing
         const char* stderrText;
+        size_t memoryLimit = 0;  // platformAllocationLimit
     } cases[] = {
         {"cube.3ds", "cube.3ds", ""},
         {"cube.asc", "cube.asc", ""},
@@ -367,6 +376,8 @@ TEST_F(CommandsTest, SaveAsWritesTheChosenFormatInTheFilesUnitsOrSaysWhy)
         {"plain", "plain.stl", ""},
         {"", "", ""},  // cancelled
         {"folder.asc", "", "message: Could not save folder.asc: Is a directory\n"},
+        // The file saved first stays as it was.
+        {"cube.3ds", "", "message: Memory fail.\nmessage: Could not save cube.3ds: Cannot allocate memory\n", 64},
     };
     std::filesystem::create_directory("folder.asc");
     for (const auto& c : cases) {
@@ -374,11 +385,15 @@ TEST_F(CommandsTest, SaveAsWritesTheChosenFormatInTheFilesUnitsOrSaysWhy)
         HeadlessQueueDialogAnswer(c.answer);
         const int failures = keySaveRecord.failures;
         const std::string title = TitleFileName();
+        const std::string before = c.written.empty() ? ReadFileText(c.answer) : "";
         testing::internal::CaptureStderr();
+        platformAllocationLimit = c.memoryLimit;
         SaveAsCommand();
+        platformAllocationLimit = 0;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderrText);
         EXPECT_EQ(keySaveRecord.failures, failures + (c.stderrText[0] != '\0'));
         if (c.written.empty()) {
+            EXPECT_EQ(ReadFileText(c.answer), before);
             EXPECT_EQ(TitleFileName(), title);
             continue;
         }
