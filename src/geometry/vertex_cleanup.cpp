@@ -142,7 +142,9 @@ struct Window {
     }
     bool Holds(const Vec3f& p) const
     {
-        return p.x > lowX && p.x <= highX && p.y > lowY && p.y <= highY && p.z > lowZ && p.z <= highZ;
+        // All six tests at once: one branch in place of six that are hard to predict.
+        return (int(p.x > lowX) & int(p.x <= highX) & int(p.y > lowY) & int(p.y <= highY) & int(p.z > lowZ) &
+                int(p.z <= highZ)) != 0;
     }
 };
 
