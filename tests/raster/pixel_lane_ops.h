@@ -70,6 +70,8 @@ struct LaneOps {
         LANE_F("Keep", L::Keep(L::Less(a, b), a)),
         LANE_F("Select", L::Select(L::LessEqual(b, a), a, b)),
         LANE_F("ToFloat", L::ToFloat(L::LoadI(in.i + at))),
+        LANE_F("Set", L::Sub(L::Set(in.a + at), b)),
+        LANE_W("SetI", PutI, L::SetI(in.i + at)),
         LANE_W("Less", PutM, L::Less(a, b)),
         LANE_W("LessEqual", PutM, L::LessEqual(a, b)),
         LANE_W("LessI", PutM, L::LessI(i, j)),
@@ -93,7 +95,6 @@ struct LaneOps {
         LANE_W("AddSaturateBytes", PutI, L::AddSaturateBytes(i, j)),
         LANE_W("SubSaturateBytes", PutI, L::SubSaturateBytes(i, j)),
         LANE_W("AverageBytes", PutI, L::AverageBytes(i, j)),
-        LANE_W("ChannelBytes", PutI, ChannelBytes<L>(i, j, L::AddI(i, j))),
         LANE_W("TexelIndices", PutI, TexelIndices<L>(i, j)),
         // Bit k of the mask for lane k.
         {"MaskBits", LANE_WORD, [](const LaneInputs& in, int at, uint32_t* out) {

@@ -154,6 +154,13 @@ void CheckLaneMoves(const char* width)
     alignas(32) uint32_t ramp[W];
     L::StoreI(ramp, L::RampI(INT32_MAX - 1, 3));
     for (int k = 0; k < W; ++k) EXPECT_EQ(ramp[k], uint32_t(INT32_MAX - 1) + uint32_t(3 * k)) << "RampI lane " << k;
+    alignas(32) int32_t channels[W];
+    for (int k = 0; k < W; ++k) channels[k] = k == 0 ? 300 : k == 1 ? -5 : 17 * k;
+    if constexpr (W <= 4) {
+        uint32_t bytes = 0;
+        for (int k = 0; k < W; ++k) bytes |= uint32_t(channels[k] > 255 ? 255 : channels[k] < 0 ? 0 : channels[k]) << 8 * k;
+        EXPECT_EQ(L::PackLaneBytes(L::LoadI(channels)), bytes);
+    }
     uint32_t mask = 0;
     for (int k = 0; k < W; ++k) mask |= uint32_t(k % 3 == 0) << k;
     for (int k = 0; k < W; ++k) a[k] = k % 3 == 0 ? 0.0f : 2.0f;
@@ -285,7 +292,7 @@ TEST(PixelLaneRules, DepthTestedSpansGiveWhatOnePixelAtATimeGives)
             const int32_t gouraudStep[4] = {dz, channel() / 64, channel() / 64, channel() / 64};
             expected = got = start;
             GouraudOneByOne(expected.pixels.data(), expected.depths.data(), count, gouraudAt, gouraudStep);
-            DepthTestedSpan<L>(got.pixels.data(), got.depths.data(), count, gouraudAt, gouraudStep, GouraudColour{});
+            GouraudSpanPixels<L>(got.pixels.data(), got.depths.data(), count, gouraudAt, gouraudStep);
             ASSERT_TRUE(got == expected) << "Gouraud, " << width << ", run " << run << ", " << count << " pixels";
         }
     });
@@ -327,7 +334,7 @@ TEST(PixelLaneRules, FloatDepthGroupsGiveWhatTheirGroupsOfFourGive)
     });
 }
 
-TEST(PixelLaneRules, ChannelBytesClampEveryChannelToAByte)
+TEST(PixelLaneRules, GouraudChannelsClampEachToAByte)
 {
     const struct {
         const char* name;
@@ -341,9 +348,11 @@ TEST(PixelLaneRules, ChannelBytesClampEveryChannelToAByte)
     };
     OnEveryBaselineWidth([&]<class L>(L, const char* width) {
         for (const auto& c : cases) {
-            alignas(16) uint32_t out[L::WIDTH];
-            L::StoreI(out, ChannelBytes<L>(L::SplatI(c.blue), L::SplatI(c.green), L::SplatI(c.red)));
-            for (uint32_t p : out) EXPECT_EQ(p, c.pixel) << width << ", " << c.name;
+            const int32_t at[4] = {0, c.blue, c.green, c.red}, step[4] = {};
+            uint32_t pixel = 0x12345678;
+            int32_t depth = FIXED_DEPTH_FAR;
+            GouraudSpanPixels<L>(&pixel, &depth, 1, at, step);
+            EXPECT_EQ(pixel, c.pixel) << width << ", " << c.name;
         }
     });
 }
