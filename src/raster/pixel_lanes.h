@@ -103,7 +103,8 @@ struct Lanes {
     static I EachByte(I a, I b, Byte byte)
     {
         uint32_t out = 0;
-        for (int k = 0; k < 32; k += 8) out |= uint32_t(byte((uint32_t(a) >> k) & 0xFF, (uint32_t(b) >> k) & 0xFF)) << k;
+        for (int k = 0; k < 32; k += 8)
+            out |= uint32_t(byte((uint32_t(a) >> k) & 0xFF, (uint32_t(b) >> k) & 0xFF)) << k;
         return int32_t(out);
     }
     static I AddSaturateBytes(I a, I b)

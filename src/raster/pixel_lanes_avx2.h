@@ -72,8 +72,8 @@ struct Avx2Lanes {
     static I RampI(int32_t start, int32_t step)
     {
         const uint32_t s = uint32_t(start), d = uint32_t(step);
-        return _mm256_setr_epi32(int32_t(s), int32_t(s + d), int32_t(s + 2 * d), int32_t(s + 3 * d),
-                                 int32_t(s + 4 * d), int32_t(s + 5 * d), int32_t(s + 6 * d), int32_t(s + 7 * d));
+        return _mm256_setr_epi32(int32_t(s), int32_t(s + d), int32_t(s + 2 * d), int32_t(s + 3 * d), int32_t(s + 4 * d),
+                                 int32_t(s + 5 * d), int32_t(s + 6 * d), int32_t(s + 7 * d));
     }
     static I AddI(I a, I b) { return _mm256_add_epi32(a, b); }
     static I AndI(I a, I b) { return _mm256_and_si256(a, b); }

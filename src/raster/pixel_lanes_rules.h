@@ -1,4 +1,4 @@
-// The pixel rules written once over a lane pack (pixel_lanes.h): the depth-tested integer spans, the shadow's darkening, a pixel's four nearest depths and the motion-blur fade.
+// The pixel rules written once over a lane pack (pixel_lanes.h): the depth-tested mapped and Gouraud spans, the float-depth flat span, the shadow's darkening, a pixel's four nearest depths and the motion-blur fade.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,7 @@
 
 #define LANES_INLINE [[gnu::always_inline]] inline
 
-// ---- The integer spans of the fixed-depth rasterisers ----
+// ---- The spans of the fixed-depth rasterisers ----
 
 // The pixels [first, count) of a span while whole packs of L::WIDTH remain; returns the first
 // pixel left. Lane k of a pack is pixel i + k, its N values the span's start plus (i + k) steps
@@ -63,7 +63,7 @@ LANES_INLINE void DepthTestedSpan(uint32_t* pixels, int32_t* depths, int32_t cou
 // colour is one clamp and pack of its lanes.
 template <class L>
 inline void GouraudSpanPixels(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t count,
-                          const int32_t (&at)[4], const int32_t (&step)[4])
+                              const int32_t (&at)[4], const int32_t (&step)[4])
 {
     using C = typename L::Chain;
     constexpr int PACKS = (3 + C::WIDTH - 1) / C::WIDTH;
@@ -91,7 +91,6 @@ inline void GouraudSpanPixels(uint32_t* __restrict pixels, int32_t* __restrict d
         for (int p = 0; p < PACKS; ++p) channels[p] = C::AddI(channels[p], steps[p]);
     }
 }
-
 
 // The wrapped texel index of 24.8 map coordinates, as WrappedTexelIndex(v >> 8, u >> 8) gives it:
 // (row * 512 + column) & TEXEL_INDEX_MASK with arithmetic shifts.

@@ -46,17 +46,23 @@ struct LaneOps {
         Run run;
     };
 
-#define LANE_F(NAME, EXPR) {NAME, LANE_FLOAT, [](const LaneInputs& in, int at, uint32_t* out) { \
-                                const F a = L::Load(in.a + at), b = L::Load(in.b + at);            \
-                                (void)a, (void)b;                                                  \
-                                PutF(out + at, EXPR);                                              \
-                            }}
-#define LANE_W(NAME, PUT, EXPR) {NAME, LANE_WORD, [](const LaneInputs& in, int at, uint32_t* out) { \
-                                     const F a = L::Load(in.a + at), b = L::Load(in.b + at);          \
-                                     const I i = L::LoadI(in.i + at), j = L::LoadI(in.j + at);        \
-                                     (void)a, (void)b, (void)i, (void)j;                              \
-                                     PUT(out + at, EXPR);                                             \
-                                 }}
+#define LANE_F(NAME, EXPR)                                                  \
+    {                                                                       \
+        NAME, LANE_FLOAT, [](const LaneInputs& in, int at, uint32_t* out) { \
+            const F a = L::Load(in.a + at), b = L::Load(in.b + at);         \
+            (void)a, (void)b;                                               \
+            PutF(out + at, EXPR);                                           \
+        }                                                                   \
+    }
+#define LANE_W(NAME, PUT, EXPR)                                            \
+    {                                                                      \
+        NAME, LANE_WORD, [](const LaneInputs& in, int at, uint32_t* out) { \
+            const F a = L::Load(in.a + at), b = L::Load(in.b + at);        \
+            const I i = L::LoadI(in.i + at), j = L::LoadI(in.j + at);      \
+            (void)a, (void)b, (void)i, (void)j;                            \
+            PUT(out + at, EXPR);                                           \
+        }                                                                  \
+    }
     static constexpr Op OPS[] = {
         LANE_F("Add", L::Add(a, b)),
         LANE_F("Sub", L::Sub(a, b)),
