@@ -26,58 +26,18 @@ namespace {
 
 using Portable = pixel_portable::Lanes;
 
-// Which NaN an operation yields depends on operand order, which the compiler may swap in the
-// portable pack; every NaN counts as the same value (none reaches a picture but as a NaN).
-uint32_t FloatBits(uint32_t word)
-{
-    const float f = std::bit_cast<float>(word);
-    return f != f ? 0x7FC00000u : word;
-}
-
 // Edge values first, every pair of them, then random values of every magnitude.
 std::unique_ptr<LaneInputs> MakeInputs()
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const float floats[] = {0.0f,
-                            -0.0f,
-                            nan,
-                            -nan,
-                            inf,
-                            -inf,
-                            0.5f,
-                            1.5f,
-                            2.5f,
-                            -2.5f,
-                            -0.5f,
-                            1.0f,
-                            -1.0f,
-                            255.5f,
-                            65535.5f,
-                            std::numeric_limits<float>::denorm_min(),
-                            std::numeric_limits<float>::max(),
-                            2147483520.0f,
-                            2147483648.0f,
-                            -2147483648.0f,
-                            -2147483904.0f,
-                            1e-30f,
-                            3e9f,
-                            510.99f};
-    const int32_t ints[] = {0,
-                            1,
-                            -1,
-                            255,
-                            256,
-                            -256,
-                            65535,
-                            65536 * 255,
-                            INT32_MAX,
-                            INT32_MIN,
-                            0x7FFFFF00,
-                            int32_t(0x80FF7F01),
-                            int32_t(0xFEFEFEFE),
-                            0x01010101,
-                            0x00FF00FF,
-                            -65536 * 300};
+    const float tiny = std::numeric_limits<float>::denorm_min(), huge = std::numeric_limits<float>::max();
+    const float floats[] = {0.0f,     -0.0f, nan,    -nan,          inf,           -inf,           0.5f,
+                            1.5f,     2.5f,  -2.5f,  -0.5f,         1.0f,          -1.0f,          255.5f,
+                            65535.5f, tiny,  huge,   2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f,
+                            1e-30f,   3e9f,  510.99f};
+    const int32_t wrapped = int32_t(0x80FF7F01), bytes = int32_t(0xFEFEFEFE);
+    const int32_t ints[] = {0,         1,         -1,         255,     256,   -256,       65535,      65536 * 255,
+                            INT32_MAX, INT32_MIN, 0x7FFFFF00, wrapped, bytes, 0x01010101, 0x00FF00FF, -65536 * 300};
     auto inputs = std::make_unique<LaneInputs>();
     std::mt19937 random(19);
     const int nf = int(std::size(floats)), ni = int(std::size(ints));
@@ -109,6 +69,15 @@ std::vector<uint32_t> RunOps(const LaneInputs& in)
     return out;
 }
 
+#if defined(QUORVANE_SSE_LANES)
+// Which NaN an operation yields depends on operand order, which the compiler may swap in the
+// portable pack; every NaN counts as the same value (none reaches a picture but as a NaN).
+uint32_t FloatBits(uint32_t word)
+{
+    const float f = std::bit_cast<float>(word);
+    return f != f ? 0x7FC00000u : word;
+}
+
 void ExpectSameResults(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& got, const LaneInputs& in,
                        const char* width)
 {
@@ -123,6 +92,7 @@ void ExpectSameResults(const std::vector<uint32_t>& expected, const std::vector<
         }
     }
 }
+#endif
 
 TEST(PixelLanes, EveryOperationGivesThePortableBitsOnEveryWidth)
 {
