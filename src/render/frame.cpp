@@ -156,7 +156,9 @@ void ReleaseFrameRoom()
     if (vertexHandOver.values) PlatformRelease(vertexHandOver.values);
     vertexHandOver = {};
     if (faceBins.faces) PlatformRelease(faceBins.faces);
-    faceBins = {};
+    faceBins.faces = nullptr;
+    faceBins.capacity = 0;
+    faceBins.bandCount = 0;
 }
 
 namespace {
@@ -253,60 +255,70 @@ void FormHandOverThread(void* argument) { FormHandOver(*static_cast<HandOverJob*
 // before the band workers start: each band's worker then reads only its own faces.
 constexpr uint32_t PARALLEL_FACE_COUNT = 65536;
 
-// Room for count binned faces, kept from frame to frame and grown with an eighth to spare, so
-// that a turning mesh does not take it anew every frame. Without it the workers walk the whole
-// face list, as for a small mesh.
+// Room for `count` binned faces, kept from frame to frame and grown with an eighth to spare.
 bool ReserveBinnedFaces(uint64_t count)
 {
-    if (count <= faceBins.capacity && faceBins.faces != nullptr) return true;
+    FaceBins& bins = faceBins;
+    if (count <= bins.capacity && bins.faces != nullptr) return true;
     const uint64_t room = count + count / 8 + 4;
     if (room > UINT32_MAX) return false;
     auto* faces = static_cast<BinnedFace*>(PlatformAllocate(size_t(room) * sizeof(BinnedFace)));
     if (faces == nullptr) return false;
-    if (faceBins.faces) PlatformRelease(faceBins.faces);
-    faceBins.faces = faces;
-    faceBins.capacity = uint32_t(room);
+    if (bins.faces) PlatformRelease(bins.faces);
+    bins.faces = faces;
+    bins.capacity = uint32_t(room);
     return true;
 }
 
-void CountBinnedFacesRange(void* context, int part, uint32_t begin, uint32_t end)
+// Every range's room in every band laid out, band by band and the ranges in order, and the room
+// for them all reserved; false without it.
+bool LayOutBins(FaceBins& bins)
 {
-    CountBinnedFaces(*static_cast<const FrameContext*>(context), faceBins, part, begin, end);
+    uint64_t place = 0;
+    for (int b = 0; b < bins.bandCount; ++b)
+        for (int p = 0; p < bins.parts; ++p) {
+            bins.start[p][b] = uint32_t(std::min<uint64_t>(place, UINT32_MAX));
+            place += bins.room[p][b];
+        }
+    return ReserveBinnedFaces(place);
 }
+
 void BinFacesRange(void* context, int part, uint32_t begin, uint32_t end)
 {
     BinFaces(*static_cast<const FrameContext*>(context), faceBins, part, begin, end);
 }
 
-// The faces of a large mesh binned to `bands` row bands: counted by band in ranges of the face
-// list, each range's first place in each band laid out (band by band, the ranges in order), then
-// put in place by the same ranges. False when they are not (a small mesh, another layout, or no
-// room), and the workers walk every face.
+// The faces of a large mesh binned to `bands` row bands, in the room each range of the face list
+// had the frame before; where a range's room falls short, the room is laid out anew from what
+// every range needs, with an eighth to spare, and the faces binned again. False when they are not
+// binned (a small mesh, another layout, or no room), and the workers walk every face.
 bool BinFacesToBands(FrameContext& frame, const RenderModeInfo& mode, int bands)
 {
-    const uint32_t count = frame.mesh.faceCount;
-    if (mode.binning == NO_FACE_BINS || mode.workers != ROW_BANDS || count < PARALLEL_FACE_COUNT) return false;
+    const uint32_t faces = frame.mesh.faceCount;
+    if (mode.binning == NO_FACE_BINS || mode.workers != ROW_BANDS || faces < PARALLEL_FACE_COUNT) return false;
     FaceBins& bins = faceBins;
-    bins.bandCount = bands;
-    bins.width = frame.targets.width;
-    bins.height = frame.targets.height;
-    bins.flatColours = mode.binning == BIN_FACES_FLAT_COLOURS;
+    const uint16_t height = frame.targets.height;
     const int parts = WidePassThreads();
-    for (int p = 0; p < parts; ++p) std::fill(bins.next[p], bins.next[p] + bands, 0u);
-    RunInRanges(count, CountBinnedFacesRange, &frame, WIDE_PASS_THREADS);
-    uint64_t place = 0;
-    for (int b = 0; b < bands; ++b) {
-        bins.begin[b] = uint32_t(place);
-        for (int p = 0; p < parts; ++p) {
-            const uint32_t faces = bins.next[p][b];
-            bins.next[p][b] = uint32_t(place);
-            place += faces;
-        }
-        if (place > UINT32_MAX) return false;
+    if (bins.bandCount != bands || bins.height != height || bins.parts != parts || bins.faceCount != faces) {
+        for (int32_t y = 0; y < height; ++y) bins.bandOfRow[y] = uint8_t(RowBandOf(y, bands, height));
+        for (auto& room : bins.room) std::fill(std::begin(room), std::end(room), 0u);
+        bins.bandCount = bands;
+        bins.height = height;
+        bins.parts = parts;
+        bins.faceCount = faces;
     }
-    bins.begin[bands] = uint32_t(place);
-    if (!ReserveBinnedFaces(place)) return false;
-    RunInRanges(count, BinFacesRange, &frame, WIDE_PASS_THREADS);
+    bins.width = frame.targets.width;
+    bins.flatColours = mode.binning == BIN_FACES_FLAT_COLOURS;
+    if (!LayOutBins(bins)) return false;
+    RunInRanges(faces, BinFacesRange, &frame, WIDE_PASS_THREADS);
+    if (std::none_of(bins.overflow, bins.overflow + parts, [](bool o) { return o; })) return true;
+    for (int p = 0; p < parts; ++p)
+        for (int b = 0; b < bands; ++b) bins.room[p][b] = bins.count[p][b] + bins.count[p][b] / 8 + 64;
+    if (!LayOutBins(bins)) {
+        bins.bandCount = 0;
+        return false;
+    }
+    RunInRanges(faces, BinFacesRange, &frame, WIDE_PASS_THREADS);
     return true;
 }
 

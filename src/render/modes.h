@@ -42,31 +42,40 @@ int RowBandWorkers();
 RasterBand RowBand(int band, int bands, uint16_t width, uint16_t height);
 // The band of `bands` that holds row y of a view `height` rows high.
 inline int RowBandOf(int32_t y, int bands, uint16_t height) { return int((int64_t(bands) * (y + 1) - 1) / height); }
+constexpr int MAX_VIEW_ROWS = 32768;
 
 // The faces of the row bands, binned once per frame for a large mesh with their hand-over corners
 // (and, in the flat mode, their colour), so that a band's worker reads only its own faces, one
 // after another, and gathers nothing. A face is binned to a band when it draws a row of it: rows
-// min y .. max y - 1 of its corners meet the band's rows. The faces are counted by band in ranges
-// of the face list on the threads of a wide pass, then put in place by the same ranges: band b
-// holds faces[begin[b] .. begin[b + 1]) in array order.
+// min y .. max y - 1 of its corners meet the band's rows. The face list is binned in ranges on the
+// threads of a wide pass, each range into room of its own in every band, as much as it needed
+// the frame before and an eighth more: band b's faces of range p are
+// faces[start[p][b] .. start[p][b] + count[p][b]), and the ranges follow one another in array
+// order. A range that finds too little room counts what it needs, and the binning is laid out
+// anew and done again. The row-band modes read no float depth, so the bins leave it out.
 enum FaceBinning : uint8_t {
     NO_FACE_BINS,  // every worker walks the whole face list
     BIN_FACES,  // the row-band modes' face loops
     BIN_FACES_FLAT_COLOURS,  // and the flat colour of every binned face, formed while binning
 };
 struct BinnedFace {
-    FaceHandOver corners;
+    ScreenPoint points[3];  // the corners a, b, c
+    int16_t depths[3];  // their integer depths
     uint32_t face;  // its place in the face list
     uint32_t colour;  // its flat colour, when the bins carry them
 };
 struct FaceBins {
     BinnedFace* faces = nullptr;
     uint32_t capacity = 0;
-    int bandCount = 0;
+    uint8_t bandOfRow[MAX_VIEW_ROWS] = {};  // RowBandOf of every row of the view
+    int bandCount = 0, parts = 0;
     uint16_t width = 0, height = 0;  // the view's
+    uint32_t faceCount = 0;  // the face list's, when the room was laid out
     bool flatColours = false;
-    uint32_t begin[MAX_ROW_BANDS + 1] = {};
-    uint32_t next[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};  // per range of faces: its count, then its next place
+    uint32_t start[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};
+    uint32_t room[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};
+    uint32_t count[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};  // what the range holds, or needs where it overflows
+    bool overflow[WIDE_PASS_THREADS] = {};
 };
 
 // The last frame's hand-over and, where its faces were binned, its bins (null otherwise): what its
@@ -144,9 +153,7 @@ using DepthPrepassTriangle = void (*)(ScreenPoint a, ScreenPoint b, ScreenPoint 
 // order. Without room for the faces' rows every run walks every face: the same picture.
 void RunDepthPrepass(FrameContext& frame, DepthPrepassTriangle triangle);
 
-// Faces [begin, end) of the face list, range `part` of the binning, counted by the bands they
-// draw in (into bins.next[part]); then, with bins.next[part] holding the range's first place in
-// each band and room for them all, put in place with their corners and, when bins.flatColours,
-// their flat colours, from the frame's hand-over.
-void CountBinnedFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end);
+// Faces [begin, end) of the face list, range `part` of the binning, put into the range's room in
+// the bands they draw in, with their corners and, when bins.flatColours, their flat colours, from
+// the frame's hand-over; the range's counts set, and its overflow where a band's room was short.
 void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end);

@@ -221,7 +221,9 @@ TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
         const FaceBins* bins = LastFrameBins();
         ASSERT_NE(bins, nullptr) << "the faces were not binned";
         EXPECT_EQ(bins->bandCount, RowBandWorkers() * ROW_BANDS_PER_WORKER);
-        const uint32_t binned = bins->begin[bins->bandCount];
+        uint32_t binned = 0;
+        for (int p = 0; p < bins->parts; ++p)
+            for (int b = 0; b < bins->bandCount; ++b) binned += bins->count[p][b];
         EXPECT_GT(binned, sceneMesh.faceCount / 2);
         EXPECT_LT(binned, uint32_t(bins->bandCount) * sceneMesh.faceCount);
         std::vector<RasterBand> bands;
