@@ -200,7 +200,6 @@ void FillWordsOnWorkers(uint32_t* dest, uint32_t n, uint32_t value)
 // would cost more than the work.
 constexpr uint32_t PARALLEL_VERTEX_COUNT = 16384;
 constexpr uint32_t PARALLEL_SPOT_VERTEX_COUNT = 1024;
-constexpr int VERTEX_WORKERS = 4;
 
 struct HandOverJob {
     const FrameContext* frame;
@@ -249,7 +248,13 @@ void FormHandOver(const HandOverJob& job)
     }
 }
 
-void FormHandOverThread(void* argument) { FormHandOver(*static_cast<HandOverJob*>(argument)); }
+void FormHandOverRange(void* context, int, uint32_t begin, uint32_t end)
+{
+    HandOverJob job = *static_cast<const HandOverJob*>(context);
+    job.begin = begin;
+    job.end = end;
+    FormHandOver(job);
+}
 
 // From this many faces on, the faces are binned to the row bands on the threads of a wide pass
 // before the band workers start: each band's worker then reads only its own faces.
@@ -322,7 +327,8 @@ bool BinFacesToBands(FrameContext& frame, const RenderModeInfo& mode, int bands)
     return true;
 }
 
-// Step 7: the centre added and the hand-over formed, on four workers for a large mesh.
+// Step 7: the centre added and the hand-over formed, on the threads of a wide pass for a large
+// mesh.
 void AddCentreAndHandOver(const FrameContext& frame, VertexValue value)
 {
     const uint32_t count = frame.mesh.vertexCount;
@@ -331,14 +337,8 @@ void AddCentreAndHandOver(const FrameContext& frame, VertexValue value)
         FormHandOver({&frame, value, 0, count});
         return;
     }
-    HandOverJob jobs[VERTEX_WORKERS];
-    ThreadJob threads[VERTEX_WORKERS];
-    for (int k = 0; k < VERTEX_WORKERS; ++k) {
-        jobs[k] = {&frame, value, uint32_t(uint64_t(count) * k / VERTEX_WORKERS),
-                   uint32_t(uint64_t(count) * (k + 1) / VERTEX_WORKERS)};
-        threads[k] = {FormHandOverThread, &jobs[k], -1};
-    }
-    PlatformRunThreads(threads, VERTEX_WORKERS);
+    HandOverJob whole = {&frame, value, 0, count};
+    RunInRanges(count, FormHandOverRange, &whole, WIDE_PASS_THREADS);
 }
 
 // The picture (unless it is faded instead) and the depths cleared as the mode draws on them, on
@@ -460,12 +460,9 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     // 9. The faces, on the workers of the mode or on this thread: the row bands one a worker, or,
     //    for a large mesh whose faces are binned to them first, several a worker taken in turn.
     if (const int workers = WorkerCount(mode.workers); workers > 0) {
-        int bands = workers;
-        facesBinned = BinFacesToBands(frame, mode, workers * ROW_BANDS_PER_WORKER);
-        if (facesBinned) {
-            frame.bins = &faceBins;
-            bands = faceBins.bandCount;
-        }
+        facesBinned = BinFacesToBands(frame, mode, RowBandCount(workers, true));
+        if (facesBinned) frame.bins = &faceBins;
+        const int bands = mode.workers == ROW_BANDS ? RowBandCount(workers, facesBinned) : workers;
         WorkerBands job{&frame, &mode, bands, workersClear, presents ? &targets : nullptr, {}};
         RunInTurns(uint32_t(bands), DrawWorkerBand, &job, workers);
         const double longestClear = *std::max_element(job.clearSeconds, job.clearSeconds + workers);

@@ -30,13 +30,21 @@ constexpr int PASS_THREADS = 4;
 constexpr int WIDE_PASS_THREADS = 8;
 
 // The row bands of the modes drawn in bands of whole rows: as many workers as the processors the
-// process may run on, two at the least and MAX_ROW_BAND_WORKERS at the most; the bands are equal
-// runs of rows, one a worker, or ROW_BANDS_PER_WORKER a worker, taken in turn, where the faces are
-// binned to them.
+// process may run on, two at the least and MAX_ROW_BAND_WORKERS at the most, taking equal runs of
+// rows in turn as each becomes free, so that the rows under much of the picture spread over them
+// all. Two workers draw the two halves; more take ROW_BANDS_PER_WORKER bands a worker, and where
+// the faces are binned, every worker count takes BINNED_BANDS_PER_WORKER (a band's worker then
+// walks only its own faces, so narrow bands cost little).
 constexpr int MAX_ROW_BAND_WORKERS = 8;
-constexpr int ROW_BANDS_PER_WORKER = 4;
-constexpr int MAX_ROW_BANDS = MAX_ROW_BAND_WORKERS * ROW_BANDS_PER_WORKER;
+constexpr int ROW_BANDS_PER_WORKER = 2;
+constexpr int BINNED_BANDS_PER_WORKER = 4;
+constexpr int MAX_ROW_BANDS = MAX_ROW_BAND_WORKERS * BINNED_BANDS_PER_WORKER;
 int RowBandWorkers();
+// The bands of `workers` row-band workers over faces binned to them, or not.
+inline int RowBandCount(int workers, bool binned)
+{
+    return binned ? workers * BINNED_BANDS_PER_WORKER : workers == 2 ? 2 : workers * ROW_BANDS_PER_WORKER;
+}
 // Band `band` of `bands` equal runs of rows over a view of width x height: rows
 // height * band / bands up to height * (band + 1) / bands, every column.
 RasterBand RowBand(int band, int bands, uint16_t width, uint16_t height);

@@ -225,7 +225,7 @@ TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
         RenderSceneFrame();
         const FaceBins* bins = LastFrameBins();
         ASSERT_NE(bins, nullptr) << "the faces were not binned";
-        EXPECT_EQ(bins->bandCount, RowBandWorkers() * ROW_BANDS_PER_WORKER);
+        EXPECT_EQ(bins->bandCount, RowBandCount(RowBandWorkers(), true));
         uint32_t binned = 0;
         for (int p = 0; p < bins->parts; ++p)
             for (int b = 0; b < bins->bandCount; ++b) binned += bins->count[p][b];
