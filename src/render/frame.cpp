@@ -457,8 +457,8 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     if (mode.beforeWorkers) mode.beforeWorkers(frame);
     lap(times.transform);
 
-    // 9. The faces, on the workers of the mode or on this thread: the row bands one a worker, or,
-    //    for a large mesh whose faces are binned to them first, several a worker taken in turn.
+    // 9. The faces, on the workers of the mode or on this thread: the row bands (a large mesh's
+    //    faces binned to them first) or the quadrants, taken in turn by the workers.
     if (const int workers = WorkerCount(mode.workers); workers > 0) {
         facesBinned = BinFacesToBands(frame, mode, RowBandCount(workers, true));
         if (facesBinned) frame.bins = &faceBins;
