@@ -302,7 +302,7 @@ void RunEditHandles()
 // With an argument, only the tables whose mesh name contains it run ("heart", "10^6", "teapot",
 // "sphere", ".asc" for the loads, "rebuild" for the mesh operations, "tools" for the mesh tools).
 // A second argument keeps the frame tables to the modes it lists ("4000 0,2,15") and leaves out
-// the teapot's editing rows.
+// the teapot's editing rows; after "tools" it names the tools to time ("tools weld,unused,history").
 // QUORVANE_BENCH_SPLIT=1 splits the frame time of every table into its steps.
 int main(int argc, char** argv)
 {
@@ -326,7 +326,7 @@ int main(int argc, char** argv)
     if (chosen("editor")) RunEditHandles();
     for (BenchMesh which : OPERATION_MESHES)
         if (chosen("rebuild")) RunOperations(which);
-    if (chosen("tools")) RunToolBenches();
+    if (chosen("tools")) RunToolBenches(modes);
     if (chosen("lights")) {
         const double shading = TimeMs(5, [] { BuildShadingMap(sceneLights.shadeLights, ShadingMap); });
         const double environment = TimeMs(5, [] { BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap); });

@@ -1,6 +1,7 @@
 // One turn of the MainLoop: draw, turn, present with the mode title, pause, and one window message.
 #include "app/app.h"
 #include "app/editors.h"
+#include "app/help.h"
 #include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
@@ -99,6 +100,7 @@ bool MainLoopTurn()
     PlatformCopyPixels(controlPanel.panelBitmap, PANEL_WIDTH, PANEL_HEIGHT, screenLayout.screenWidth - PANEL_WIDTH, 0);
     // A short note in the strip covers the title while it lasts.
     if (!PresentTimedStatusText()) PresentModeTitle();
+    PresentHelpOverlay();
     UpdateWindowTitle();
 
     if (ButtonOption(BUTTON_EDIT_MESH) == EDIT_MESH_OFF && ButtonOption(BUTTON_SPEED) != SPEED_FULL) PlatformSleep(3);

@@ -109,6 +109,12 @@ bool PlatformPeekMessage(PlatformMessage* message)
 // The message carries no code: the program only ever quits with 0.
 void PlatformPostQuit(int) { platformState.quitPosted = true; }
 
+bool PlatformQuitWaiting()
+{
+    if (platformState.quitPosted) return true;
+    return platformState.headless ? HeadlessQuitWaiting() : SdlQuitWaiting();
+}
+
 void PlatformDeliverDrop(std::vector<std::string> paths) { platformState.drops.push_back(std::move(paths)); }
 
 bool PlatformTakeDroppedFiles(std::vector<std::string>* paths)

@@ -36,11 +36,15 @@ enum MessageKind {
     MESSAGE_FILES_DROPPED,  // one drop of files on the window: PlatformTakeDroppedFiles
 };
 
+// The modifier keys held with a key press, as bits of PlatformMessage::modifiers.
+enum KeyModifier : uint16_t { KEY_SHIFT = 1, KEY_CONTROL = 2, KEY_ALT = 4 };
+
 // One window message; x, y in window client coordinates.
 struct PlatformMessage {
     MessageKind kind;
     uint16_t key;
     int16_t x, y;
+    uint16_t modifiers = 0;  // of a key press: the KeyModifier bits held with it
 };
 
 struct FileFilter {
@@ -84,6 +88,9 @@ const uint32_t* PlatformWindowPicture(int* width, int* height);
 bool PlatformPeekMessage(PlatformMessage* message);
 // Makes the next peek deliver MESSAGE_QUIT.
 void PlatformPostQuit(int exitCode);
+// Whether the user has asked to quit and the request waits to be taken: a posted quit, a closed
+// window or an Escape still in the queue. Nothing is taken from the queue.
+bool PlatformQuitWaiting();
 // The paths of the oldest drop whose MESSAGE_FILES_DROPPED was delivered, in the order dropped;
 // false when no drop waits.
 bool PlatformTakeDroppedFiles(std::vector<std::string>* paths);
@@ -133,8 +140,10 @@ void PlatformDiscardPending(PendingFile* files, int count);
 // One line "quorvane: TEXT" on standard error: why an outside file was refused.
 void PlatformErrorLine(const std::string& text);
 
-// 8-bit RGB PNG of a 0x00RRGGBB picture.
-bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height);
+// 8-bit RGB PNG of a 0x00RRGGBB picture, written as PlatformWriteFile writes; on failure
+// *reason (when given) says why ("Permission denied", "Cannot allocate memory").
+bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height,
+                      std::string* reason = nullptr);
 
 // ---- Memory ------------------------------------------------------------------------------
 
@@ -143,6 +152,8 @@ bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int h
 void* PlatformAllocate(size_t bytes);
 void PlatformRelease(void* block);
 extern size_t platformAllocationLimit;
+// The machine's physical memory in bytes, or 0 when it cannot be told.
+size_t PlatformPhysicalMemory();
 
 // Room for count elements in a growing array, or false, with the array as it was, when memory
 // fails (or the test limit is below the request): a container never throws past its caller.
@@ -200,8 +211,13 @@ struct ChildJob {
     size_t maxOutputBytes;  // a longer result counts as a failure
 };
 // True with the bytes the body wrote when the child ran to its end; otherwise false with the
-// reason ("took too long", "failed").
+// reason ("took too long", "failed", or that the program is ending when the user asked to quit
+// meanwhile). The child is killed and reaped on every way out: a failure, a quit waiting, and
+// SIGTERM, SIGINT or SIGHUP, which while it runs take the child down and then end the program
+// as they would have; and it dies with the program and by its own deadline besides.
 bool PlatformRunChild(const ChildJob& job, std::vector<uint8_t>* output, std::string* reason);
+// The reason when a quit was waiting.
+extern const char* const CHILD_STOPPED_FOR_QUIT;
 // Writes all bytes to a pipe or file descriptor; false on any error.
 bool PlatformWriteAll(int fd, const void* bytes, size_t size);
 

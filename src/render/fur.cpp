@@ -73,13 +73,8 @@ inline void FurBlockColours(const float* nx, const float* ny, const float* nz, i
     }
 }
 
-// The lane pack of the surface colours: four pixels where the processor has SSE; the portable pack
-// gives the same bits.
-#if defined(__SSE2__)
-using FurLanes = pixel_sse::Lanes;
-#else
-using FurLanes = pixel_portable::Lanes;
-#endif
+// The lane pack of the surface colours; the portable pack gives the same bits.
+using FurLanes = BaselineLanes;
 
 // Surface pixels go in blocks of eight: their lanes are formed pixel after pixel by repeated
 // addition, their colours all at once, and then each is drawn in turn, since a strand point may

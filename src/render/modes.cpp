@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t BLACK = 0x00000000;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 
 }  // namespace

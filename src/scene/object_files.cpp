@@ -16,6 +16,7 @@ const char* const OBJECT_FILE_MESSAGE = "Not an 3d object file or read error.";
 static std::string objectFileName;
 
 static const FileFilter OBJECT_FILE_FILTERS[] = {
+    {"All mesh files", "*.3ds;*.asc;*.obj;*.ply;*.stl;*.off;*.gltf;*.glb"},
     {"3ds objects (*.3ds)", "*.3ds"},
     {"asc objects (*.asc)", "*.asc"},
     {"obj objects (*.obj)", "*.obj"},
@@ -136,7 +137,8 @@ bool LoadObjectImage(const uint8_t* image, size_t size, SceneMesh& fresh, const 
 static void ShowObjectFileError(const std::string& path, const std::string& reason)
 {
     PlatformErrorLine("could not load " + path + ": " + reason);
-    PlatformMessageBox(OBJECT_FILE_MESSAGE, false);
+    // A load given up because the user is quitting leaves no box to dismiss on the way out.
+    if (!PlatformQuitWaiting()) PlatformMessageBox(OBJECT_FILE_MESSAGE, false);
 }
 
 // A file that cannot be read comes back as an empty image with the reason, and the caller shows

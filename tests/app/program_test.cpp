@@ -1,11 +1,15 @@
 // The whole program run headless from scripts: pictures, titles, saved files, exit codes and messages.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -204,7 +208,7 @@ TEST_F(ProgramTest, ShellLimitsOnFileSizeAndMemoryEndNothing)
     std::ofstream(dir / "object.asc") << "old text";
     std::ofstream(dir / "object.3ds") << "old binary";
     ProgramRun limited = Start("'" + CITY + "'", "frames 1\nkey F8\nframes 2\nkey Space\nframes 2\n", "ulimit -f 64");
-    EXPECT_EQ(limited.exitCode, 0) << limited.err;
+    EXPECT_EQ(limited.exitCode, 1) << limited.err;  // the script's end tells of the failed F8
     EXPECT_EQ(ReadText(dir / "object.asc"), "old text");
     EXPECT_EQ(ReadText(dir / "object.3ds"), "old binary");
     for (const auto& entry : fs::directory_iterator(dir))
@@ -297,9 +301,13 @@ bool MatchesWithDigitRuns(const std::string& text, const std::string& pattern)
 constexpr uid_t ORDINARY_USER = 65534;  // nobody
 constexpr gid_t ORDINARY_GROUP = 65534;
 
+// The exit codes of the child below when it cannot run the program as an ordinary user.
+constexpr int NOT_ORDINARY = 77, NO_FOLDER = 78, NO_PROGRAM = 79;
+
 // Runs the program headless in folder as an ordinary user: as itself when it is one, otherwise
 // in a child that gives up root first. Standard error comes back through a pipe.
-ProgramRun StartAsOrdinaryUser(const fs::path& folder, const std::string& script, const std::string& object)
+ProgramRun StartAsOrdinaryUser(const fs::path& program, const fs::path& folder, const std::string& script,
+                               const std::string& object)
 {
     ProgramRun run;
     int fds[2];
@@ -310,11 +318,11 @@ ProgramRun StartAsOrdinaryUser(const fs::path& folder, const std::string& script
         close(fds[0]);
         close(fds[1]);
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(ORDINARY_GROUP) != 0 || setuid(ORDINARY_USER) != 0))
-            _exit(77);
-        if (chdir(folder.c_str()) != 0) _exit(78);
-        execl(QUORVANE_BINARY, QUORVANE_BINARY, "--headless", "--script", script.c_str(), object.c_str(),
+            _exit(NOT_ORDINARY);
+        if (chdir(folder.c_str()) != 0) _exit(NO_FOLDER);
+        execl(program.c_str(), program.c_str(), "--headless", "--script", script.c_str(), object.c_str(),
               static_cast<char*>(nullptr));
-        _exit(79);
+        _exit(NO_PROGRAM);
     }
     close(fds[1]);
     char buffer[4096];
@@ -329,9 +337,18 @@ ProgramRun StartAsOrdinaryUser(const fs::path& folder, const std::string& script
 TEST_F(ProgramTest, SaveIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFiles)
 {
     // The folder tree must be open to the ordinary user; the saving folder is read-only to all.
-    fs::permissions(dir,
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                        fs::perms::others_exec);
+    // The checkout may lie where that user cannot go (a private temporary folder), so the
+    // program and its object come along into the test's own folder.
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+        fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir, open);
+    const fs::path program = dir / "quorvane", object = dir / "city.3ds";
+    std::error_code failed;
+    fs::copy_file(QUORVANE_BINARY, program, failed);
+    if (!failed) fs::copy_file(CITY, object, failed);
+    if (failed) GTEST_SKIP() << "the program cannot be copied into " << dir << ": " << failed.message();
+    fs::permissions(program, open);
+    fs::permissions(object, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const fs::path folder = dir / "read-only";
     fs::create_directory(folder);
     std::ofstream(folder / "object.3ds") << "old 3ds";
@@ -342,10 +359,12 @@ TEST_F(ProgramTest, SaveIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFiles)
                     fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec);
 
-    const ProgramRun run = StartAsOrdinaryUser(folder, (dir / "save.txt").string(), CITY);
+    const ProgramRun run = StartAsOrdinaryUser(program, folder, (dir / "save.txt").string(), object.string());
     fs::permissions(folder, fs::perms::owner_all);
-    if (run.exitCode == 77) GTEST_SKIP() << "cannot become an ordinary user here";
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    if (run.exitCode == NOT_ORDINARY) GTEST_SKIP() << "cannot become an ordinary user here";
+    if (run.exitCode == NO_FOLDER || run.exitCode == NO_PROGRAM)
+        GTEST_SKIP() << "the ordinary user cannot reach " << dir << " (a folder above it is closed to it)";
+    EXPECT_EQ(run.exitCode, 1) << run.err;  // the failed F8
     // Which of the two the writer meets first is its own affair; the message names that one.
     const bool named = run.err.find("message: Could not save object.asc: Permission denied\n") != std::string::npos ||
         run.err.find("message: Could not save object.3ds: Permission denied\n") != std::string::npos;
@@ -353,6 +372,84 @@ TEST_F(ProgramTest, SaveIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFiles)
     EXPECT_EQ(ReadText(folder / "object.3ds"), "old 3ds");
     EXPECT_EQ(ReadText(folder / "object.asc"), "old asc");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// An OBJ the mesh library takes seconds on: polygons of 20000 corners, which it cuts into
+// triangles in time that grows with the square of the corners.
+void WriteSlowObj(const fs::path& path)
+{
+    std::ofstream obj(path);
+    constexpr int CORNERS = 20000;
+    for (int i = 0; i < CORNERS; ++i)
+        obj << "v " << std::cos(6.283185 * i / CORNERS) << " " << std::sin(6.283185 * i / CORNERS) << " 0\n";
+    for (int copy = 0; copy < 4; ++copy) {
+        obj << "f";
+        for (int i = 1; i <= CORNERS; ++i) obj << " " << i;
+        obj << "\n";
+    }
+}
+
+// The first child of the process, once it has one; 0 when none comes within the seconds.
+pid_t FirstChildOf(pid_t parent, double seconds)
+{
+    const double until = PlatformSeconds() + seconds;
+    do {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string stat = ReadText(entry.path() / "stat");
+            const size_t name = stat.rfind(')');
+            if (name == std::string::npos) continue;
+            int ppid = 0;
+            char state = 0;
+            if (std::sscanf(stat.c_str() + name + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+                return pid_t(std::atoi(entry.path().filename().c_str()));
+        }
+        PlatformSleep(5);
+    } while (PlatformSeconds() < until);
+    return 0;
+}
+
+// Whether some child of this process is left: with the test as the reaper of orphans, any
+// process of the program's left behind becomes one.
+bool ChildLeft()
+{
+    const pid_t left = waitpid(-1, nullptr, WNOHANG);
+    return !(left < 0 && errno == ECHILD);
+}
+
+TEST_F(ProgramTest, ALoadGivenUpLeavesNoProcessBehind)
+{
+    WriteSlowObj(dir / "slow.obj");
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    // Escape waiting while the library reads: the load is given up at once, without a box to
+    // dismiss, and the program quits.
+    const ProgramRun escape = Start("'" + CITY + "'", "frames 1\ndialog slow.obj\nkey N\nkey Escape\nframes 5\n");
+    EXPECT_EQ(escape.exitCode, 0) << escape.err;
+    EXPECT_EQ(escape.err, "quorvane: could not load slow.obj: stopped: the program is ending\n");
+    EXPECT_FALSE(ChildLeft());
+
+    // SIGTERM while the library reads: the reading child is killed and reaped, then the program
+    // ends by the signal.
+    std::ofstream(dir / "idle.txt") << "frames 1\n";
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(78);
+        execl(QUORVANE_BINARY, QUORVANE_BINARY, "--headless", "--script", "idle.txt", "slow.obj",
+              static_cast<char*>(nullptr));
+        _exit(79);
+    }
+    const pid_t reader = FirstChildOf(program, 20.0);
+    EXPECT_NE(reader, 0);
+    kill(program, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const bool left = ChildLeft();
+    EXPECT_FALSE(left);
+    // Whatever failed, nothing of the run outlives the test.
+    if (left && reader != 0) kill(reader, SIGKILL);
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {}
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST_F(ProgramTest, SavedNoteCoversTheTitleUntilTheNextStatusText)
@@ -398,6 +495,43 @@ TEST_F(ProgramTest, ScriptSaveWritesEveryFormatAndTheFilesReadBack)
         ProgramRun run = Start("'" + CITY + "'", (std::string("frames 1\nsave ") + target + "\n").c_str());
         EXPECT_EQ(run.exitCode, 1) << target;
         EXPECT_NE(run.err.find(std::string("quorvane: could not save ") + target + ": "), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(ProgramTest, FailedSavesSayWhyKeepTheOldFilesAndEndTheScriptWithExitCodeOne)
+{
+    // 460 presses of zoom in take the zoom past the float range: the positions are no numbers.
+    // (Every format's refusal is the save tests' affair; here the program's own and the library's.)
+    std::string pastTheFloats;
+    for (int i = 0; i < 460; ++i) pastTheFloats += "key F3\n";
+    pastTheFloats += "frames 461\n";
+    const std::string notFinite = "the object's positions are not finite numbers\n";
+    const struct {
+        std::string script;
+        const char* limits;
+        std::string stderrHas;
+        const char* alsoHas;  // "" for nothing more
+    } cases[] = {
+        {pastTheFloats + "save z.asc\n", "", "quorvane: could not save z.asc: " + notFinite, ""},
+        {pastTheFloats + "save z.ply\n", "", "quorvane: could not save z.ply: " + notFinite, ""},
+        // F8 and Print Screen go on with the script, whose end tells.
+        {pastTheFloats + "key F8\nframes 2\nsave z.obj\n", "",
+         "message: Could not save object.3ds: " + notFinite + "quorvane: could not save z.obj: ", ""},
+        {"frames 1\nkey F8\nframes 2\nkey Space\nframes 2\nview v.png\n", "ulimit -f 64",
+         "message: Could not save object.asc: File too large\n", ""},
+        {"frames 1\nkey PrintScreen\nframes 2\n", "ulimit -f 1", "message: Could not save quorvane-",
+         ".png: File too large\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.substr(c.script.size() > 40 ? c.script.size() - 40 : 0));
+        for (const char* name : {"z.asc", "z.3ds", "z.obj", "z.ply", "z.stl", "object.asc", "object.3ds"})
+            std::ofstream(dir / name) << "old";
+        ProgramRun run = Start("--screen 800x600 '" + CITY + "'", c.script.c_str(), c.limits);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.alsoHas), std::string::npos) << run.err;
+        for (const char* name : {"z.asc", "z.3ds", "z.obj", "z.ply", "z.stl", "object.asc", "object.3ds"})
+            EXPECT_EQ(ReadText(dir / name), "old") << name;
     }
 }
 
@@ -449,8 +583,8 @@ TEST_F(ProgramTest, HelpListsEveryButtonAndKey)
         if (label.empty()) label = "(blank)";
         EXPECT_NE(help.find("  " + label + " "), std::string::npos) << label;
     }
-    for (const char* key : {"F12", "F1 ", "F11", "Tab", "Space", "keypad +", "Home", "Print Screen", "Escape", "wheel",
-                            "drop files", "right drag", "\n  N ", "\n  M ", "\n  X "})
+    for (const char* key : {"F12", "F1 ", "F11", "Tab", "Space", "keypad +", "Home", "Print Screen", "Escape", "Ctrl+Z",
+                            "Ctrl+Y", "Ctrl+Q", "wheel", "drop files", "right drag", "\n  N ", "\n  M ", "\n  X "})
         EXPECT_NE(help.find(key), std::string::npos) << key;
 }
 

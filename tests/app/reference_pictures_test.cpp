@@ -106,7 +106,7 @@ protected:
     static void SetMode(int mode)
     {
         controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode);
-        controlPanel.pendingCommand = BUTTON_DRAW_MODEL + 1;
+        controlPanel.pendingRow = BUTTON_DRAW_MODEL;
         RunPendingCommand();
     }
 

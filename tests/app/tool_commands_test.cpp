@@ -270,6 +270,31 @@ TEST_F(ToolCommandsTest, DisplacementMovesByTheTexelAndTheViewerSide)
     }
 }
 
+// How many times "Memory fail." was shown.
+int MessagesIn(const std::string& shown)
+{
+    int count = 0;
+    for (size_t at = shown.find("message: Memory fail.\n"); at != std::string::npos;
+         at = shown.find("message: Memory fail.\n", at + 1))
+        ++count;
+    return count;
+}
+
+// The tool has done its work when the rebuild's edge list fails: that is shown once, and the list
+// before it stays.
+TEST_F(ToolCommandsTest, AFailedEdgeListInTheRebuildIsShownOnce)
+{
+    Load({{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 3}});
+    const Edge* before = sceneMesh.edges;
+    platformAllocationLimit = 1000;  // the removal's block, not the edge list's
+    testing::internal::CaptureStderr();
+    Key('H');
+    EXPECT_EQ(MessagesIn(testing::internal::GetCapturedStderr()), 1);
+    platformAllocationLimit = 0;
+    ExpectCounts(3, 1, 3, "H");
+    EXPECT_EQ(sceneMesh.edges, before);
+}
+
 TEST_F(ToolCommandsTest, FailedMemoryLeavesTheMeshExactlyAsItWas)
 {
     struct Command {
@@ -296,7 +321,7 @@ TEST_F(ToolCommandsTest, FailedMemoryLeavesTheMeshExactlyAsItWas)
         platformAllocationLimit = 1;  // every working block fails
         testing::internal::CaptureStderr();
         c.run();
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("message: Memory fail.\n"), std::string::npos) << c.name;
+        EXPECT_EQ(MessagesIn(testing::internal::GetCapturedStderr()), 1) << c.name;
         platformAllocationLimit = 0;
         EXPECT_EQ(sceneMesh.vertices, before.vertices) << c.name;
         EXPECT_EQ(sceneMesh.faces, before.faces) << c.name;
@@ -400,6 +425,10 @@ TEST_F(ToolCommandsTest, ScriptsRunTheToolsByKeyAndButtonAndSaveTheResult)
          soup,
          "key F2\nframes 1\nkey F2\nframes 1\nkey F4\nframes 2\nkey T\n",
          {24, 16, 10}},
+        // Undo, redo and undo again give the soup as it was read; the plain Q of Ctrl+Q would weld it.
+        {"Ctrl+Z undoes the weld", soup,
+         "key Q\nframes 1\nkey Ctrl+Z\nframes 1\nkey Ctrl+Shift+Z\nframes 1\nkey Ctrl+Y\nframes 1\nkey Ctrl+Z\n",
+         CountsAfter(soup, [] {})},
     };
     EXPECT_EQ(cases[0].counts.vertices, 61u);
     for (const auto& c : cases) {

@@ -35,6 +35,14 @@ bool HeadlessPeekMessage(PlatformMessage* message)
     return true;
 }
 
+bool HeadlessQuitWaiting()
+{
+    for (const PlatformMessage& message : headlessQueues.messages)
+        if ((message.kind == MESSAGE_KEY_DOWN && message.key == VK_ESCAPE_KEY) || message.kind == MESSAGE_DESTROYED)
+            return true;
+    return false;
+}
+
 // A scripted answer is taken as given, even a missing file: the script may be testing what
 // the reader does with one.
 bool HeadlessOpenFileDialog(std::string& name)

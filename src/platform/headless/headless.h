@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 
 bool HeadlessPeekMessage(PlatformMessage* message);
+// An Escape or a closed window among the queued messages.
+bool HeadlessQuitWaiting();
 bool HeadlessOpenFileDialog(std::string& name);
 void HeadlessMessageBox(const char* text);
 // Forgets every queued message and dialog answer.

@@ -78,7 +78,10 @@ static bool TranslateEvent(const SDL_Event& event, PlatformMessage* message)
         // A held key repeats as further key-down messages.
         const uint16_t key = SdlKeyToVirtualKey(event.key.keysym.sym);
         if (key == 0) return false;
-        *message = PlatformMessage{MESSAGE_KEY_DOWN, key, 0, 0};
+        const Uint16 held = event.key.keysym.mod;
+        const uint16_t modifiers = uint16_t((held & KMOD_SHIFT ? KEY_SHIFT : 0) | (held & KMOD_CTRL ? KEY_CONTROL : 0) |
+                                            (held & KMOD_ALT ? KEY_ALT : 0));
+        *message = PlatformMessage{MESSAGE_KEY_DOWN, key, 0, 0, modifiers};
         return true;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -129,5 +132,19 @@ bool SdlPeekMessage(PlatformMessage* message)
         if (event.type == SDL_MOUSEMOTION) MergeWaitingMotion(event);
         if (TranslateEvent(event, message)) return true;
     }
+    return false;
+}
+
+bool SdlQuitWaiting()
+{
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+    const int keys = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    for (int k = 0; k < keys; ++k)
+        if (events[k].key.keysym.sym == SDLK_ESCAPE) return true;
+    const int windows = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int k = 0; k < windows; ++k)
+        if (events[k].window.event == SDL_WINDOWEVENT_CLOSE) return true;
     return false;
 }

@@ -21,6 +21,8 @@ void SdlShowRect(const PictureRect& rect);
 void SdlRedrawWindow();
 
 bool SdlPeekMessage(PlatformMessage* message);
+// An Escape, a closed window or a quit among the waiting events, which stay waiting.
+bool SdlQuitWaiting();
 // The virtual-key code of a key, or 0 for keys the program does not use.
 uint16_t SdlKeyToVirtualKey(SDL_Keycode key);
 
