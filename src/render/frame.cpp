@@ -293,9 +293,9 @@ void BinFacesRange(void* context, int part, uint32_t begin, uint32_t end)
     BinFaces(*static_cast<const FrameContext*>(context), faceBins, part, begin, end);
 }
 
-// The faces of a large mesh binned to `bands` row bands, in the room each range of the face list
-// had the frame before; where a range's room falls short, the room is laid out anew from what
-// every range needs, with an eighth to spare, and the faces binned again. False when they are not
+// The faces of a large mesh binned to `bands` row bands, in the room kept for each range of the
+// face list from the frames before; where a range's room falls short, the room is laid out anew
+// from what every range needs, with an eighth to spare, and the faces binned again. False when they are not
 // binned (a small mesh, another layout, or no room), and the workers walk every face.
 bool BinFacesToBands(FrameContext& frame, const RenderModeInfo& mode, int bands)
 {
@@ -423,7 +423,7 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
                        maps, lights, settings, vertexHandOver};
 
     // 1. and 2. The picture and the depth, in the format of the mode's rasterisers; the workers
-    //    of the two-band modes clear their own rows, and the passes of the shadow and weighted
+    //    of the row-band modes clear their own rows, and the passes of the shadow and weighted
     //    modes theirs. With motion blur the last picture is faded instead of cleared.
     const bool workersClear = WorkersClear(mode, settings);
     const bool frameClears = !workersClear && !mode.passClears;
@@ -459,7 +459,8 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
 
     // 9. The faces, on the workers of the mode or on this thread: the row bands (a large mesh's
     //    faces binned to them first) or the quadrants, taken in turn by the workers.
-    if (const int workers = WorkerCount(mode.workers); workers > 0) {
+    const int workers = WorkerCount(mode.workers);
+    if (workers > 0) {
         facesBinned = BinFacesToBands(frame, mode, RowBandCount(workers, true));
         if (facesBinned) frame.bins = &faceBins;
         const int bands = mode.workers == ROW_BANDS ? RowBandCount(workers, facesBinned) : workers;
@@ -489,7 +490,7 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     // The view of a mode without workers goes into the window picture from this thread, which
     // drew it; then the window shows the view's rows.
     if (presents) {
-        if (WorkerCount(mode.workers) == 0) PutBand(frame.targets, targets, {0, int16_t(h), 0, int16_t(w)});
+        if (workers == 0) PutBand(frame.targets, targets, {0, int16_t(h), 0, int16_t(w)});
         PlatformShowPixels(targets.windowX, targets.windowY, w, h);
     }
     lap(times.present);

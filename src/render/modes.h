@@ -57,7 +57,7 @@ constexpr int MAX_VIEW_ROWS = 32768;
 // after another, and gathers nothing. A face is binned to a band when it draws a row of it: rows
 // min y .. max y - 1 of its corners meet the band's rows. The face list is binned in ranges on the
 // threads of a wide pass, each range into room of its own in every band, as much as it needed
-// the frame before and an eighth more: band b's faces of range p are
+// when the room was last laid out and an eighth more: band b's faces of range p are
 // faces[start[p][b] .. start[p][b] + count[p][b]), and the ranges follow one another in array
 // order. A range that finds too little room counts what it needs, and the binning is laid out
 // anew and done again. The row-band modes read no float depth, so the bins leave it out.
