@@ -28,6 +28,12 @@ uint64_t PositionHash(const Vec3f& p) { return Mix(Bits(p.x + 0.0f), Bits(p.y + 
 
 bool SamePosition(const Vec3f& p, const Vec3f& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
 
+// A slot holds the high half of its entry's hash above the entry's index + 1, so that a probe
+// reads the entry's own data only when the hashes agree; 0 is a free slot.
+uint64_t SlotOf(uint64_t hash, uint32_t index) { return (hash & 0xFFFFFFFF00000000ull) | (uint64_t(index) + 1); }
+uint32_t IndexIn(uint64_t slot) { return uint32_t(slot) - 1; }
+bool SameTag(uint64_t slot, uint64_t hash) { return (slot ^ hash) >> 32 == 0; }
+
 size_t TableSize(size_t count)
 {
     size_t size = 64;
@@ -40,9 +46,10 @@ void Rehash(PositionWeld* weld, size_t size)
     weld->slots.assign(size, 0);
     const size_t mask = size - 1;
     for (size_t i = 0; i < weld->positions.size(); ++i) {
-        size_t slot = PositionHash(weld->positions[i]) & mask;
+        const uint64_t hash = PositionHash(weld->positions[i]);
+        size_t slot = hash & mask;
         while (weld->slots[slot] != 0) slot = (slot + 1) & mask;
-        weld->slots[slot] = uint32_t(i + 1);
+        weld->slots[slot] = SlotOf(hash, uint32_t(i));
     }
 }
 
@@ -74,15 +81,18 @@ int64_t AxisCell(float c, int shift)
 }
 
 // Bit s is set when the coordinate lies within the weld distance of a wall of grid s: the walls
-// of grid s stand where the coordinate's part of a cell is (4 - s) / 4.
+// of grid s stand where the coordinate's part of a cell is (4 - s) / 4. Every step is exact in
+// float: the scale is a power of two, and below 256 cells of 2^-12 leave the part of a cell
+// bits enough.
 unsigned AxisWalls(float c)
 {
     if (!(std::fabs(c) < EXACT_BEYOND)) return 0;
-    const double at = double(c) * CELLS_PER_UNIT;
-    const double quarters = (at - double(Floor(at))) * GRID_SHIFTS;
-    const int64_t wall = Floor(quarters + 0.5);
-    if (std::fabs(quarters - double(wall)) > NEAR_WALL * GRID_SHIFTS) return 0;
-    return 1u << ((GRID_SHIFTS - int(wall)) % GRID_SHIFTS);
+    const float at = c * float(CELLS_PER_UNIT);
+    const int32_t cell = int32_t(at) - (float(int32_t(at)) > at);
+    const float quarters = (at - float(cell)) * GRID_SHIFTS;
+    const int32_t wall = int32_t(quarters + 0.5f);
+    if (std::fabs(quarters - float(wall)) > float(NEAR_WALL * GRID_SHIFTS)) return 0;
+    return 1u << ((GRID_SHIFTS - wall) % GRID_SHIFTS);
 }
 
 struct Cell {
@@ -107,25 +117,29 @@ struct Chosen {
     uint8_t walls;
 };
 
-// Whether two of the chosen positions share a cell of the grid and lie within the weld distance;
-// the positions that the next grid needs are left in next.
-bool NearInGrid(const std::vector<Vec3f>& positions, const std::vector<Chosen>& chosen, int shift,
-                std::vector<uint32_t>& slots, std::vector<Chosen>* next)
+// Whether two of the count positions that at(k) gives share a cell of the grid and lie within
+// the weld distance; the positions that the next grid needs are left in next.
+template <typename At>
+bool NearInGrid(const std::vector<Vec3f>& positions, size_t count, At at, int shift, std::vector<uint64_t>& slots,
+                std::vector<Chosen>* next)
 {
     next->clear();
-    slots.assign(TableSize(chosen.size()), 0);
+    slots.assign(TableSize(count), 0);
     const size_t mask = slots.size() - 1;
     // Linear probing keeps every position of a cell between the cell's first slot and the next
     // free one, so each new position meets all earlier ones of its cell.
-    for (const Chosen& c : chosen) {
+    for (size_t k = 0; k < count; ++k) {
+        const Chosen c = at(k);
         const Vec3f& p = positions[c.index];
         const Cell cell = CellOf(p, shift);
-        size_t slot = Mix(uint64_t(cell.x), uint64_t(cell.y), uint64_t(cell.z)) & mask;
+        const uint64_t hash = Mix(uint64_t(cell.x), uint64_t(cell.y), uint64_t(cell.z));
+        size_t slot = hash & mask;
         for (; slots[slot] != 0; slot = (slot + 1) & mask) {
-            const Vec3f& other = positions[slots[slot] - 1];
+            if (!SameTag(slots[slot], hash)) continue;
+            const Vec3f& other = positions[IndexIn(slots[slot])];
             if (SameCell(CellOf(other, shift), cell) && Near(other, p)) return true;
         }
-        slots[slot] = c.index + 1;
+        slots[slot] = SlotOf(hash, c.index);
         if (c.walls & (1u << shift)) next->push_back(c);
     }
     return false;
@@ -144,29 +158,35 @@ void StartWeld(PositionWeld* weld, size_t expected)
 uint32_t WeldPosition(PositionWeld* weld, const Vec3f& p)
 {
     const size_t mask = weld->slots.size() - 1;
-    size_t slot = PositionHash(p) & mask;
+    const uint64_t hash = PositionHash(p);
+    size_t slot = hash & mask;
     for (; weld->slots[slot] != 0; slot = (slot + 1) & mask) {
-        const uint32_t index = weld->slots[slot] - 1;
+        if (!SameTag(weld->slots[slot], hash)) continue;
+        const uint32_t index = IndexIn(weld->slots[slot]);
         if (SamePosition(weld->positions[index], p)) return index;
     }
     const uint32_t index = uint32_t(weld->positions.size());
     weld->positions.push_back(p);
     weld->allFinite &= std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    weld->slots[slot] = index + 1;
+    weld->slots[slot] = SlotOf(hash, index);
     if (2 * weld->positions.size() > weld->slots.size()) Rehash(weld, weld->slots.size() * 2);
     return index;
 }
 
-bool HasNearPositions(const std::vector<Vec3f>& positions)
+bool HasNearPositions(const std::vector<Vec3f>& positions, std::vector<uint64_t>* scratch)
 {
-    std::vector<Chosen> chosen(positions.size()), next;
-    for (size_t i = 0; i < positions.size(); ++i) {
-        const Vec3f& p = positions[i];
-        chosen[i] = {uint32_t(i), uint8_t(AxisWalls(p.x) | AxisWalls(p.y) | AxisWalls(p.z))};
-    }
-    std::vector<uint32_t> slots;
-    for (int shift = 0; shift < GRID_SHIFTS && chosen.size() > 1; ++shift) {
-        if (NearInGrid(positions, chosen, shift, slots, &next)) return true;
+    std::vector<uint64_t> ownSlots;
+    std::vector<uint64_t>& slots = scratch != nullptr ? *scratch : ownSlots;
+    std::vector<Chosen> chosen, next;
+    // The first grid takes every position and finds which walls each lies near.
+    const auto every = [&positions](size_t k) {
+        const Vec3f& p = positions[k];
+        return Chosen{uint32_t(k), uint8_t(AxisWalls(p.x) | AxisWalls(p.y) | AxisWalls(p.z))};
+    };
+    if (NearInGrid(positions, positions.size(), every, 0, slots, &chosen)) return true;
+    for (int shift = 1; shift < GRID_SHIFTS && chosen.size() > 1; ++shift) {
+        if (NearInGrid(positions, chosen.size(), [&chosen](size_t k) { return chosen[k]; }, shift, slots, &next))
+            return true;
         chosen.swap(next);
     }
     return false;
