@@ -1,4 +1,5 @@
-# The two commands of the README: `make run` and `make test` (plus `make bench`).
+# The two commands of the README: `make run` and `make test` (plus `make bench`, `make install`,
+# `make uninstall` and `make package`).
 # Both install missing Debian packages first, then build with CMake and Ninja.
 
 BUILD      ?= build
@@ -9,8 +10,9 @@ LLVMPIPE_BUILD ?= build-llvmpipe
 SAMPLE     ?= samples/city.3ds
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test test-main test-asan test-tsan fuzz bench bench-llvmpipe clean
+.PHONY: all deps build run test test-main test-asan test-tsan fuzz bench bench-llvmpipe install uninstall package clean
 
 all: build
 
@@ -63,6 +65,20 @@ bench-llvmpipe: deps
 	LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 $(LLVMPIPE_BUILD)/quorvane_llvmpipe_bench $(ONLY)
 	$(LLVMPIPE_BUILD)/quorvane_bench $(if $(ONLY),$(ONLY),teapot)
 	$(if $(ONLY),,$(LLVMPIPE_BUILD)/quorvane_bench sphere)
+
+# Installs under PREFIX, or under DESTDIR/PREFIX for a staged install. A real install (no DESTDIR)
+# then refreshes the desktop's caches, so that the file manager offers the program for mesh files.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ]; then tools/refresh-desktop-caches.sh "$(PREFIX)"; fi
+
+uninstall:
+	cmake --build $(BUILD) --target uninstall
+	@if [ -z "$(DESTDIR)" ]; then tools/refresh-desktop-caches.sh "$(PREFIX)"; fi
+
+# The Debian package, as $(BUILD)/quorvane_VERSION_ARCH.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(LLVMPIPE_BUILD)

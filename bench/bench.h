@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "scene/scene.h"
 
@@ -37,5 +38,6 @@ bool BuildTorusWithInnerCopy(SceneMesh& mesh, uint32_t rings, uint32_t segments)
 bool BuildTorusWithUnusedVertices(SceneMesh& mesh, uint32_t rings, uint32_t segments);
 
 // The mesh tools' timings (weld, unused vertices, triangulation, inside faces) on 10^4, 10^5 and
-// 10^6 faces; needs the headless screen of the benchmark program.
-void RunToolBenches();
+// 10^6 faces, those whose names tools holds (all when empty: "weld", "unused", "triangulation",
+// "inside"); needs the headless screen of the benchmark program.
+void RunToolBenches(const std::string& tools);

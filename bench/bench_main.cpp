@@ -10,7 +10,7 @@
 #include "bench.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
-#include "render/modes.h"
+#include "render/depth_peeling.h"
 #include "render/render.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
@@ -92,13 +92,13 @@ double FrameMs(int mode)
 {
     controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode);
     viewTransform.angleY = 0;
-    for (int i = 0; i < 3; ++i) RenderFrame(CurrentFrameSettings());
+    for (int i = 0; i < 3; ++i) RenderSceneFrame();
     int frames = 0;
     const double start = PlatformSeconds();
     double elapsed = 0;
     while (frames < MIN_FRAMES || elapsed < FRAME_SECONDS) {
         viewTransform.angleY = uint8_t(viewTransform.angleY + 1);
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         ++frames;
         elapsed = PlatformSeconds() - start;
     }
@@ -112,7 +112,7 @@ void PrintFragmentBytes(BenchMesh which)
     uint64_t sum = 0, most = 0;
     for (int i = 0; i < STEPS; ++i) {
         viewTransform.angleY = uint8_t(i * 256 / STEPS);
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         sum += fragmentArray.lastBytes;
         if (fragmentArray.lastBytes > most) most = fragmentArray.lastBytes;
     }
@@ -122,7 +122,9 @@ void PrintFragmentBytes(BenchMesh which)
 }
 
 // Milliseconds per frame of the current mesh in one mode as FrameMs measures it, with the mean
-// time of each step of RenderFrame and of presenting the view to the window as the main loop does.
+// time of each step of RenderFrame and of presenting the view to the window as the main loop does:
+// by the frame itself (its workers' puts are part of their faces, the frame thread's its present),
+// or by a copy after it.
 struct SplitMs {
     double frame, clears, transform, faces, overlays, present;
 };
@@ -130,7 +132,7 @@ SplitMs FrameSplitMs(int mode)
 {
     controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode);
     viewTransform.angleY = 0;
-    for (int i = 0; i < 3; ++i) RenderFrame(CurrentFrameSettings());
+    for (int i = 0; i < 3; ++i) RenderSceneFrame();
     FrameStepTimes steps;
     frameStepTimes = &steps;
 
@@ -140,13 +142,14 @@ SplitMs FrameSplitMs(int mode)
     while (frames < MIN_FRAMES || elapsed < FRAME_SECONDS) {
         viewTransform.angleY = uint8_t(viewTransform.angleY + 1);
         const double start = PlatformSeconds();
-        RenderFrame(CurrentFrameSettings());
+        const bool inFrame = RenderSceneFrame(true);
         const double drawn = PlatformSeconds();
-        PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
-                           STATUS_STRIP_HEIGHT);
+        if (!inFrame)
+            PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
+                               STATUS_STRIP_HEIGHT);
         const double presented = PlatformSeconds();
-        sum.frame += drawn - start;
-        sum.present += presented - drawn;
+        sum.frame += drawn - start - steps.present;
+        sum.present += presented - drawn + steps.present;
         sum.clears += steps.clears;
         sum.transform += steps.transform;
         sum.faces += steps.faces;
@@ -188,8 +191,8 @@ void RunFrameTable(const FrameTable& table, const std::string& modes)
             PrintMesh(table.mesh);
             std::printf(
                 ": %9.1f frames/s (%8.3f ms per frame: clears %6.3f, transform %6.3f, faces %6.3f, "
-                "overlays %6.3f; present %6.3f ms)\n",
-                1000.0 / t.frame, t.frame, t.clears, t.transform, t.faces, t.overlays, t.present);
+                "overlays %6.3f; present %6.3f ms; %8.3f ms a turn with the present)\n",
+                1000.0 / t.frame, t.frame, t.clears, t.transform, t.faces, t.overlays, t.present, t.frame + t.present);
             continue;
         }
         const double ms = FrameMs(mode);
@@ -282,7 +285,7 @@ void RunEditHandles()
         return;
     }
     RebuildMesh(true);
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     std::printf("editor  torus (%u vertices, %u faces, %u edges), handles per frame:", sceneMesh.vertexCount,
                 sceneMesh.faceCount, sceneMesh.edgeCount);
     const char* names[] = {"", "vert", "face", "edge"};
@@ -299,7 +302,7 @@ void RunEditHandles()
 // With an argument, only the tables whose mesh name contains it run ("heart", "10^6", "teapot",
 // "sphere", ".asc" for the loads, "rebuild" for the mesh operations, "tools" for the mesh tools).
 // A second argument keeps the frame tables to the modes it lists ("4000 0,2,15") and leaves out
-// the teapot's editing rows.
+// the teapot's editing rows; after "tools" it names the tools to time ("tools weld,unused,history").
 // QUORVANE_BENCH_SPLIT=1 splits the frame time of every table into its steps.
 int main(int argc, char** argv)
 {
@@ -323,7 +326,7 @@ int main(int argc, char** argv)
     if (chosen("editor")) RunEditHandles();
     for (BenchMesh which : OPERATION_MESHES)
         if (chosen("rebuild")) RunOperations(which);
-    if (chosen("tools")) RunToolBenches();
+    if (chosen("tools")) RunToolBenches(modes);
     if (chosen("lights")) {
         const double shading = TimeMs(5, [] { BuildShadingMap(sceneLights.shadeLights, ShadingMap); });
         const double environment = TimeMs(5, [] { BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap); });

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/history.h"
 #include "bench.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
@@ -41,10 +42,10 @@ double TimedMs(int runs, Prepare prepare, Step step)
     return 1000.0 * total / runs;
 }
 
-void PrintRow(const char* tool, const char* size, const char* what, double ms)
+void PrintRow(const char* tool, const char* size, const char* what, double ms, const SceneMesh& after = sceneMesh)
 {
     std::printf("tool    %-26s %s faces: %-46s %9.2f ms (%u vertices, %u faces after)\n", tool, size, what, ms,
-                sceneMesh.vertexCount, sceneMesh.faceCount);
+                after.vertexCount, after.faceCount);
 }
 
 void WeldRows(const Size& s)
@@ -72,11 +73,16 @@ void UnusedRows(const Size& s)
     const int runs = RunsFor(2 * s.rings * s.segments);
     const double ms = TimedMs(
         runs, [&] { BuildTorusWithUnusedVertices(sceneMesh, s.rings, s.segments); },
-        [] {
-            sceneMesh.vertexCount =
-                RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices, sceneMesh.vertexCount);
-        });
+        [] { RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices, &sceneMesh.vertexCount); });
     PrintRow("unused (every second)", s.name, "RemoveUnusedVertices", ms);
+    const double command = TimedMs(
+        runs,
+        [&] {
+            BuildTorusWithUnusedVertices(sceneMesh, s.rings, s.segments);
+            RebuildMesh(true);
+        },
+        [] { RemoveUnusedVerticesCommand(); });
+    PrintRow("unused (every second)", s.name, "the whole \"Rm unu ver\" command", command);
 }
 
 void TriangulationRows(const Size& s)
@@ -89,21 +95,24 @@ void TriangulationRows(const Size& s)
         viewTransform.angleX = 64;
         viewTransform.angleY = viewTransform.angleZ = 0;
         viewTransform.zoomScale = float(screenLayout.viewHeight / 2) * 0.8f;
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
     };
-    auto triangulate = [] {
+    SceneMesh fresh;
+    auto triangulate = [&] {
         const TriangulationView view{viewTransform.viewMatrix, viewTransform.screenCentre[0],
                                      viewTransform.screenCentre[1]};
-        Triangulate(sceneMesh, view, triangulationArea, false);
+        Triangulate(sceneMesh, view, triangulationArea, false, fresh);
     };
-    PrintRow("triangulation (whole area)", s.name, "Triangulate", TimedMs(runs, prepare, triangulate));
-    const double command = TimedMs(runs, prepare, [&] {
-        triangulate();
-        sceneMesh.vertexCount =
-            RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices, sceneMesh.vertexCount);
-        RebuildMesh(true);
-    });
-    PrintRow("triangulation (whole area)", s.name, "Triangulate + RemoveUnused + RebuildMesh", command);
+    // Each run's new mesh goes before the next is prepared.
+    auto prepareAfresh = [&] {
+        ReleaseMeshArrays(fresh, false);
+        prepare();
+    };
+    PrintRow("triangulation (whole area)", s.name, "Triangulate", TimedMs(runs, prepareAfresh, triangulate), fresh);
+    ReleaseMeshArrays(fresh, false);
+    // Triangulate, RemoveUnused, the derived arrays, RebuildMesh.
+    const double command = TimedMs(runs, prepare, [] { TriangulationCommand(); });
+    PrintRow("triangulation (whole area)", s.name, "the whole \"do triang.\" command", command);
 }
 
 void InsideRows(const Size& s)
@@ -133,13 +142,46 @@ void InsideRows(const Size& s)
     PrintRow("inside faces (inner copy)", s.name, "the whole \"Rm ins fac\" command", command);
 }
 
+// What the history adds to a command that changes the object: keeping the state before and
+// comparing it with the state after; and what an undo of such a step takes.
+void HistoryRows(const Size& s)
+{
+    const int runs = RunsFor(2 * s.rings * s.segments);
+    auto prepare = [&] {
+        BuildTorusGrid(sceneMesh, s.rings, s.segments);
+        RebuildMesh(true);
+        ClearHistory(history);
+    };
+    const double keep = TimedMs(runs, prepare, [] {
+        BeginObjectChange(history, sceneMesh);
+        EndObjectChange(history, sceneMesh, "bench");
+    });
+    PrintRow("history (torus grid)", s.name, "keep and compare, nothing changed", keep);
+    auto oneStep = [&] {
+        prepare();
+        BeginObjectChange(history, sceneMesh);
+        sceneMesh.vertices[0].x += 1.0f;
+        EndObjectChange(history, sceneMesh, "bench");
+    };
+    const double undo = TimedMs(runs, oneStep, [] { UndoObjectChange(history, sceneMesh, controlPanel); });
+    PrintRow("history (torus grid)", s.name, "UndoObjectChange", undo);
+    ClearHistory(history);
+}
+
 }  // namespace
 
-void RunToolBenches()
+void RunToolBenches(const std::string& tools)
 {
+    auto chosen = [&tools](const char* tool) { return tools.empty() || tools.find(tool) != std::string::npos; };
     std::printf("tool    %d processors\n", PlatformProcessorCount());
-    for (const Size& s : SIZES) WeldRows(s);
-    for (const Size& s : SIZES) UnusedRows(s);
-    for (const Size& s : SIZES) TriangulationRows(s);
-    for (const Size& s : HALF_SIZES) InsideRows(s);
+    if (chosen("weld"))
+        for (const Size& s : SIZES) WeldRows(s);
+    if (chosen("unused"))
+        for (const Size& s : SIZES) UnusedRows(s);
+    if (chosen("triangulation"))
+        for (const Size& s : SIZES) TriangulationRows(s);
+    if (chosen("inside"))
+        for (const Size& s : HALF_SIZES) InsideRows(s);
+    if (chosen("history"))
+        for (const Size& s : SIZES) HistoryRows(s);
 }

@@ -48,7 +48,8 @@ inline int CheckLoadPath(const uint8_t* data, size_t size)
     NormalizeToUnitBox(mesh.vertices, v);
     UpdateNormals(mesh, 200);
     for (int mapping = 0; mapping < 4; ++mapping) GenerateTexCoords(mesh.vertices, v, mapping, mesh.texCoords);
-    const uint32_t edges = BuildEdges(mesh);
+    BuildEdges(mesh);
+    const uint32_t edges = mesh.edgeCount;
 
     for (uint32_t i = 0; i < v; ++i) {
         const Vec3f& p = mesh.vertices[i];

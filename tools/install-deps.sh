@@ -3,10 +3,13 @@
 set -euo pipefail
 
 # With arguments, those packages instead of the project's own (the llvmpipe comparison's, say).
+# The last line is for the tests of the install and of the Debian package: the validators of the
+# desktop entry, the MIME types and the manual page, and the package tools.
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libsdl2-dev libx11-dev libpng-dev libassimp-dev libgtest-dev libgmock-dev
   xvfb xdotool x11-apps x11-utils
+  desktop-file-utils libxml2-utils shared-mime-info man-db groff-base dpkg-dev file
 )
 if [ $# -gt 0 ]; then packages=("$@"); fi
 

@@ -28,18 +28,19 @@ void DrawAddedObjectPanel(ControlPanel& panel)
 {
     uint32_t* bitmap = panel.addedObjectBitmap;
     FillWords(bitmap, ADDED_PANEL_SIZE * ADDED_PANEL_SIZE, ADDED_PANEL_BACKGROUND);
-    DrawHandle(bitmap, 1, viewTransform.addedObjectOffset[0], viewTransform.addedObjectOffset[1], 0x0000FFFF);
-    DrawHandle(bitmap, 2, 5, viewTransform.addedObjectOffset[2], 0x00FF00FF);
-    DrawHandle(bitmap, 3, 390, viewTransform.addedObjectScale, 0x00FFFF00);
+    DrawHandle(bitmap, HANDLE_OFFSET_XY, viewTransform.addedObjectOffset[0], viewTransform.addedObjectOffset[1],
+               0x0000FFFF);
+    DrawHandle(bitmap, HANDLE_OFFSET_Z, 5, viewTransform.addedObjectOffset[2], 0x00FF00FF);
+    DrawHandle(bitmap, HANDLE_SCALE, 390, viewTransform.addedObjectScale, 0x00FFFF00);
 }
 
 int AddedObjectPanelHit(const ControlPanel& panel, int16_t x, int16_t y)
 {
     const int px = x - AddedPanelLeft();
     const int py = y - AddedPanelTop();
-    if (px < 0 || px >= ADDED_PANEL_SIZE || py < 0 || py >= ADDED_PANEL_SIZE) return 0;
+    if (px < 0 || px >= ADDED_PANEL_SIZE || py < 0 || py >= ADDED_PANEL_SIZE) return HANDLE_NONE;
     const uint32_t handle = panel.addedObjectBitmap[py * ADDED_PANEL_SIZE + px] >> 24;
-    return handle >= 1 && handle <= 3 ? int(handle) : 0;
+    return handle >= HANDLE_OFFSET_XY && handle <= HANDLE_SCALE ? int(handle) : HANDLE_NONE;
 }
 
 void ShowAddedObjectPanel()

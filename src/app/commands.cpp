@@ -4,6 +4,8 @@
 
 #include "app/app.h"
 #include "app/editors.h"
+#include "app/help.h"
+#include "app/history.h"
 #include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
@@ -18,29 +20,50 @@ constexpr uint16_t KEY_ADD_OBJECT = 'M';
 constexpr uint16_t KEY_REPLACE_OBJECT = 'N';
 constexpr uint16_t KEY_RAW_TEXTURE = 'X';
 
-// Command ids: the row of the posting button plus one.
-constexpr uint16_t CommandOf(ButtonRow row) { return uint16_t(row + 1); }
-
 // The options of "texture   ".
 enum TextureOption { TEXTURE_STRIPES, TEXTURE_XOR, TEXTURE_PLAIN };
 
-void HandleKey(uint16_t key)
+void AddObjectFromFile()
 {
-    if (key == VK_UP_KEY) return;
-    CycleButtonByKey(controlPanel, key);
+    // The read has set the appended part to the vertices the file brought.
     uint32_t added = 0;
+    if (ReadObjectFile(READ_ADD, &added)) RebuildMesh(true);
+}
+
+void ReplaceObjectFromFile()
+{
+    // A replaced object has no appended part.
+    uint32_t added = 0;
+    if (ReadObjectFile(READ_REPLACE, &added)) {
+        sceneMesh.addedVertexCount = 0;
+        RebuildMesh(true);
+    }
+}
+
+// A key held with Ctrl or Alt is never the plain key of a button.
+void HandleShortcut(uint16_t key, uint16_t modifiers)
+{
+    if ((modifiers & KEY_ALT) != 0) return;
+    const bool shift = (modifiers & KEY_SHIFT) != 0;
     switch (key) {
-    case KEY_ADD_OBJECT:
-        // The read has set the appended part to the vertices the file brought.
-        if (ReadObjectFile(READ_ADD, &added)) RebuildMesh(true);
-        break;
-    case KEY_REPLACE_OBJECT:
-        // A replaced object has no appended part.
-        if (ReadObjectFile(READ_REPLACE, &added)) {
-            sceneMesh.addedVertexCount = 0;
-            RebuildMesh(true);
-        }
-        break;
+    case 'Z': shift ? RedoCommand() : UndoCommand(); break;
+    case 'Y': RedoCommand(); break;
+    case 'Q': PlatformPostQuit(0); break;
+    default: break;
+    }
+}
+
+void HandleKey(uint16_t key, uint16_t modifiers)
+{
+    if ((modifiers & (KEY_CONTROL | KEY_ALT)) != 0) {
+        HandleShortcut(key, modifiers);
+        return;
+    }
+    if (key == VK_UP_KEY || HelpOverlayKey(key)) return;
+    CycleButtonByKey(controlPanel, key);
+    switch (key) {
+    case KEY_ADD_OBJECT: RunObjectChange("add object", NEW_OBJECT, AddObjectFromFile); break;
+    case KEY_REPLACE_OBJECT: RunObjectChange("replace object", NEW_OBJECT, ReplaceObjectFromFile); break;
     case KEY_RAW_TEXTURE: LoadRawTexture(); break;
     case VK_HOME_KEY: ResetView(); break;
     case VK_SNAPSHOT_KEY: SaveWindowPicture(); break;
@@ -49,7 +72,37 @@ void HandleKey(uint16_t key)
     }
 }
 
-void RandomizeShadow()
+}  // namespace
+
+void ZoomInCommand() { viewTransform.zoomScale = viewTransform.zoomScale * 1.2f; }
+void ZoomOutCommand() { viewTransform.zoomScale = viewTransform.zoomScale * 0.8f; }
+
+void TexMappingCommand()
+{
+    if (sceneMesh.vertices)
+        GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
+                          sceneMesh.texCoords);
+}
+
+void RandomLightCommand()
+{
+    RandomizeLights(sceneLights);
+    NormalizeShadeLights(sceneLights.shadeLights);
+    BuildShadingMap(sceneLights.shadeLights, ShadingMap);
+    BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap);
+}
+
+void DrawModelCommand()
+{
+    ClearStatusStrip();
+    if (CurrentRenderMode() == MODE_FLAT) BuildShadingMap(sceneLights.shadeLights, ShadingMap);
+}
+
+void BumpsCommand() { BuildBumpMap(ButtonOption(BUTTON_BUMPS)); }
+
+void CurrentObjectCommand() { ReloadCurrentObject(true); }
+
+void RandomShadowCommand()
 {
     // The low 16 bits of the time-stamp counter are the seed, so every press differs.
     randomState = uint16_t(PlatformTimeStamp());
@@ -62,7 +115,7 @@ void RandomizeShadow()
     NormalizeFourLaneDirection(sceneLights.lightDirection);
 }
 
-void GenerateTexture()
+void TextureCommand()
 {
     switch (ButtonOption(BUTTON_TEXTURE)) {
     case TEXTURE_XOR: MakeXorTexture(); break;
@@ -72,8 +125,6 @@ void GenerateTexture()
     // A BumpMap taken from the texture's brightness follows the new texture.
     BuildBumpMap(ButtonOption(BUTTON_BUMPS));
 }
-
-}  // namespace
 
 void ReloadCurrentObject(bool resetAddedPart)
 {
@@ -94,59 +145,28 @@ void RebuildMesh(bool withEdges)
     if (!sceneMesh.vertices) return;
     NormalizeToUnitBox(sceneMesh.vertices, sceneMesh.vertexCount);
     UpdateNormals(sceneMesh, 200, StatusProgress());
+    history.normalsLagPositions = false;
     GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING), sceneMesh.texCoords);
-    if (withEdges) sceneMesh.edgeCount = BuildEdges(sceneMesh, StatusProgress());
+    if (withEdges) ToolDone(BuildEdges(sceneMesh, StatusProgress()));
 }
 
 void RunPendingCommand()
 {
-    const uint16_t command = controlPanel.pendingCommand;
-    controlPanel.pendingCommand = 0;
-    switch (command) {
-    case CommandOf(BUTTON_NEXT_OBJECT_EDIT): ShowAddedObjectPanel(); break;
-    case CommandOf(BUTTON_ZOOM_IN): viewTransform.zoomScale = viewTransform.zoomScale * 1.2f; break;
-    case CommandOf(BUTTON_ZOOM_OUT): viewTransform.zoomScale = viewTransform.zoomScale * 0.8f; break;
-    case CommandOf(BUTTON_TEX_MAPPING):
-        if (sceneMesh.vertices)
-            GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
-                              sceneMesh.texCoords);
-        break;
-    case CommandOf(BUTTON_RANDOM_LIGHT):
-        RandomizeLights(sceneLights);
-        NormalizeShadeLights(sceneLights.shadeLights);
-        BuildShadingMap(sceneLights.shadeLights, ShadingMap);
-        BuildEnvironmentMap(sceneLights.shadeLights, EnvironmentMap);
-        break;
-    case CommandOf(BUTTON_DRAW_MODEL):
-        ClearStatusStrip();
-        if (CurrentRenderMode() == MODE_FLAT) BuildShadingMap(sceneLights.shadeLights, ShadingMap);
-        break;
-    case CommandOf(BUTTON_BUMPS): BuildBumpMap(ButtonOption(BUTTON_BUMPS)); break;
-    case CommandOf(BUTTON_TEXTURE): GenerateTexture(); break;
-    case CommandOf(BUTTON_SAVE_OBJECT): SaveObjectFilesCommand(); break;
-    case CommandOf(BUTTON_CURRENT_OBJECT): ReloadCurrentObject(true); break;
-    case CommandOf(BUTTON_RANDOM_SHADOW): RandomizeShadow(); break;
-    case CommandOf(BUTTON_REMOVE_INSIDE): RemoveInsideFacesCommand(); break;
-    case CommandOf(BUTTON_REMOVE_REDUNDANT): RemoveRedundantVerticesCommand(); break;
-    case CommandOf(BUTTON_REMOVE_UNUSED): RemoveUnusedVerticesCommand(); break;
-    case CommandOf(BUTTON_DO_DISPLACEMENT): DisplacementCommand(); break;
-    case CommandOf(BUTTON_DO_TRIANGULATION): TriangulationCommand(); break;
-    case CommandOf(BUTTON_SET_AREA_COLOUR): SetDisplacementKeyCommand(); break;
-    case CommandOf(BUTTON_DISPLACEMENT_FACTOR): SetDisplacementDivisorCommand(); break;
-    case CommandOf(BUTTON_PIPE_QUALITY): PipeQualityCommand(); break;
-    case CommandOf(BUTTON_PIPE_SEGMENTS): PipeSegmentsCommand(); break;
-    case CommandOf(BUTTON_LONG_PIPE): LongPipeCommand(); break;
-    case CommandOf(BUTTON_BEZIER): BezierSurfaceCommand(); break;
-    default:
-        // The other buttons have no command of their own: their option is read where it is used.
-        break;
-    }
+    const int row = controlPanel.pendingRow;
+    controlPanel.pendingRow = NO_PENDING_ROW;
+    if (row < 0 || row >= BUTTON_COUNT) return;
+    const PanelButton& button = controlPanel.buttons[row];
+    if (!button.command) return;
+    if (button.change)
+        RunObjectChange(ButtonName(button), *button.change, button.command, row);
+    else
+        button.command();
 }
 
 void WindowProcedure(const PlatformMessage& message)
 {
     switch (message.kind) {
-    case MESSAGE_KEY_DOWN: HandleKey(message.key); break;
+    case MESSAGE_KEY_DOWN: HandleKey(message.key, message.modifiers); break;
     case MESSAGE_LEFT_DOWN: PressInput(INPUT_LEFT, message.x, message.y); break;
     case MESSAGE_MOUSE_MOVE: MoveInput(message.x, message.y); break;
     case MESSAGE_LEFT_UP: ReleaseInput(INPUT_LEFT, message.x, message.y); break;

@@ -1,5 +1,7 @@
 // The habits users bring from other mesh viewers: files dropped on the window, the wheel zoom,
 // Home for the fitted view, Print Screen, the title with file and frame rate, and honest saves.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,7 +15,16 @@ namespace {
 constexpr const char* WINDOW_TITLE = "Quorvane SSE3";
 constexpr double TITLE_PERIOD_SECONDS = 0.5;
 constexpr double SAVED_TEXT_SECONDS = 2.0;
-constexpr int MAX_WHEEL_STEPS = 10;
+constexpr int MAX_WHEEL_STEPS = 10;   // of one turn of the wheel
+constexpr int MAX_WHEEL_COUNT = 200;  // from the start of a count: 1.2^200 is about 7e15
+constexpr double WHEEL_STEP_FACTOR = 1.2;
+
+struct WheelZoomCount {
+    float start = 0;  // the zoom the count started at
+    float last = 0;   // the zoom the last step set
+    int steps = 0;    // net steps away from the user since the start
+};
+WheelZoomCount wheelZoom;
 
 struct FrameRate {
     double since = -1;  // start of the current count; negative before the first frame
@@ -29,7 +40,11 @@ std::string BaseName(const std::string& path)
 
 }  // namespace
 
-void OpenDroppedFiles()
+KeySaveRecord keySaveRecord;
+
+namespace {
+
+void OpenDropNow()
 {
     std::vector<std::string> paths;
     if (!PlatformTakeDroppedFiles(&paths)) return;
@@ -44,16 +59,23 @@ void OpenDroppedFiles()
     }
 }
 
+}  // namespace
+
+// The whole drop is one step of the history.
+void OpenDroppedFiles() { RunObjectChange("drop", NEW_OBJECT, OpenDropNow); }
+
 void WheelZoom(int steps)
 {
-    // Each step is a press of the zoom key, through the button and its command.
-    const uint16_t key = steps > 0 ? uint16_t(VK_F1_KEY + 2) : uint16_t(VK_F1_KEY + 3);  // F3, F4
-    int count = steps > 0 ? steps : -steps;
-    if (count > MAX_WHEEL_STEPS) count = MAX_WHEEL_STEPS;
-    for (int i = 0; i < count; ++i) {
-        CycleButtonByKey(controlPanel, key);
-        RunPendingCommand();
+    // The wheel keeps its own count of steps from the zoom it started at, so that a step out
+    // undoes a step in to the bit; F3, F4, Home or a resize since the last step start a new count.
+    if (viewTransform.zoomScale != wheelZoom.last) {
+        wheelZoom.start = viewTransform.zoomScale;
+        wheelZoom.steps = 0;
     }
+    wheelZoom.steps = std::clamp(wheelZoom.steps + std::clamp(steps, -MAX_WHEEL_STEPS, MAX_WHEEL_STEPS),
+                                 -MAX_WHEEL_COUNT, MAX_WHEEL_COUNT);
+    viewTransform.zoomScale = float(double(wheelZoom.start) * std::pow(WHEEL_STEP_FACTOR, wheelZoom.steps));
+    wheelZoom.last = viewTransform.zoomScale;
 }
 
 void ResetView()
@@ -85,8 +107,10 @@ void SaveWindowPicture()
     std::string name = WindowPictureName(now, 1);
     for (int attempt = 2; PlatformFileExists(name.c_str()) && attempt < 1000; ++attempt)
         name = WindowPictureName(now, attempt);
-    if (picture == nullptr || !PlatformWritePng(name.c_str(), picture, width, height)) {
-        PlatformMessageBox(("Could not save " + name).c_str(), true);
+    std::string reason = "no picture to save";
+    if (picture == nullptr || !PlatformWritePng(name.c_str(), picture, width, height, &reason)) {
+        ++keySaveRecord.failures;
+        PlatformMessageBox(("Could not save " + name + ": " + reason).c_str(), true);
         return;
     }
     ShowTimedStatusText(("Saved " + name).c_str(), SAVED_TEXT_SECONDS);
@@ -96,6 +120,7 @@ void SaveObjectFilesCommand()
 {
     std::string reason;
     if (!SaveObjectFiles(sceneMesh, &reason)) {
+        ++keySaveRecord.failures;
         PlatformMessageBox(("Could not save " + reason).c_str(), true);
         return;
     }
@@ -106,7 +131,7 @@ bool SaveObjectAs(const std::string& path)
 {
     // A frame first, so that the positions are those of the object as it now stands, even when
     // the last message changed it after the last frame.
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     std::string reason;
     if (SaveMeshAs(sceneMesh, path, &reason)) return true;
     PlatformErrorLine("could not save " + path + ": " + reason);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/editors.h"
+#include "app/history.h"
 #include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
@@ -54,11 +55,12 @@ void FinishBezierSurface(const BezierModel& model)
     if (!TessellateBezierModel(sceneMesh, model, inputState.controlPointDrag, viewTransform.zoomScale)) return;
     // The fresh surface has no normals or edges yet, so its seams are welded by position alone,
     // whatever "Norm. care" shows.
-    RemoveRedundantVertices(sceneMesh, BEZIER_WELD_TOLERANCE, false, StatusProgress());
+    ToolDone(RemoveRedundantVertices(sceneMesh, BEZIER_WELD_TOLERANCE, false, StatusProgress()));
     ClampAddedPart();
     UpdateNormals(sceneMesh, 100, StatusProgress());
+    history.normalsLagPositions = false;
     GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING), sceneMesh.texCoords);
-    sceneMesh.edgeCount = BuildEdges(sceneMesh, StatusProgress());
+    ToolDone(BuildEdges(sceneMesh, StatusProgress()));
 }
 
 }  // namespace

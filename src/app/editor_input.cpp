@@ -1,5 +1,6 @@
 // The mouse steps of the Bezier control-point drag and of the mesh editor (which drags the Long pipe's points too).
 #include "app/editors.h"
+#include "app/history.h"
 #include "app/options.h"
 #include "render/render.h"
 #include "scene/scene.h"
@@ -36,16 +37,15 @@ bool ControlPointPress(InputButton button, int16_t x, int16_t y)
 }
 
 // Every move of the drag rebuilds the whole surface with the point where the mouse has taken it.
-bool ControlPointMove(int16_t x, int16_t y)
+void ControlPointMove(int16_t x, int16_t y)
 {
     ControlPointDrag& drag = inputState.controlPointDrag;
-    if (!drag.active || drag.rebuildPending) return false;
+    if (!drag.active || drag.rebuildPending) return;
     drag.rebuildPending = 1;
     drag.current[0] = x;
     drag.current[1] = y;
     RebuildBezierSurfaceForDrag();
     drag.rebuildPending = 0;
-    return true;
 }
 
 // The surface keeps the shape of the last preview; the control point takes the place where its
@@ -63,7 +63,8 @@ void ControlPointRelease(InputButton button, int16_t, int16_t)
 
 bool MeshEditorActive() { return true; }
 
-// With "edit mesh." at "off " outside the Long-pipe editor no handles are drawn, so a press picks nothing.
+// With "edit mesh." at "off " outside the Long-pipe editor no handles are drawn, so a press picks
+// nothing. A press that picks an element starts the editor's drag.
 bool MeshEditorPress(InputButton button, int16_t x, int16_t y)
 {
     if (button != INPUT_LEFT || !screenBuffers.pickMap || EditSelectionActive(inputState.editSelection)) return false;
@@ -78,27 +79,29 @@ bool MeshEditorPress(InputButton button, int16_t x, int16_t y)
         PickEditElement(selection, EditMode(mode), MeshEditTarget(), screenBuffers.pickMap, w, h, px, py);
         inputState.selectionOnPipe = false;
     }
-    return false;
+    return EditSelectionActive(selection);
 }
 
-bool MeshEditorMove(int16_t x, int16_t y)
+void MeshEditorMove(int16_t x, int16_t y)
 {
     EditSelection& selection = inputState.editSelection;
-    if (!EditSelectionActive(selection)) return false;
+    if (!EditSelectionActive(selection)) return;
     const int w = screenLayout.viewWidth, h = screenLayout.viewHeight;
     selection.current[0] = int16_t(Clamp(x, 6, w - 6));
     selection.current[1] = int16_t(Clamp(y - STATUS_STRIP_HEIGHT, 6, h - 6));
-    return false;
 }
 
 void MeshEditorRelease(InputButton button, int16_t x, int16_t y)
 {
     EditSelection& selection = inputState.editSelection;
     if (button != INPUT_LEFT || !EditSelectionActive(selection)) return;
-    if (screenBuffers.pickMap)
+    // The moved vertices keep their old normals until the next rebuild.
+    if (screenBuffers.pickMap &&
         DropEditElement(selection, inputState.selectionOnPipe ? PipeEditTarget() : MeshEditTarget(),
                         screenBuffers.pickMap, screenLayout.viewWidth, screenLayout.viewHeight, x,
-                        int16_t(y - STATUS_STRIP_HEIGHT), CurrentViewPlane());
+                        int16_t(y - STATUS_STRIP_HEIGHT), CurrentViewPlane()) &&
+        !inputState.selectionOnPipe)
+        history.normalsLagPositions = true;
     if (sceneMesh.vertices)
         GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
                           sceneMesh.texCoords);

@@ -43,9 +43,9 @@ EditDrag MeshEditDrag();
 // The input owners' steps of the control-point drag and of the mesh editor (input.cpp holds the table).
 bool ControlPointDragActive();
 bool ControlPointPress(InputButton button, int16_t x, int16_t y);
-bool ControlPointMove(int16_t x, int16_t y);
+void ControlPointMove(int16_t x, int16_t y);
 void ControlPointRelease(InputButton button, int16_t x, int16_t y);
 bool MeshEditorActive();
 bool MeshEditorPress(InputButton button, int16_t x, int16_t y);
-bool MeshEditorMove(int16_t x, int16_t y);
+void MeshEditorMove(int16_t x, int16_t y);
 void MeshEditorRelease(InputButton button, int16_t x, int16_t y);

@@ -1,11 +1,14 @@
 // One turn of the MainLoop: draw, turn, present with the mode title, pause, and one window message.
 #include "app/app.h"
 #include "app/editors.h"
+#include "app/help.h"
 #include "app/options.h"
 #include "geometry/geometry.h"
 #include "render/render.h"
 #include "scene/fill.h"
+#include "scene/lights.h"
 #include "scene/scene.h"
+#include "scene/textures.h"
 
 namespace {
 
@@ -49,6 +52,14 @@ FrameSettings CurrentFrameSettings()
     return settings;
 }
 
+bool RenderSceneFrame(bool present)
+{
+    const FrameTargets targets{screenBuffers,      screenLayout.viewWidth, screenLayout.viewHeight, present, 0,
+                               STATUS_STRIP_HEIGHT};
+    const FrameMaps maps{Texture, EnvironmentMap, BumpMap, ShadingMap};
+    return RenderFrame(sceneMesh, viewTransform, targets, maps, sceneLights, CurrentFrameSettings());
+}
+
 void AdvanceRotation()
 {
     int step = ButtonOption(BUTTON_RUN_STOP) == RUN_STOP_RUN ? 1 : 0;
@@ -69,22 +80,27 @@ void AdvanceRotation()
 
 bool MainLoopTurn()
 {
-    // The Long-pipe editor view takes the place of the frame and of the statistics.
+    // The Long-pipe editor view takes the place of the frame and of the statistics. The frame
+    // presents its own view unless the mesh editor's handles go over it afterwards.
+    const bool editingMesh = ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF;
+    bool presented = false;
     if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT) {
         DrawLongPipeEditorView();
     } else {
-        RenderFrame(CurrentFrameSettings());
+        presented = RenderSceneFrame(!editingMesh);
         DrawStatsPanel(sceneMesh);
     }
-    if (ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF) DrawMeshEditorHandles();
+    if (editingMesh) DrawMeshEditorHandles();
 
     AdvanceRotation();
 
-    PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
-                       STATUS_STRIP_HEIGHT);
+    if (!presented)
+        PlatformCopyPixels(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight, 0,
+                           STATUS_STRIP_HEIGHT);
     PlatformCopyPixels(controlPanel.panelBitmap, PANEL_WIDTH, PANEL_HEIGHT, screenLayout.screenWidth - PANEL_WIDTH, 0);
     // A short note in the strip covers the title while it lasts.
     if (!PresentTimedStatusText()) PresentModeTitle();
+    PresentHelpOverlay();
     UpdateWindowTitle();
 
     if (ButtonOption(BUTTON_EDIT_MESH) == EDIT_MESH_OFF && ButtonOption(BUTTON_SPEED) != SPEED_FULL) PlatformSleep(3);

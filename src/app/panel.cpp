@@ -1,5 +1,6 @@
 // The control panel: the 35-button table, its drawing, key and mouse cycling.
 #include "app/app.h"
+#include "app/editors.h"
 #include "scene/fill.h"
 #include "scene/vector.h"
 
@@ -35,43 +36,52 @@ const char curveOptions[][5] = {"Bezr", "Bspl"};
 const char drawNormalOptions[][5] = {"off ", "tri.", "vert"};
 const char offOnOptions[][5] = {"off ", "on  "};
 
-// state, rectangle, label, option count, initial option, option labels, command, keys.
+// The mesh tools, changes of the object, with what each reports.
+constexpr ObjectChange DISPLACEMENT = {REPORT_MOVED_VERTICES, "no vertex moved"};
+constexpr ObjectChange TRIANGULATION = {REPORT_FACES, "no face in the area"};
+constexpr ObjectChange UNUSED_VERTICES = {REPORT_VERTICES, "no unused vertices"};
+constexpr ObjectChange REDUNDANT_VERTICES = {REPORT_VERTICES, "no redundant vertices"};
+constexpr ObjectChange INSIDE_FACES = {REPORT_FACES, "no inside faces"};
+
+// state, rectangle, label, option count, initial option, option labels, command, keys, change.
 const PanelButton initialButtons[BUTTON_COUNT] = {
-    {0, 2, 2, 85, 20, "rotary    ", 4, 0, rotaryOptions, 1, KEY_F(12), 0},
-    {0, 2, 22, 85, 40, "mot. blur ", 2, 1, onOffOptions, 2, KEY_F(1), 0},
-    {0, 2, 42, 85, 60, "zoom in   ", 2, 0, nullptr, 3, KEY_F(3), VK_ADD_KEY},
-    {0, 2, 62, 85, 80, "zoom out  ", 2, 0, nullptr, 4, KEY_F(4), VK_SUBTRACT_KEY},
-    {0, 2, 82, 85, 100, "tex. mapp.", 4, 0, mappingOptions, 5, KEY_F(5), 0},
-    {0, 2, 102, 85, 120, "ran. light", 2, 0, nullptr, 6, VK_TAB_KEY, 0},
-    {0, 2, 122, 85, 140, "dr. model ", 22, 18, nullptr, 7, VK_SPACE_KEY, 0},
-    {0, 2, 142, 85, 160, "bumps     ", 2, 0, bumpOptions, 8, KEY_F(6), 0},
-    {0, 2, 162, 85, 180, "texture   ", 3, 0, textureOptions, 9, KEY_F(7), 0},
-    {0, 2, 182, 85, 200, "save obj. ", 2, 0, nullptr, 10, KEY_F(8), 0},
-    {0, 2, 202, 85, 220, "run / stop", 2, 1, runStopOptions, 11, KEY_F(11), 0},
-    {0, 2, 222, 85, 240, "          ", 2, 0, nullptr, 12, KEY_F(9), 0},
-    {0, 130, 2, 212, 20, "do displ. ", 2, 0, nullptr, 13, KEY_LETTER('D'), 0},
-    {0, 130, 22, 212, 40, "do triang.", 2, 0, nullptr, 14, KEY_LETTER('T'), 0},
-    {0, 130, 42, 212, 60, "cur object", 3, 0, objectOptions, 15, KEY_F(2), 0},
-    {0, 130, 62, 212, 80, "rand. shd.", 255, 0, nullptr, 16, KEY_LETTER('U'), 0},
-    {0, 130, 82, 212, 100, "edit mesh.", 4, 0, editMeshOptions, 17, KEY_LETTER('V'), 0},
-    {0, 130, 102, 212, 120, "set t.area", 2, 1, onOffOptions, 18, KEY_LETTER('W'), 0},
-    {0, 130, 122, 212, 140, "set t. col", 2, 0, areaColourOptions, 19, KEY_LETTER('C'), 0},
-    {0, 130, 142, 212, 160, "dsp factor", 4, 0, oneToFourOptions, 20, KEY_LETTER('F'), 0},
-    {0, 130, 162, 212, 180, "bezier sr.", 4, 0, bezierOptions, 21, KEY_LETTER('B'), 0},
-    {0, 130, 182, 212, 200, "set ap tol", 7, 1, toleranceOptions, 22, KEY_LETTER('A'), 0},
-    {0, 130, 202, 212, 220, "b.der.edit", 2, 1, onOffOptions, 23, KEY_LETTER('E'), 0},
-    {0, 130, 222, 212, 240, "t&d wh|pos", 2, 0, wholeOrPositiveOptions, 24, KEY_LETTER('F'), 0},
-    {0, 258, 2, 340, 20, "speed     ", 2, 0, speedOptions, 25, KEY_LETTER('S'), 0},
-    {0, 258, 22, 340, 40, "Rm unu ver", 2, 0, nullptr, 26, KEY_LETTER('H'), 0},
-    {0, 258, 42, 340, 60, "Long pipe ", 3, 0, longPipeOptions, 27, KEY_LETTER('P'), 0},
-    {0, 258, 62, 340, 80, "Lp segs cn", 4, 2, segmentOptions, 28, KEY_LETTER('I'), 0},
-    {0, 258, 82, 340, 100, "Lp Bez/Bsp", 2, 0, curveOptions, 29, KEY_LETTER('I'), 0},
-    {0, 258, 102, 340, 120, "Lp quality", 4, 0, oneToFourOptions, 30, KEY_LETTER('I'), 0},
-    {0, 258, 122, 340, 140, "NextM edit", 2, 1, onOffOptions, 31, KEY_CODE_16, KEY_LETTER('H')},
-    {0, 258, 142, 340, 160, "Rm red ver", 255, 0, nullptr, 32, KEY_LETTER('Q'), 0},
-    {0, 258, 162, 340, 180, "Draw norm.", 3, 0, drawNormalOptions, 33, KEY_LETTER('O'), 0},
-    {0, 258, 182, 340, 200, "Norm. care", 2, 0, offOnOptions, 34, KEY_LETTER('R'), 0},
-    {0, 258, 202, 340, 220, "Rm ins fac", 255, 0, nullptr, 35, KEY_OEM_EE, 0},
+    {0, 2, 2, 85, 20, "rotary    ", 4, 0, rotaryOptions, nullptr, KEY_F(12), 0},
+    {0, 2, 22, 85, 40, "mot. blur ", 2, 1, onOffOptions, nullptr, KEY_F(1), 0},
+    {0, 2, 42, 85, 60, "zoom in   ", 2, 0, nullptr, ZoomInCommand, KEY_F(3), VK_ADD_KEY},
+    {0, 2, 62, 85, 80, "zoom out  ", 2, 0, nullptr, ZoomOutCommand, KEY_F(4), VK_SUBTRACT_KEY},
+    {0, 2, 82, 85, 100, "tex. mapp.", 4, 0, mappingOptions, TexMappingCommand, KEY_F(5), 0},
+    {0, 2, 102, 85, 120, "ran. light", 2, 0, nullptr, RandomLightCommand, VK_TAB_KEY, 0},
+    {0, 2, 122, 85, 140, "dr. model ", 22, 18, nullptr, DrawModelCommand, VK_SPACE_KEY, 0},
+    {0, 2, 142, 85, 160, "bumps     ", 2, 0, bumpOptions, BumpsCommand, KEY_F(6), 0},
+    {0, 2, 162, 85, 180, "texture   ", 3, 0, textureOptions, TextureCommand, KEY_F(7), 0},
+    {0, 2, 182, 85, 200, "save obj. ", 2, 0, nullptr, SaveObjectFilesCommand, KEY_F(8), 0},
+    {0, 2, 202, 85, 220, "run / stop", 2, 1, runStopOptions, nullptr, KEY_F(11), 0},
+    {0, 2, 222, 85, 240, "          ", 2, 0, nullptr, nullptr, KEY_F(9), 0},
+    {0, 130, 2, 212, 20, "do displ. ", 2, 0, nullptr, DisplacementCommand, KEY_LETTER('D'), 0, &DISPLACEMENT},
+    {0, 130, 22, 212, 40, "do triang.", 2, 0, nullptr, TriangulationCommand, KEY_LETTER('T'), 0, &TRIANGULATION},
+    {0, 130, 42, 212, 60, "cur object", 3, 0, objectOptions, CurrentObjectCommand, KEY_F(2), 0, &NEW_OBJECT},
+    {0, 130, 62, 212, 80, "rand. shd.", 255, 0, nullptr, RandomShadowCommand, KEY_LETTER('U'), 0},
+    {0, 130, 82, 212, 100, "edit mesh.", 4, 0, editMeshOptions, nullptr, KEY_LETTER('V'), 0},
+    {0, 130, 102, 212, 120, "set t.area", 2, 1, onOffOptions, nullptr, KEY_LETTER('W'), 0},
+    {0, 130, 122, 212, 140, "set t. col", 2, 0, areaColourOptions, SetDisplacementKeyCommand, KEY_LETTER('C'), 0},
+    {0, 130, 142, 212, 160, "dsp factor", 4, 0, oneToFourOptions, SetDisplacementDivisorCommand, KEY_LETTER('F'), 0},
+    {0, 130, 162, 212, 180, "bezier sr.", 4, 0, bezierOptions, BezierSurfaceCommand, KEY_LETTER('B'), 0, &NEW_OBJECT},
+    {0, 130, 182, 212, 200, "set ap tol", 7, 1, toleranceOptions, nullptr, KEY_LETTER('A'), 0},
+    {0, 130, 202, 212, 220, "b.der.edit", 2, 1, onOffOptions, nullptr, KEY_LETTER('E'), 0},
+    {0, 130, 222, 212, 240, "t&d wh|pos", 2, 0, wholeOrPositiveOptions, nullptr, KEY_LETTER('F'), 0},
+    {0, 258, 2, 340, 20, "speed     ", 2, 0, speedOptions, nullptr, KEY_LETTER('S'), 0},
+    {0, 258, 22, 340, 40, "Rm unu ver", 2, 0, nullptr, RemoveUnusedVerticesCommand, KEY_LETTER('H'), 0,
+     &UNUSED_VERTICES},
+    {0, 258, 42, 340, 60, "Long pipe ", 3, 0, longPipeOptions, LongPipeCommand, KEY_LETTER('P'), 0, &NEW_OBJECT},
+    {0, 258, 62, 340, 80, "Lp segs cn", 4, 2, segmentOptions, PipeSegmentsCommand, KEY_LETTER('I'), 0},
+    {0, 258, 82, 340, 100, "Lp Bez/Bsp", 2, 0, curveOptions, nullptr, KEY_LETTER('I'), 0},
+    {0, 258, 102, 340, 120, "Lp quality", 4, 0, oneToFourOptions, PipeQualityCommand, KEY_LETTER('I'), 0},
+    {0, 258, 122, 340, 140, "NextM edit", 2, 1, onOffOptions, ShowAddedObjectPanel, KEY_CODE_16, KEY_LETTER('H')},
+    {0, 258, 142, 340, 160, "Rm red ver", 255, 0, nullptr, RemoveRedundantVerticesCommand, KEY_LETTER('Q'), 0,
+     &REDUNDANT_VERTICES},
+    {0, 258, 162, 340, 180, "Draw norm.", 3, 0, drawNormalOptions, nullptr, KEY_LETTER('O'), 0},
+    {0, 258, 182, 340, 200, "Norm. care", 2, 0, offOnOptions, nullptr, KEY_LETTER('R'), 0},
+    {0, 258, 202, 340, 220, "Rm ins fac", 255, 0, nullptr, RemoveInsideFacesCommand, KEY_OEM_EE, 0, &INSIDE_FACES},
 };
 
 bool ValidRow(int row) { return row >= 0 && row < BUTTON_COUNT; }
@@ -82,7 +92,7 @@ void CycleRow(ControlPanel& panel, int row)
 {
     PanelButton& b = panel.buttons[row];
     b.currentOption = uint8_t(b.currentOption + 1 == b.optionCount ? 0 : b.currentOption + 1);
-    panel.pendingCommand = b.commandId;
+    panel.pendingRow = int16_t(row);
 }
 
 }  // namespace
@@ -90,7 +100,7 @@ void CycleRow(ControlPanel& panel, int row)
 void ResetControlPanel(ControlPanel& panel)
 {
     for (int row = 0; row < BUTTON_COUNT; ++row) panel.buttons[row] = initialButtons[row];
-    panel.pendingCommand = 0;
+    panel.pendingRow = NO_PENDING_ROW;
 }
 
 void DrawControlPanel(ControlPanel& panel)

@@ -1,6 +1,7 @@
 // The headless script: its line syntax and the run that feeds queued messages to the MainLoop.
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -89,7 +90,7 @@ bool ParseLine(const std::string& rawLine, int lineNumber, std::vector<ScriptCom
     switch (command.verb) {
     case SCRIPT_KEY:
         if (words.size() != 2) return fail("key needs one key name");
-        if (!ParseKeyName(words[1], &command.key)) return fail("unknown key '" + words[1] + "'");
+        if (!ParseKeyChord(words[1], &command.key, &command.modifiers)) return fail("unknown key '" + words[1] + "'");
         break;
     case SCRIPT_DOWN:
     case SCRIPT_UP:
@@ -157,8 +158,9 @@ bool RunTurns(uint32_t count, uint32_t* ran)
 
 bool WritePicture(const std::string& path, const uint32_t* pixels, int width, int height)
 {
-    if (pixels && width > 0 && height > 0 && PlatformWritePng(path.c_str(), pixels, width, height)) return true;
-    std::fprintf(stderr, "quorvane: the picture could not be written to %s\n", path.c_str());
+    std::string reason;
+    if (PlatformWritePng(path.c_str(), pixels, width, height, &reason)) return true;
+    PlatformErrorLine("the picture could not be written to " + path + ": " + reason);
     return false;
 }
 
@@ -204,6 +206,26 @@ bool ParseKeyName(const std::string& name, uint16_t* key)
     return false;
 }
 
+bool ParseKeyChord(const std::string& chord, uint16_t* key, uint16_t* modifiers)
+{
+    static const struct {
+        const char* prefix;
+        uint16_t bit;
+    } PREFIXES[] = {{"Ctrl+", KEY_CONTROL}, {"Shift+", KEY_SHIFT}, {"Alt+", KEY_ALT}};
+    std::string rest = chord;
+    *modifiers = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& p : PREFIXES)
+            if (rest.size() > std::strlen(p.prefix) && rest.compare(0, std::strlen(p.prefix), p.prefix) == 0) {
+                *modifiers = uint16_t(*modifiers | p.bit);
+                rest.erase(0, std::strlen(p.prefix));
+                found = true;
+            }
+    }
+    return ParseKeyName(rest, key);
+}
+
 bool ParseScript(const std::string& text, std::vector<ScriptCommand>* commands, std::string* error)
 {
     commands->clear();
@@ -238,6 +260,7 @@ int RunScript(const StartOptions& options)
 
     bool started = false;
     int exitCode = 0;
+    keySaveRecord = KeySaveRecord{};
     for (const ScriptCommand& command : commands) {
         if (!started && NeedsProgram(command.verb)) {
             started = true;
@@ -249,7 +272,9 @@ int RunScript(const StartOptions& options)
         bool running = true;
         uint32_t ran = 0;
         switch (command.verb) {
-        case SCRIPT_KEY: HeadlessQueueMessage(PlatformMessage{MESSAGE_KEY_DOWN, command.key, 0, 0}); break;
+        case SCRIPT_KEY:
+            HeadlessQueueMessage(PlatformMessage{MESSAGE_KEY_DOWN, command.key, 0, 0, command.modifiers});
+            break;
         case SCRIPT_DOWN: QueueMouse(MESSAGE_LEFT_DOWN, command.x, command.y); break;
         case SCRIPT_UP: QueueMouse(MESSAGE_LEFT_UP, command.x, command.y); break;
         case SCRIPT_MOVE: QueueMouse(MESSAGE_MOUSE_MOVE, command.x, command.y); break;
@@ -294,5 +319,8 @@ int RunScript(const StartOptions& options)
         return exitCode;
     }
     ShutDown();
+    // A failed F8 or Print Screen does not stop the script, as it does not stop the program, but
+    // its end tells.
+    if (exitCode == 0 && keySaveRecord.failures > 0) exitCode = 1;
     return exitCode;
 }

@@ -5,8 +5,10 @@
 
 #include "app/app.h"
 #include "app/editors.h"
+#include "app/help.h"
 #include "app/options.h"
 #include "app/startup.h"
+#include "app/version.h"
 #include "render/render.h"
 #include "scene/lights.h"
 #include "scene/scene.h"
@@ -17,59 +19,11 @@ namespace {
 const char* const USAGE =
     "usage: quorvane [--screen WxH] [FILE]\n"
     "       quorvane --headless [--screen WxH] [--script SCRIPT] [FILE]\n"
+    "       quorvane --help | --version\n"
     "  FILE    the first object (.3ds, .asc, .obj, .ply, .stl, .off, .gltf or .glb); without it\n"
     "          a file dialog asks for one\n"
     "  WxH     the screen size to lay the window out for, at least 800x600\n"
     "  SCRIPT  headless commands, one a line, or - for standard input\n";
-
-// The rest of --help: every key and button, as the README's tables list them.
-const char* const KEYS_HELP =
-    "\n"
-    "Keys and buttons (a click on a button, or its key, moves it to its next option):\n"
-    "  F12            rotary      turn about y, x, z, or cust (drag with the left button)\n"
-    "  F1             mot. blur   on, off\n"
-    "  F3, keypad +   zoom in     (also the mouse wheel away from you)\n"
-    "  F4, keypad -   zoom out    (also the mouse wheel towards you)\n"
-    "  F5             tex. mapp.  planar xy, xz, yz, spherical\n"
-    "  Tab            ran. light  new random lights\n"
-    "  Space          dr. model   the next of the 22 drawing modes\n"
-    "  F6             bumps       random, or from the texture\n"
-    "  F7             texture     stripes, xor pattern, plain\n"
-    "  F8             save obj.   writes object.asc and object.3ds in the current folder\n"
-    "  F11            run / stop  stop, run\n"
-    "  F9             (blank)     no command\n"
-    "  D              do displ.   displacement along the normals\n"
-    "  T              do triang.  1-to-4 triangulation inside the area\n"
-    "  F2             cur object  the file, the heart, the tetrahedron\n"
-    "  U              rand. shd.  new spot light position and light direction\n"
-    "  V              edit mesh.  off, vertices, faces, edges\n"
-    "  W              set t.area  on, off: the triangulation area's corners\n"
-    "  C              set t. col  white, black: the displacement key colour\n"
-    "  F              dsp factor  1 to 4: the displacement's depth\n"
-    "  B              bezier sr.  off, teapot, teacup, teaspoon\n"
-    "  A              set ap tol  1 to 7: the tolerance of Rm red ver\n"
-    "  E              b.der.edit  on, off: drag the Bezier control points\n"
-    "  mouse          t&d wh|pos  whole, positive\n"
-    "  S              speed       idle (3 ms pause a frame), full\n"
-    "  H              Rm unu ver  remove unused vertices\n"
-    "  P              Long pipe   off, edit, calc\n"
-    "  I              Lp segs cn  2, 4, 8, 11 segments\n"
-    "  mouse          Lp Bez/Bsp  Bezier, B-spline\n"
-    "  mouse          Lp quality  1 to 4\n"
-    "  mouse          NextM edit  on, off: the panel that places an added object\n"
-    "  Q              Rm red ver  remove redundant vertices\n"
-    "  O              Draw norm.  off, faces, vertices\n"
-    "  R              Norm. care  off, on\n"
-    "  mouse          Rm ins fac  remove inside faces\n"
-    "Other keys and the mouse:\n"
-    "  N              replace the object by a file (any of the formats above)\n"
-    "  M              add a file to the object\n"
-    "  X              load a 512x512 RAW texture\n"
-    "  Home           back to the fitted view (the start-up zoom and angles)\n"
-    "  Print Screen   the window picture as quorvane-YYYYMMDD-HHMMSS.png\n"
-    "  Escape         quit\n"
-    "  drop files     the first replaces the object, the others are added\n"
-    "  right drag     slides the texture\n";
 
 const char* const WINDOW_MESSAGE = "The window could not be created.";
 const char* const SCREEN_MESSAGE = "The screen is too small: Quorvane needs at least 800x600 pixels.";
@@ -154,6 +108,7 @@ bool StartProgram(const StartOptions& options, int* exitCode)
     *exitCode = 1;
     ResetControlPanel(controlPanel);
     inputState = InputState{};
+    helpOverlay = HelpOverlay{};
     ResetWindowTitle();
 
     int width = options.screenWidth, height = options.screenHeight;
@@ -229,7 +184,12 @@ int QuorvaneMain(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(USAGE, stdout);
-            std::fputs(KEYS_HELP, stdout);
+            std::fputs("\n", stdout);
+            for (const std::string& line : HelpLines()) std::printf("%s\n", line.c_str());
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("quorvane %s\n", QuorvaneVersion());
             return 0;
         }
         if (std::strcmp(argv[i], "--") == 0) break;

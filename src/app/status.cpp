@@ -1,5 +1,7 @@
 // The StatusText of long mesh operations, shown in the strip above the view, and the short
 // notes ("Saved object.3ds and object.asc") that stay there for a moment.
+#include <string>
+
 #include "app/app.h"
 #include "scene/fill.h"
 #include "scene/vector.h"
@@ -18,6 +20,7 @@ struct TimedNote {
     bool shown = false;
     double until = 0;
     int width = 0;  // the note's pitch: no wider than the strip leaves
+    std::string text;
     alignas(16) uint32_t bitmap[STATUS_WIDTH * NOTE_HEIGHT];
 };
 TimedNote timedNote;
@@ -49,8 +52,11 @@ void ShowTimedStatusText(const char* text, double seconds)
     DrawText(timedNote.bitmap, width, NOTE_HEIGHT, 5, 5, text);
     timedNote.until = PlatformSeconds() + seconds;
     timedNote.shown = true;
+    timedNote.text = text;
     PlatformCopyPixels(timedNote.bitmap, width, NOTE_HEIGHT, 5, 5);
 }
+
+std::string TimedStatusText() { return timedNote.shown ? timedNote.text : std::string(); }
 
 bool PresentTimedStatusText()
 {

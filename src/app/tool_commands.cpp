@@ -22,15 +22,25 @@ bool NormalCare() { return ButtonOption(BUTTON_NORMAL_CARE) == NORMAL_CARE_ON; }
 bool PositiveOnly() { return ButtonOption(BUTTON_WHOLE_OR_POSITIVE) == POSITIVE_ONLY; }
 
 // False when no vertex went: all were used, or there was no memory for the work.
-bool RemoveUnusedFromSceneMesh()
+bool RemoveUnusedFrom(SceneMesh& mesh)
 {
-    const uint32_t before = sceneMesh.vertexCount;
-    sceneMesh.vertexCount = RemoveUnusedVertices(sceneMesh.faces, sceneMesh.faceCount, sceneMesh.vertices,
-                                                 sceneMesh.vertexCount, StatusProgress());
-    return sceneMesh.vertexCount != before;
+    const uint32_t before = mesh.vertexCount;
+    ToolDone(RemoveUnusedVertices(mesh.faces, mesh.faceCount, mesh.vertices, &mesh.vertexCount, StatusProgress()));
+    return mesh.vertexCount != before;
 }
 
 }  // namespace
+
+uint32_t toolMemoryFailures = 0;
+
+bool ToolDone(ToolStatus status)
+{
+    if (status == TOOL_NO_MEMORY) {
+        PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
+        ++toolMemoryFailures;
+    }
+    return status == TOOL_DONE;
+}
 
 float WeldTolerance(int option)
 {
@@ -48,18 +58,19 @@ void RemoveInsideFacesCommand()
         InsideFaceViewAngles(view, angles);
         BuildRotationMatrix(angles[0], angles[1], angles[2], rotations[view]);
     }
-    if (!RemoveInsideFaces(sceneMesh, rotations, PlatformProcessorCount(), StatusProgress())) return;
+    if (!ToolDone(RemoveInsideFaces(sceneMesh, rotations, PlatformProcessorCount(), StatusProgress()))) return;
     // A failed weld leaves the mesh as it was; the unused vertices still go.
-    RemoveRedundantVertices(sceneMesh, WeldTolerance(INSIDE_FACES_WELD_OPTION), NormalCare(), StatusProgress());
-    RemoveUnusedFromSceneMesh();
+    ToolDone(RemoveRedundantVertices(sceneMesh, WeldTolerance(INSIDE_FACES_WELD_OPTION), NormalCare(),
+                                     StatusProgress()));
+    RemoveUnusedFrom(sceneMesh);
     RebuildMesh(true);
 }
 
 void RemoveRedundantVerticesCommand()
 {
     if (!HasMesh()) return;
-    if (!RemoveRedundantVertices(sceneMesh, WeldTolerance(ButtonOption(BUTTON_APPROX_TOLERANCE)), NormalCare(),
-                                 StatusProgress()))
+    if (!ToolDone(RemoveRedundantVertices(sceneMesh, WeldTolerance(ButtonOption(BUTTON_APPROX_TOLERANCE)),
+                                          NormalCare(), StatusProgress())))
         return;
     RebuildMesh(true);
 }
@@ -67,7 +78,7 @@ void RemoveRedundantVerticesCommand()
 void RemoveUnusedVerticesCommand()
 {
     // With nothing removed the mesh, its normals and its edges are as they were.
-    if (!HasMesh() || !RemoveUnusedFromSceneMesh()) return;
+    if (!HasMesh() || !RemoveUnusedFrom(sceneMesh)) return;
     RebuildMesh(true);
 }
 
@@ -85,9 +96,17 @@ void TriangulationCommand()
     if (!HasMesh()) return;
     const TriangulationView view{viewTransform.viewMatrix, viewTransform.screenCentre[0],
                                  viewTransform.screenCentre[1]};
-    if (!Triangulate(sceneMesh, view, triangulationArea, PositiveOnly(), StatusProgress())) return;
-    // The midpoints of edges whose faces were not split go again.
-    RemoveUnusedFromSceneMesh();
+    SceneMesh fresh;
+    if (!ToolDone(Triangulate(sceneMesh, view, triangulationArea, PositiveOnly(), fresh, StatusProgress()))) return;
+    // The midpoints of edges whose faces were not split go again, before the derived arrays are
+    // sized for the vertices that stay.
+    RemoveUnusedFrom(fresh);
+    // A failed block has shown "Memory fail."; the object stays as it was.
+    if (!AllocateMeshArrays(fresh, true)) {
+        ReleaseMeshArrays(fresh, false);
+        return;
+    }
+    InstallMesh(sceneMesh, fresh);
     RebuildMesh(true);
 }
 

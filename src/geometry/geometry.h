@@ -5,6 +5,13 @@
 
 #include "scene/scene.h"
 
+// How a mesh tool ended. On TOOL_NO_MEMORY a working block could not be had and the mesh is
+// exactly as it was; the shell tells the user.
+enum ToolStatus {
+    TOOL_DONE,
+    TOOL_NO_MEMORY,
+};
+
 // How a long mesh operation tells the user that it runs: show(text) when it starts and clear()
 // when it ends, both on the calling thread. Null members report nothing.
 struct Progress {
@@ -40,18 +47,16 @@ struct TriangulationArea {
 };
 
 // The unique undirected edges of mesh.faces, each (low, high) with low <= high, sorted by low
-// and then high, in a new block of EdgeBlockBytes(faceCount). Sets and returns edgeCount; when
-// the block cannot be allocated, shows "Memory fail." and leaves the old list and count.
-uint32_t BuildEdges(SceneMesh& mesh, const Progress& progress = {});
+// and then high, in a new block of EdgeBlockBytes(faceCount); sets edgeCount. When the block
+// cannot be allocated the old list and count stay.
+ToolStatus BuildEdges(SceneMesh& mesh, const Progress& progress = {});
 
 // ---- Vertex clean-up -------------------------------------------------------------------------
 
-// Drops every vertex that no face names, keeping the others in their order, and renumbers the
-// faces. Returns the new vertex count, which the caller stores. With no faces or no vertices, or
-// when its working block cannot be allocated ("Memory fail."), nothing changes and the result
-// is vertexCount.
-uint32_t RemoveUnusedVertices(Face* faces, uint32_t faceCount, Vec3f* vertices, uint32_t vertexCount,
-                              const Progress& progress = {});
+// Drops every vertex that no face names, keeping the others in their order, renumbers the faces
+// and stores the new count in *vertexCount. With no faces or no vertices nothing changes.
+ToolStatus RemoveUnusedVertices(Face* faces, uint32_t faceCount, Vec3f* vertices, uint32_t* vertexCount,
+                                const Progress& progress = {});
 
 // The per-axis half-width of the normal match of "Norm. care".
 constexpr float NORMAL_CARE_TOLERANCE = 0.00001f;
@@ -61,9 +66,8 @@ constexpr float NORMAL_CARE_TOLERANCE = 0.00001f;
 // list joins to i); of a cluster the last vertex survives. The faces are renumbered to the
 // survivors, faces whose corners are no longer three different vertices are dropped, and the
 // survivors are packed in order; vertexCount and faceCount are set. Unused vertices stay. With
-// no faces or no vertices nothing changes; when working memory fails, "Memory fail." is shown,
-// nothing changes and the result is false.
-bool RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, const Progress& progress = {});
+// no faces or no vertices nothing changes.
+ToolStatus RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, const Progress& progress = {});
 
 // ---- Inside-face removal ---------------------------------------------------------------------
 
@@ -76,9 +80,8 @@ void InsideFaceViewAngles(int view, uint8_t angles[3]);
 // Keeps, in their order, the faces whose index shows in at least one of the face-index pictures
 // drawn with the given rotations (both windings, float depth, nearer wins); the vertices are not
 // touched. The views are spread over `workers` threads (at least one, at most one per view),
-// each with pictures of its own. With no faces nothing changes; when memory fails, "Memory
-// fail." is shown, nothing changes and the result is false.
-bool RemoveInsideFaces(SceneMesh& mesh, const float rotations[INSIDE_FACE_VIEW_COUNT][9], int workers,
+// each with pictures of its own. With no faces nothing changes.
+ToolStatus RemoveInsideFaces(SceneMesh& mesh, const float rotations[INSIDE_FACE_VIEW_COUNT][9], int workers,
                        const Progress& progress = {});
 
 // ---- Triangulation and displacement ----------------------------------------------------------
@@ -89,14 +92,14 @@ struct TriangulationView {
     const float* viewMatrix;  // row-major 3x3
     int32_t centreX, centreY;
 };
-// Appends the midpoint of every listed edge (vertex V + e for edge e) and splits into four every
-// face whose three edge midpoints lie inside the area on the screen (in front of the viewer too
-// when positiveOnly); the other faces stay as they are. The edge list must be current. Installs
-// new vertex and face arrays and freshly allocated derived arrays (edge count 0), so the caller
-// removes the unused midpoints and rebuilds. With no faces or no vertices nothing changes; when
-// memory fails, "Memory fail." is shown, nothing changes and the result is false.
-bool Triangulate(SceneMesh& mesh, const TriangulationView& view, const TriangulationArea& area, bool positiveOnly,
-                 const Progress& progress = {});
+// The triangulated mesh, built into fresh beside mesh, which is only read: mesh's vertices with
+// the midpoint of every listed edge appended (vertex V + e for edge e), and mesh's faces with
+// every face whose three edge midpoints lie inside the area on the screen (in front of the viewer
+// too when positiveOnly) split into four. The edge list must be current. fresh gets its counts
+// and its vertex and face blocks only: the caller removes the unused midpoints, allocates the
+// derived arrays and installs it. With no faces or no vertices fresh is left as it is.
+ToolStatus Triangulate(const SceneMesh& mesh, const TriangulationView& view, const TriangulationArea& area,
+                       bool positiveOnly, SceneMesh& fresh, const Progress& progress = {});
 
 // Moves every vertex along its normal by (R + G + B) / divisor of the texel its texture coordinate
 // picks in the 512x512 texture, except vertices whose texel's low 24 bits equal key and, when

@@ -69,11 +69,11 @@ void InsideFaceViewAngles(int view, uint8_t angles[3])
     angles[2] = uint8_t(32 * (view / 81));
 }
 
-bool RemoveInsideFaces(SceneMesh& mesh, const float rotations[INSIDE_FACE_VIEW_COUNT][9], int workers,
-                       const Progress& progress)
+ToolStatus RemoveInsideFaces(SceneMesh& mesh, const float rotations[INSIDE_FACE_VIEW_COUNT][9], int workers,
+                             const Progress& progress)
 {
     const uint32_t faceCount = mesh.faceCount;
-    if (faceCount == 0 || mesh.vertexCount == 0) return true;
+    if (faceCount == 0 || mesh.vertexCount == 0) return TOOL_DONE;
     ShowProgress(progress, "Remove inside faces ..");
     // The views only ever set flags, so any split of them over workers gives the flags of the
     // views drawn one after the other.
@@ -102,9 +102,8 @@ bool RemoveInsideFaces(SceneMesh& mesh, const float rotations[INSIDE_FACE_VIEW_C
     };
     if (failed) {
         release();
-        PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
         ClearProgress(progress);
-        return false;
+        return TOOL_NO_MEMORY;
     }
 
     PlatformRunThreads(threads.data(), count);
@@ -119,5 +118,5 @@ bool RemoveInsideFaces(SceneMesh& mesh, const float rotations[INSIDE_FACE_VIEW_C
     mesh.faceCount = kept;
     release();
     ClearProgress(progress);
-    return true;
+    return TOOL_DONE;
 }

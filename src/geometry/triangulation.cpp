@@ -104,14 +104,14 @@ void RunFourWorkers(const TriangulationJob& shared, void (*body)(void*))
 
 }  // namespace
 
-bool Triangulate(SceneMesh& mesh, const TriangulationView& view, const TriangulationArea& area, bool positiveOnly,
-                 const Progress& progress)
+ToolStatus Triangulate(const SceneMesh& mesh, const TriangulationView& view, const TriangulationArea& area,
+                       bool positiveOnly, SceneMesh& fresh, const Progress& progress)
 {
     const uint32_t vertexCount = mesh.vertexCount, faceCount = mesh.faceCount, edgeCount = mesh.edgeCount;
-    if (vertexCount == 0 || faceCount == 0) return true;
+    if (vertexCount == 0 || faceCount == 0) return TOOL_DONE;
     ShowProgress(progress, "Do triangulation ..");
 
-    // Everything the new mesh needs is allocated before anything of the old one is given up.
+    // The old mesh is only read: whatever fails, it stays as it was.
     const uint32_t newVertexCount = vertexCount + edgeCount;
     Vec3f* vertices = static_cast<Vec3f*>(PlatformAllocate(VertexBlockBytes(newVertexCount)));
     Face* slots = static_cast<Face*>(PlatformAllocate(FaceBlockBytes(4 * faceCount)));
@@ -125,9 +125,8 @@ bool Triangulate(SceneMesh& mesh, const TriangulationView& view, const Triangula
         for (void* block : {static_cast<void*>(vertices), static_cast<void*>(slots)})
             if (block) PlatformRelease(block);
         releaseWork();
-        PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
         ClearProgress(progress);
-        return false;
+        return TOOL_NO_MEMORY;
     }
 
     std::memcpy(vertices, mesh.vertices, size_t(vertexCount) * sizeof(Vec3f));
@@ -147,20 +146,13 @@ bool Triangulate(SceneMesh& mesh, const TriangulationView& view, const Triangula
         if (slots[s].a != 0 || slots[s].b != 0 || slots[s].c != 0) slots[kept++] = slots[s];
     std::fill(slots + kept, slots + size_t(faceCount) * 4, Face{0, 0, 0});
 
-    SceneMesh fresh;
+    fresh = SceneMesh{};
     fresh.vertexCount = newVertexCount;
     fresh.faceCount = kept;
-    if (!AllocateMeshArrays(fresh, true)) {
-        PlatformRelease(vertices);
-        PlatformRelease(slots);
-        ClearProgress(progress);
-        return false;
-    }
     fresh.vertices = vertices;
     fresh.faces = slots;
     fresh.vertexCapacity = newVertexCount;
     fresh.faceCapacity = 4 * faceCount;
-    InstallMesh(mesh, fresh);
     ClearProgress(progress);
-    return true;
+    return TOOL_DONE;
 }

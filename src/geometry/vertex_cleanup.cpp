@@ -155,59 +155,49 @@ bool HasEdge(const Edge* edges, uint32_t edgeCount, int32_t low, int32_t high)
     return e != end && e->low == low && e->high == high;
 }
 
-}  // namespace
-
-uint32_t RemoveUnusedVertices(Face* faces, uint32_t faceCount, Vec3f* vertices, uint32_t vertexCount,
-                              const Progress& progress)
+// Packs, in their order, the vertices whose target is themselves and renumbers the faces. On
+// entry target[v] is v for a vertex that stays, a later vertex for one merged into it (whose own
+// target may lie later still), or -1 for one no face names; on return it holds the new indices.
+// Corners outside the mesh are left as they are. With dropCollapsed, the faces whose corners are
+// no longer three different vertices go. Returns the new vertex count.
+uint32_t CompactVertices(Vec3f* vertices, uint32_t vertexCount, Face* faces, uint32_t* faceCount, int32_t* target,
+                         bool dropCollapsed)
 {
-    if (faceCount == 0 || vertexCount == 0) return vertexCount;
-    ShowProgress(progress, "Remove unused vertices ..");
-    uint32_t* newIndex = static_cast<uint32_t*>(PlatformAllocate(size_t(vertexCount) * sizeof(uint32_t)));
-    if (newIndex == nullptr) {
-        PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
-        ClearProgress(progress);
-        return vertexCount;
-    }
-    int32_t* index = &faces[0].a;
-    const size_t indexCount = size_t(faceCount) * 3;
-    for (size_t k = 0; k < indexCount; ++k)
-        if (InRange(index[k], vertexCount)) newIndex[index[k]] = 1;
-    // The kept vertices move forward in their order; a kept vertex never lands behind itself.
+    // A vertex that stays gets an index not above its own, and moves forward onto it; a merged
+    // one points past itself, so it is told apart and resolved from the end, where its target's
+    // new index is already known.
     uint32_t kept = 0;
     for (uint32_t v = 0; v < vertexCount; ++v) {
-        if (newIndex[v] == 0) continue;
-        newIndex[v] = kept;
+        if (target[v] != int32_t(v)) continue;
+        target[v] = int32_t(kept);
         vertices[kept++] = vertices[v];
     }
-    for (size_t k = 0; k < indexCount; ++k)
-        if (InRange(index[k], vertexCount)) index[k] = int32_t(newIndex[index[k]]);
-    PlatformRelease(newIndex);
-    ClearProgress(progress);
+    for (uint32_t v = vertexCount; v-- > 0;)
+        if (target[v] > int32_t(v)) target[v] = target[target[v]];
+    uint32_t facesKept = 0;
+    for (uint32_t f = 0; f < *faceCount; ++f) {
+        Face face = faces[f];
+        for (int32_t* corner : {&face.a, &face.b, &face.c})
+            if (InRange(*corner, vertexCount)) *corner = target[*corner];
+        if (dropCollapsed && (face.a == face.b || face.b == face.c || face.c == face.a)) continue;
+        faces[facesKept++] = face;
+    }
+    *faceCount = facesKept;
     return kept;
 }
 
-bool RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, const Progress& progress)
+// The weld's targets: target[j] = the vertex that took j over, or j while j survives. Nothing of
+// the mesh changes.
+ToolStatus WeldTargets(const SceneMesh& mesh, float tolerance, bool normalCare, int32_t* target, int32_t* next)
 {
-    const uint32_t vertexCount = mesh.vertexCount, faceCount = mesh.faceCount;
-    if (faceCount == 0 || vertexCount == 0) return true;
-    ShowProgress(progress, "Remove redundant vertices ..");
-
-    Blocks blocks;
-    // forward[j]: the vertex that took j over, -1 while j survives. next[j]: the survivor after j
-    // in its cell, later the new index of j.
-    int32_t* forward = blocks.Take<int32_t>(vertexCount);
-    int32_t* next = blocks.Take<int32_t>(vertexCount);
+    const uint32_t vertexCount = mesh.vertexCount;
     WeldGrid grid;
     grid.inverseSide = 1.0 / (CELL_SIDE_IN_TOLERANCES * double(tolerance));
-    if (blocks.failed || !grid.Resize(FIRST_SLOT_COUNT)) {
-        PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
-        ClearProgress(progress);
-        return false;
-    }
+    if (!grid.Resize(FIRST_SLOT_COUNT)) return TOOL_NO_MEMORY;
 
     const Vec3f* p = mesh.vertices;
     const Vec3f* n = mesh.vertexNormals;
-    std::fill(forward, forward + vertexCount, -1);
+    for (uint32_t v = 0; v < vertexCount; ++v) target[v] = int32_t(v);
     // No window holds anything unless t > 0 (a NaN tolerance holds nothing either).
     const bool welding = tolerance > 0.0f;
     // Survivors with an infinite coordinate: only a huge tolerance can weld them, and then they
@@ -228,7 +218,7 @@ bool RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, 
         if (infiniteMatches) {
             for (size_t k = 0; k < infinite.size();) {
                 if (matches(infinite[k], i, window)) {
-                    forward[infinite[k]] = i;
+                    target[infinite[k]] = i;
                     infinite[k] = infinite.back();
                     infinite.pop_back();
                 } else {
@@ -260,7 +250,7 @@ bool RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, 
                     while (*link >= 0) {
                         const int32_t j = *link;
                         if (matches(j, i, window)) {
-                            forward[j] = i;
+                            target[j] = i;
                             *link = next[j];
                         } else {
                             link = &next[j];
@@ -268,40 +258,50 @@ bool RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, 
                     }
                 }
         if (own == nullptr) own = grid.FindOrAdd(ownKey);
-        if (own == nullptr) {
-            // Nothing of the mesh has changed yet.
-            PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
-            ClearProgress(progress);
-            return false;
-        }
+        if (own == nullptr) return TOOL_NO_MEMORY;
         next[i] = own->head;
         own->head = i;
     }
+    return TOOL_DONE;
+}
 
-    // New indices: the survivors count up in order; a vertex taken over gets the index of the
-    // vertex its chain of takeovers ends at (every takeover points to a later vertex).
-    int32_t* newIndex = next;
-    uint32_t survivors = 0;
-    Vec3f* vertices = mesh.vertices;
-    for (uint32_t v = 0; v < vertexCount; ++v) {
-        if (forward[v] >= 0) continue;
-        newIndex[v] = int32_t(survivors);
-        vertices[survivors++] = vertices[v];
-    }
-    for (uint32_t v = vertexCount; v-- > 0;)
-        if (forward[v] >= 0) newIndex[v] = newIndex[forward[v]];
+}  // namespace
 
-    Face* faces = mesh.faces;
-    uint32_t kept = 0;
-    for (uint32_t f = 0; f < faceCount; ++f) {
-        Face face = faces[f];
-        for (int32_t* corner : {&face.a, &face.b, &face.c})
-            if (InRange(*corner, vertexCount)) *corner = newIndex[*corner];
-        if (face.a == face.b || face.b == face.c || face.c == face.a) continue;
-        faces[kept++] = face;
+ToolStatus RemoveUnusedVertices(Face* faces, uint32_t faceCount, Vec3f* vertices, uint32_t* vertexCount,
+                                const Progress& progress)
+{
+    const uint32_t count = *vertexCount;
+    if (faceCount == 0 || count == 0) return TOOL_DONE;
+    ShowProgress(progress, "Remove unused vertices ..");
+    int32_t* target = static_cast<int32_t*>(PlatformAllocate(size_t(count) * sizeof(int32_t)));
+    if (target == nullptr) {
+        ClearProgress(progress);
+        return TOOL_NO_MEMORY;
     }
-    mesh.vertexCount = survivors;
-    mesh.faceCount = kept;
+    std::fill(target, target + count, -1);
+    const int32_t* index = &faces[0].a;
+    const size_t indexCount = size_t(faceCount) * 3;
+    for (size_t k = 0; k < indexCount; ++k)
+        if (InRange(index[k], count)) target[index[k]] = index[k];
+    // Every used vertex keeps a number of its own, so no face collapses.
+    *vertexCount = CompactVertices(vertices, count, faces, &faceCount, target, false);
+    PlatformRelease(target);
     ClearProgress(progress);
-    return true;
+    return TOOL_DONE;
+}
+
+ToolStatus RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, const Progress& progress)
+{
+    const uint32_t vertexCount = mesh.vertexCount;
+    if (mesh.faceCount == 0 || vertexCount == 0) return TOOL_DONE;
+    ShowProgress(progress, "Remove redundant vertices ..");
+    // next[j]: the survivor after j in its cell of the weld's grid.
+    Blocks blocks;
+    int32_t* target = blocks.Take<int32_t>(vertexCount);
+    int32_t* next = blocks.Take<int32_t>(vertexCount);
+    const ToolStatus status = blocks.failed ? TOOL_NO_MEMORY : WeldTargets(mesh, tolerance, normalCare, target, next);
+    if (status == TOOL_DONE)
+        mesh.vertexCount = CompactVertices(mesh.vertices, vertexCount, mesh.faces, &mesh.faceCount, target, true);
+    ClearProgress(progress);
+    return status;
 }

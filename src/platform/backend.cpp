@@ -73,6 +73,16 @@ void PlatformCopyPixels(const uint32_t* pixels, int width, int height, int x, in
     if (!platformState.headless) SdlShowRect(changed);
 }
 
+void PlatformPutPixels(const uint32_t* pixels, int pitch, int width, int height, int x, int y)
+{
+    PutIntoPicture(pixels, pitch, width, height, x, y);
+}
+
+void PlatformShowPixels(int x, int y, int width, int height)
+{
+    if (!platformState.headless) SdlShowRect(ClipToPicture(x, y, width, height));
+}
+
 void PlatformFillRect(uint32_t colour, int x, int y, int width, int height)
 {
     const PictureRect changed = FillPicture(colour, x, y, width, height);

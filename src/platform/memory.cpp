@@ -27,3 +27,10 @@ void* PlatformAllocate(size_t bytes)
 }
 
 void PlatformRelease(void* block) { std::free(block); }
+
+size_t PlatformPhysicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<size_t>(pages) * static_cast<size_t>(pageSize);
+}

@@ -36,11 +36,15 @@ enum MessageKind {
     MESSAGE_FILES_DROPPED,  // one drop of files on the window: PlatformTakeDroppedFiles
 };
 
+// The modifier keys held with a key press, as bits of PlatformMessage::modifiers.
+enum KeyModifier : uint16_t { KEY_SHIFT = 1, KEY_CONTROL = 2, KEY_ALT = 4 };
+
 // One window message; x, y in window client coordinates.
 struct PlatformMessage {
     MessageKind kind;
     uint16_t key;
     int16_t x, y;
+    uint16_t modifiers = 0;  // of a key press: the KeyModifier bits held with it
 };
 
 struct FileFilter {
@@ -66,6 +70,13 @@ bool PlatformCreateWindow(int clientWidth, int clientHeight, const char* title);
 // Copies a 32-bit top-down 0x00RRGGBB pixel array (pitch = width) to client position (x, y),
 // unscaled, and shows it at once. Parts outside the client area are dropped.
 void PlatformCopyPixels(const uint32_t* pixels, int width, int height, int x, int y);
+// Puts a rectangle of a 32-bit top-down 0x00RRGGBB pixel array whose rows lie `pitch` pixels
+// apart into the window picture at client position (x, y), without showing it; parts outside the
+// client area are dropped. Calls for rectangles that do not overlap may run at the same time on
+// several threads.
+void PlatformPutPixels(const uint32_t* pixels, int pitch, int width, int height, int x, int y);
+// Shows a rectangle of the window picture as it now is.
+void PlatformShowPixels(int x, int y, int width, int height);
 // Paints a rectangle in one colour (the 1-pixel source stretched over it), shown at once.
 void PlatformFillRect(uint32_t colour, int x, int y, int width, int height);
 // The client-area picture as last copied; the top bytes are zero.
@@ -129,8 +140,10 @@ void PlatformDiscardPending(PendingFile* files, int count);
 // One line "quorvane: TEXT" on standard error: why an outside file was refused.
 void PlatformErrorLine(const std::string& text);
 
-// 8-bit RGB PNG of a 0x00RRGGBB picture.
-bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height);
+// 8-bit RGB PNG of a 0x00RRGGBB picture, written as PlatformWriteFile writes; on failure
+// *reason (when given) says why ("Permission denied", "Cannot allocate memory").
+bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height,
+                      std::string* reason = nullptr);
 
 // ---- Memory ------------------------------------------------------------------------------
 
@@ -139,6 +152,8 @@ bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int h
 void* PlatformAllocate(size_t bytes);
 void PlatformRelease(void* block);
 extern size_t platformAllocationLimit;
+// The machine's physical memory in bytes, or 0 when it cannot be told.
+size_t PlatformPhysicalMemory();
 
 // Room for count elements in a growing array, or false, with the array as it was, when memory
 // fails (or the test limit is below the request): a container never throws past its caller.
@@ -162,11 +177,12 @@ struct ThreadJob {
     void* argument;
     int processor;  // bind to this processor when the OS allows; -1 leaves it free
 };
-// Creates every job's thread at time-critical priority where allowed (failure to raise the
-// priority is not an error), starts them, and waits for all. A job whose thread cannot be
-// created runs on the calling thread instead.
-// The threads are kept parked between calls; processor k of a job is the k-th processor of the
-// set the process was started with.
+// Runs every job on a thread of its own and waits for all. The threads are kept parked between
+// calls, each started once, at time-critical priority where allowed (failure to raise the
+// priority is not an error) and bound to its processor when it has one; processor k of a job is
+// the k-th processor of the set the process was started with. A job for which no thread can be
+// had runs on the calling thread instead, and a call from a job's own thread runs its jobs on
+// threads started for that call alone.
 void PlatformRunThreads(const ThreadJob* jobs, int count);
 // The processors this process may run on.
 int PlatformProcessorCount();

@@ -1,7 +1,9 @@
 // PNG pictures: 8-bit RGB from 0x00RRGGBB, written like every other file.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <new>
 
 #include "platform/platform.h"
@@ -51,16 +53,25 @@ static bool EncodePng(const uint32_t* pixels, int width, int height, std::vector
     return true;
 }
 
-bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height)
+bool PlatformWritePng(const char* path, const uint32_t* pixels, int width, int height, std::string* reason)
 {
-    if (pixels == nullptr || width <= 0 || height <= 0) return false;
+    std::string ignored;
+    if (reason == nullptr) reason = &ignored;
+    if (pixels == nullptr || width <= 0 || height <= 0) {
+        *reason = std::strerror(EINVAL);
+        return false;
+    }
     std::vector<uint8_t> encoded;
     std::vector<png_byte> row;
     try {
         row.resize(static_cast<size_t>(width) * 3);
     } catch (const std::bad_alloc&) {
+        row.clear();
+    }
+    // The encoder fails only when its memory does.
+    if (row.empty() || !EncodePng(pixels, width, height, &encoded, &row)) {
+        *reason = std::strerror(ENOMEM);
         return false;
     }
-    if (!EncodePng(pixels, width, height, &encoded, &row)) return false;
-    return PlatformWriteFile(path, encoded.data(), encoded.size());
+    return PlatformWriteFile(path, encoded.data(), encoded.size(), reason);
 }

@@ -42,7 +42,7 @@ namespace {
 
 struct CopyRows {
     const uint32_t* pixels;
-    int width, x, y;
+    int pitch, x, y;
     PictureRect rect;
     int rowBegin, rowEnd;  // rows of rect
 };
@@ -54,7 +54,7 @@ void CopyRowsIntoPicture(void* argument)
     const size_t pitch = static_cast<size_t>(windowPicture.width);
     for (int row = copy.rowBegin; row < copy.rowEnd; ++row) {
         const size_t sourceRow = static_cast<size_t>(rect.y - copy.y + row);
-        const uint32_t* source = copy.pixels + sourceRow * static_cast<size_t>(copy.width) + (rect.x - copy.x);
+        const uint32_t* source = copy.pixels + sourceRow * static_cast<size_t>(copy.pitch) + (rect.x - copy.x);
         uint32_t* target = windowPicture.pixels.data() + static_cast<size_t>(rect.y + row) * pitch + rect.x;
         // The window shows colour only: the top byte is whatever the caller left there.
         for (int column = 0; column < rect.width; ++column) target[column] = source[column] & 0x00FFFFFFu;
@@ -68,15 +68,21 @@ constexpr int COPY_THREADS = 4;
 
 }  // namespace
 
+PictureRect PutIntoPicture(const uint32_t* pixels, int pitch, int width, int height, int x, int y)
+{
+    if (pixels == nullptr) return PictureRect{};
+    const PictureRect rect = ClipToPicture(x, y, width, height);
+    CopyRows whole{pixels, pitch, x, y, rect, 0, rect.height};
+    CopyRowsIntoPicture(&whole);
+    return rect;
+}
+
 PictureRect CopyIntoPicture(const uint32_t* pixels, int width, int height, int x, int y)
 {
     if (pixels == nullptr) return PictureRect{};
     const PictureRect rect = ClipToPicture(x, y, width, height);
-    if (int64_t{rect.width} * rect.height < PARALLEL_COPY_PIXELS) {
-        CopyRows whole{pixels, width, x, y, rect, 0, rect.height};
-        CopyRowsIntoPicture(&whole);
-        return rect;
-    }
+    if (int64_t{rect.width} * rect.height < PARALLEL_COPY_PIXELS)
+        return PutIntoPicture(pixels, width, width, height, x, y);
     CopyRows bands[COPY_THREADS];
     ThreadJob jobs[COPY_THREADS];
     for (int i = 0; i < COPY_THREADS; ++i) {

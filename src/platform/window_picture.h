@@ -24,4 +24,6 @@ void ResetWindowPicture(int width, int height);
 PictureRect ClipToPicture(int x, int y, int width, int height);
 // Both return the rectangle they changed, for the back end to show.
 PictureRect CopyIntoPicture(const uint32_t* pixels, int width, int height, int x, int y);
+// The same on the calling thread alone, from rows `pitch` pixels apart.
+PictureRect PutIntoPicture(const uint32_t* pixels, int pitch, int width, int height, int x, int y);
 PictureRect FillPicture(uint32_t colour, int x, int y, int width, int height);

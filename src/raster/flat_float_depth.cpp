@@ -1,35 +1,19 @@
 // The flat-shaded triangle with float depth over a whole target, for the float-depth mode and face-index pictures.
 #include <cstdint>
 
-#include "raster/depth_groups.h"
+#include "raster/pixel_lanes_rules.h"
 #include "raster/raster.h"
 #include "raster/spans.h"
 
 namespace {
 
-// Groups of four from the first pixel whatever its alignment; every group adds 4 * dz to each lane.
 struct FloatDepthPixels {
     uint32_t colour;
 
-    void operator()(uint32_t* pixels, float* depths, int32_t count, FloatDepthValues at,
+    void operator()(uint32_t* pixels, float* depths, int32_t count, const FloatDepthValues& at,
                     const FloatDepthValues& step) const
     {
-        const float dz = step.lane[0];
-        raster_lanes::Depth4f lanes = raster_lanes::Ramp4(at.lane[0], dz);
-        const float dz4 = 4.0f * dz;
-        int32_t i = 0;
-        for (; i + 4 <= count; i += 4) {
-            raster_lanes::DepthGroup4(pixels + i, depths + i, lanes, colour);
-            lanes = raster_lanes::Add4(lanes, dz4);
-        }
-        // The last one to three pixels take lanes 0..2 of the group that would have come next.
-        for (int lane = 0; i < count; ++i, ++lane) {
-            float zi = raster_lanes::Lane(lanes, lane);
-            if (zi < depths[i]) {
-                depths[i] = zi;
-                pixels[i] = colour;
-            }
-        }
+        FloatDepthGroups<BaselineLanes>(pixels, depths, count, at.lane[0], step.lane[0], colour);
     }
 };
 

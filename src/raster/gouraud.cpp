@@ -1,32 +1,18 @@
 // The Gouraud-shaded triangle: a colour interpolated between the corners, 24.8 integer depth.
 #include <cstdint>
 
-#include "raster/channels.h"
+#include "raster/pixel_lanes_rules.h"
 #include "raster/raster.h"
 #include "raster/spans.h"
 
 namespace {
 
-// The depth test of every pixel, with blue, green and red stepped together as one vector of 24.8
-// integers and packed, each channel clamped to 0 .. 255, only where the pixel is written.
+// The depth test of every pixel, its channels in 24.8 packed with each clamped to 0 .. 255.
 struct GouraudPixels {
-    void operator()(uint32_t* pixels, int32_t* depths, int32_t count, GouraudValues at, const GouraudValues& step) const
+    void operator()(uint32_t* pixels, int32_t* depths, int32_t count, const GouraudValues& at,
+                    const GouraudValues& step) const
     {
-        auto colourOf = [](const GouraudValues& v) {
-            return channels::Make(v.lane[GOURAUD_RED], v.lane[GOURAUD_GREEN], v.lane[GOURAUD_BLUE]);
-        };
-        int32_t z = at.lane[GOURAUD_Z];
-        const int32_t dz = step.lane[GOURAUD_Z];
-        channels::Channels colour = colourOf(at);
-        const channels::Channels dColour = colourOf(step);
-        for (int32_t i = 0; i < count; ++i) {
-            if (z < depths[i]) {
-                depths[i] = z;
-                pixels[i] = channels::Pack(colour);
-            }
-            z += dz;
-            colour = channels::Add(colour, dColour);
-        }
+        DepthTestedSpan<BaselineLanes>(pixels, depths, count, at.lane, step.lane, GouraudColour{});
     }
 };
 

@@ -6,10 +6,6 @@
 #include "raster/lit_pixels.h"
 #include "raster/pixel_light.h"
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 #define LIT_INLINE [[gnu::always_inline]] inline
 
 // Everything here is a template over the lane pack L (or inline and used by the templates alone),
@@ -21,90 +17,66 @@
 // writes past the span.
 constexpr int LIT_BLOCK = 8;
 
-// The lanes of one block: lane k of pixel j.
+// The lanes of one block, in packs of the chain's width C: lane k of pixels C*q .. C*q + C - 1.
 template <class L>
 struct LitBlockLanes {
-#if defined(__SSE2__)
-    __m128 half[LIT_LANE_COUNT][2];  // pixels 0 .. 3 and 4 .. 7
-    LIT_INLINE float At(int k, int j) const
-    {
-        alignas(16) float f[4];
-        _mm_store_ps(f, half[k][j >> 2]);
-        return f[j & 3];
-    }
-#else
-    float value[LIT_LANE_COUNT][LIT_BLOCK];
-    LIT_INLINE float At(int k, int j) const { return value[k][j]; }
-#endif
+    using C = typename L::Chain;
+    typename C::F pack[LIT_LANE_COUNT][LIT_BLOCK / C::WIDTH];
 };
 
-// Lane k of the pack that starts at pixel j of the block.
+// Lane k of the pack of L that starts at pixel j of the block: one pack of the chain, or two
+// joined where L is twice as wide.
 template <class L>
 LIT_INLINE typename L::F BlockLane(const LitBlockLanes<L>& b, int k, int j)
 {
-    if constexpr (L::WIDTH == 1) return b.At(k, j);
-#if defined(__SSE2__)
-    else if constexpr (L::WIDTH == 4)
-        return b.half[k][j >> 2];
+    using C = typename L::Chain;
+    if constexpr (L::WIDTH == C::WIDTH)
+        return b.pack[k][j / C::WIDTH];
     else
-        return L::Join(b.half[k][0], b.half[k][1]);
-#endif
+        return L::Join(b.pack[k][j / C::WIDTH], b.pack[k][j / C::WIDTH + 1]);
 }
 
 // The span's lanes: the values start at `at` and advance by `step` after every pixel, lane by
-// lane by single-precision addition. Lanes 0 .. 3 advance as one four-lane vector, lanes 4 and 5
-// as a second one. The columns past n of a short (last) block hold the values after its last
-// pixel and are never drawn.
+// lane by single-precision addition. The lanes advance together in packs of the chain (lanes
+// 0 .. C - 1 in the first, and so on), and each C pixels' steps are transposed into packs of one
+// lane each. The columns past n of a short (last) block hold the values after its last pixel and
+// are never drawn.
 template <class L>
 struct LitLaneChain {
-#if defined(__SSE2__)
-    __m128 value[2], step[2];
+    using C = typename L::Chain;
+    static constexpr int PACKS = (LIT_LANE_COUNT + C::WIDTH - 1) / C::WIDTH;
+    typename C::F value[PACKS], step[PACKS];
 
     LIT_INLINE LitLaneChain(const float* at, const float* by)
     {
-        value[0] = _mm_loadu_ps(at);
-        step[0] = _mm_loadu_ps(by);
-        value[1] = _mm_setr_ps(at[4], at[5], 0.0f, 0.0f);
-        step[1] = _mm_setr_ps(by[4], by[5], 0.0f, 0.0f);
+        float a[PACKS * C::WIDTH] = {}, d[PACKS * C::WIDTH] = {};
+        for (int k = 0; k < LIT_LANE_COUNT; ++k) {
+            a[k] = at[k];
+            d[k] = by[k];
+        }
+        for (int h = 0; h < PACKS; ++h) {
+            value[h] = C::Load(a + h * C::WIDTH);
+            step[h] = C::Load(d + h * C::WIDTH);
+        }
     }
     template <int LANES>
     LIT_INLINE void Block(int n, LitBlockLanes<L>& out)
     {
-        constexpr int vectors = LANES > 4 ? 2 : 1;
-        for (int h = 0; h < vectors; ++h) {
-            __m128 row[LIT_BLOCK];
+        constexpr int packs = (LANES + C::WIDTH - 1) / C::WIDTH;
+        for (int h = 0; h < packs; ++h) {
+            typename C::F row[LIT_BLOCK];
             for (int j = 0; j < LIT_BLOCK; ++j) {
                 row[j] = value[h];
-                if (j < n) value[h] = _mm_add_ps(value[h], step[h]);
+                if (j < n) value[h] = C::Add(value[h], step[h]);
             }
-            for (int q = 0; q < 2; ++q) {
-                __m128* r = row + 4 * q;
-                _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
-                for (int k = 0; k < 4 && 4 * h + k < LIT_LANE_COUNT; ++k) out.half[4 * h + k][q] = r[k];
-            }
-        }
-    }
-#else
-    float value[LIT_LANE_COUNT], step[LIT_LANE_COUNT];
-
-    LIT_INLINE LitLaneChain(const float* at, const float* by)
-    {
-        for (int k = 0; k < LIT_LANE_COUNT; ++k) {
-            value[k] = at[k];
-            step[k] = by[k];
-        }
-    }
-    template <int LANES>
-    LIT_INLINE void Block(int n, LitBlockLanes<L>& out)
-    {
-        for (int j = 0; j < LIT_BLOCK; ++j) {
-            for (int k = 0; k < LANES; ++k) {
-                out.value[k][j] = value[k];
-                if (j < n) value[k] += step[k];
+            for (int q = 0; q < LIT_BLOCK / C::WIDTH; ++q) {
+                typename C::F* r = row + C::WIDTH * q;
+                C::Transpose(r);
+                for (int k = 0; k < C::WIDTH && C::WIDTH * h + k < LIT_LANE_COUNT; ++k)
+                    out.pack[C::WIDTH * h + k][q] = r[k];
             }
         }
     }
-#endif
 };
 
 // One pack's pixels, depths and second depths, and its lanes.

@@ -4,7 +4,7 @@
 #include "raster/lit_pixel_rules.h"
 #include "raster/pixel_lanes.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(QUORVANE_SSE_LANES) && (defined(__x86_64__) || defined(__i386__))
 // In lit_pixels_avx2.cpp, the one file built for AVX2; called only where the processor has it.
 void DrawLitPixelsAvx2(LitRule rule, const LitPixelSpan& span);
 #define QUORVANE_HAS_AVX2_PATH 1
@@ -38,7 +38,7 @@ bool PixelPathAvailable(PixelPath path)
 {
     switch (path) {
     case PixelPath::PORTABLE: return true;
-#if defined(__SSE2__)
+#if defined(QUORVANE_SSE_LANES)
     case PixelPath::SSE: return true;
 #endif
     case PixelPath::AVX2: {
@@ -64,7 +64,7 @@ void DrawLitPixels(PixelPath path, LitRule rule, const LitPixelSpan& span)
 #if defined(QUORVANE_HAS_AVX2_PATH)
     case PixelPath::AVX2: DrawLitPixelsAvx2(rule, span); return;
 #endif
-#if defined(__SSE2__)
+#if defined(QUORVANE_SSE_LANES)
     case PixelPath::SSE: DrawWith<pixel_sse::Lanes>(rule, span); return;
 #endif
     default: break;

@@ -2,20 +2,18 @@
 #include <cstdint>
 
 #include "raster/map_rules.h"
-#include "raster/span_lanes.h"
+#include "raster/pixel_lanes_rules.h"
 
 namespace {
 
 // Steps truncate toward zero, so a span never runs past the coordinates of its ends; the mask
-// wraps any coordinate outside the map back into it rather than reading past it. Four pixels at
-// a time.
+// wraps any coordinate outside the map back into it rather than reading past it.
 struct MappedPixels {
     const uint32_t* map;
-    void operator()(uint32_t* pixels, int32_t* depths, int32_t count, MappedValues at, const MappedValues& step) const
+    void operator()(uint32_t* pixels, int32_t* depths, int32_t count, const MappedValues& at,
+                    const MappedValues& step) const
     {
-        MappedPixels4<span_lanes::Lanes4>(pixels, depths, count, at.lane[MAPPED_Z], step.lane[MAPPED_Z],
-                                          at.lane[MAPPED_U], step.lane[MAPPED_U], at.lane[MAPPED_V],
-                                          step.lane[MAPPED_V], map);
+        DepthTestedSpan<BaselineLanes>(pixels, depths, count, at.lane, step.lane, MappedTexel{map});
     }
 };
 

@@ -1,20 +1,23 @@
-// Lane packs of the per-pixel light arithmetic: one pixel (portable) or four (SSE) per pack, the same operations.
+// Lane packs of the pixels: one pixel (portable) or four (SSE) per pack, the same operations; eight (AVX2) in pixel_lanes_avx2.h.
 #pragma once
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
-#if defined(__SSE2__)
+#include "scene/numbers.h"
+
+#if defined(QUORVANE_SSE_LANES)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 // A lane pack holds one quantity of WIDTH neighbouring pixels: F floats, I 32-bit integers and
-// M masks. Every operation is the single IEEE operation of each lane, so a pixel's arithmetic is
-// the same whatever the width; the wider packs (SSE here, AVX2 in its own file) only do more
-// pixels at once. Min and Max are those of the SSE instructions, a < b ? a : b and a > b ? a : b,
-// so a NaN takes the same way in every pack; Round and Truncate give INT32_MIN for NaN and values
-// outside the int32 range, as the processor's conversions do.
+// M masks. The packs keep the rules of scene/numbers.h, so a pixel's bits are the same whatever
+// the width; the wider packs only do more pixels at once. Chain is the pack the per-pixel lanes
+// of a span are stepped in before they are shaded (Transpose turns WIDTH such steps, one quantity
+// per lane, from rows[0] on, into WIDTH packs of one quantity each).
 namespace pixel_portable {
 
 struct Lanes {
@@ -22,12 +25,15 @@ struct Lanes {
     using F = float;
     using I = int32_t;
     using M = bool;
+    using Chain = Lanes;
 
     static F Splat(float s) { return s; }
     static F Load(const float* p) { return *p; }
     static void Store(float* p, F v) { *p = v; }
     static I LoadI(const uint32_t* p) { return int32_t(*p); }
+    static I LoadI(const int32_t* p) { return *p; }
     static void StoreI(uint32_t* p, I v) { *p = uint32_t(v); }
+    static void StoreI(int32_t* p, I v) { *p = v; }
 
     static F Add(F a, F b) { return a + b; }
     static F Sub(F a, F b) { return a - b; }
@@ -40,26 +46,28 @@ struct Lanes {
 
     static M Less(F a, F b) { return a < b; }
     static M LessEqual(F a, F b) { return a <= b; }
+    static M LessI(I a, I b) { return a < b; }  // signed
     static M And(M a, M b) { return a && b; }
     static bool Any(M m) { return m; }
+    // Bit k set where lane k holds.
+    static uint32_t MaskBits(M m) { return m ? 1u : 0u; }
+    // The lanes whose byte bytes[k] is 0.
+    static M ZeroByteMask(const uint8_t* bytes) { return *bytes == 0; }
     // a where m holds, else +0.
     static F Keep(M m, F a) { return m ? a : 0.0f; }
     static F Select(M m, F a, F b) { return m ? a : b; }
     static I SelectI(M m, I a, I b) { return m ? a : b; }
+    // The lanes of a moved up by one; lane 0 takes the last lane of below.
+    static F ShiftUp(F, F below) { return below; }
+    static void Transpose(F*) {}
 
-    static I Round(F a)
-    {
-        if (!(a >= -2147483648.0f && a < 2147483648.0f)) return INT32_MIN;
-        return int32_t(std::nearbyint(a));
-    }
-    static I Truncate(F a)
-    {
-        if (!(a >= -2147483648.0f && a < 2147483648.0f)) return INT32_MIN;
-        return int32_t(a);
-    }
+    static I Round(F a) { return RoundToInt32Portable(a); }
+    static I Truncate(F a) { return TruncateToInt32Portable(a); }
     static F ToFloat(I a) { return float(a); }
 
     static I SplatI(int32_t s) { return s; }
+    // start + k * step in lane k, wrapping.
+    static I RampI(int32_t start, int32_t) { return start; }
     static I AddI(I a, I b) { return int32_t(uint32_t(a) + uint32_t(b)); }
     static I AndI(I a, I b) { return a & b; }
     static I OrI(I a, I b) { return a | b; }
@@ -81,34 +89,49 @@ struct Lanes {
     static I ClampToByte(I a) { return a < 0 ? 0 : (a > 255 ? 255 : a); }
     // The 32-bit words at base[index], the index taken as unsigned.
     static I Gather(const uint32_t* base, I index) { return int32_t(base[uint32_t(index)]); }
-    // Byte by byte, a + b saturated at 255.
-    static I AddSaturateBytes(I a, I b)
+
+    // Byte by byte: a + b saturated at 255, a - b saturated at 0, (a + b + 1) >> 1.
+    template <class Byte>
+    static I EachByte(I a, I b, Byte byte)
     {
         uint32_t out = 0;
-        for (int k = 0; k < 32; k += 8) {
-            const uint32_t sum = ((uint32_t(a) >> k) & 0xFF) + ((uint32_t(b) >> k) & 0xFF);
-            out |= (sum > 255 ? 255u : sum) << k;
-        }
+        for (int k = 0; k < 32; k += 8) out |= uint32_t(byte((uint32_t(a) >> k) & 0xFF, (uint32_t(b) >> k) & 0xFF)) << k;
         return int32_t(out);
+    }
+    static I AddSaturateBytes(I a, I b)
+    {
+        return EachByte(a, b, [](uint32_t x, uint32_t y) { return x + y > 255 ? 255u : x + y; });
+    }
+    static I SubSaturateBytes(I a, I b)
+    {
+        return EachByte(a, b, [](uint32_t x, uint32_t y) { return x > y ? x - y : 0u; });
+    }
+    static I AverageBytes(I a, I b)
+    {
+        return EachByte(a, b, [](uint32_t x, uint32_t y) { return (x + y + 1) >> 1; });
     }
 };
 
 }  // namespace pixel_portable
 
-#if defined(__SSE2__)
-namespace pixel_sse {
-
-struct Lanes {
+#if defined(QUORVANE_SSE_LANES)
+// The four-lane pack, a template only so that a file built for a wider instruction set can take a
+// copy of its own (with a tag of its own) without sharing an inline function with the others.
+template <class Tag>
+struct SseLanesOf {
     static constexpr int WIDTH = 4;
     using F = __m128;
     using I = __m128i;
     using M = __m128;  // all ones where the lane holds
+    using Chain = SseLanesOf;
 
     static F Splat(float s) { return _mm_set1_ps(s); }
     static F Load(const float* p) { return _mm_loadu_ps(p); }
     static void Store(float* p, F v) { _mm_storeu_ps(p, v); }
     static I LoadI(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static I LoadI(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static void StoreI(uint32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static void StoreI(int32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
     static F Add(F a, F b) { return _mm_add_ps(a, b); }
     static F Sub(F a, F b) { return _mm_sub_ps(a, b); }
@@ -121,8 +144,18 @@ struct Lanes {
 
     static M Less(F a, F b) { return _mm_cmplt_ps(a, b); }
     static M LessEqual(F a, F b) { return _mm_cmple_ps(a, b); }
+    static M LessI(I a, I b) { return _mm_castsi128_ps(_mm_cmplt_epi32(a, b)); }
     static M And(M a, M b) { return _mm_and_ps(a, b); }
     static bool Any(M m) { return _mm_movemask_ps(m) != 0; }
+    static uint32_t MaskBits(M m) { return uint32_t(_mm_movemask_ps(m)); }
+    static M ZeroByteMask(const uint8_t* bytes)
+    {
+        int32_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+        return _mm_castsi128_ps(_mm_cmpeq_epi32(wide, zero));
+    }
     static F Keep(M m, F a) { return _mm_and_ps(m, a); }
     static F Select(M m, F a, F b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
     static I SelectI(M m, I a, I b)
@@ -130,6 +163,12 @@ struct Lanes {
         const __m128i mi = _mm_castps_si128(m);
         return _mm_or_si128(_mm_and_si128(mi, a), _mm_andnot_si128(mi, b));
     }
+    static F ShiftUp(F a, F below)
+    {
+        return _mm_castsi128_ps(
+            _mm_or_si128(_mm_slli_si128(_mm_castps_si128(a), 4), _mm_srli_si128(_mm_castps_si128(below), 12)));
+    }
+    static void Transpose(F* r) { _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]); }
 
     // The default rounding of the processor: nearest, ties to even.
     static I Round(F a) { return _mm_cvtps_epi32(a); }
@@ -137,6 +176,11 @@ struct Lanes {
     static F ToFloat(I a) { return _mm_cvtepi32_ps(a); }
 
     static I SplatI(int32_t s) { return _mm_set1_epi32(s); }
+    static I RampI(int32_t start, int32_t step)
+    {
+        const uint32_t s = uint32_t(start), d = uint32_t(step);
+        return _mm_setr_epi32(int32_t(s), int32_t(s + d), int32_t(s + 2 * d), int32_t(s + 3 * d));
+    }
     static I AddI(I a, I b) { return _mm_add_epi32(a, b); }
     static I AndI(I a, I b) { return _mm_and_si128(a, b); }
     static I OrI(I a, I b) { return _mm_or_si128(a, b); }
@@ -170,7 +214,17 @@ struct Lanes {
         return _mm_setr_epi32(int32_t(base[at[0]]), int32_t(base[at[1]]), int32_t(base[at[2]]), int32_t(base[at[3]]));
     }
     static I AddSaturateBytes(I a, I b) { return _mm_adds_epu8(a, b); }
+    static I SubSaturateBytes(I a, I b) { return _mm_subs_epu8(a, b); }
+    static I AverageBytes(I a, I b) { return _mm_avg_epu8(a, b); }
 };
 
+namespace pixel_sse {
+using Lanes = SseLanesOf<void>;
 }  // namespace pixel_sse
+
+// The widest pack every processor the program is built for has: the pixel rules that are built
+// once, for the baseline instruction set, draw with it.
+using BaselineLanes = pixel_sse::Lanes;
+#else
+using BaselineLanes = pixel_portable::Lanes;
 #endif

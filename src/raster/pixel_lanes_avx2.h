@@ -1,7 +1,9 @@
-// The eight-lane pack of the per-pixel light arithmetic, included only by the files built for AVX2.
+// The eight-lane pack of the pixels, included only by the files built for AVX2.
 #pragma once
 
 #include <immintrin.h>
+
+#include "raster/pixel_lanes.h"
 
 // The lane pack lives in an unnamed namespace, so every template instantiated with it stays in
 // the file that includes it: no AVX2 copy of a shared inline function can stand in for the
@@ -9,18 +11,24 @@
 // templates (no standard library, no shared inline helper).
 namespace {
 
+struct Avx2Tag {};
+
+// The span's lanes are stepped in four-lane halves, the file's own copy of the four-lane pack.
 struct Avx2Lanes {
     static constexpr int WIDTH = 8;
     using F = __m256;
     using I = __m256i;
     using M = __m256;
+    using Chain = SseLanesOf<Avx2Tag>;
 
     static F Splat(float s) { return _mm256_set1_ps(s); }
     static F Join(__m128 low, __m128 high) { return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1); }
     static F Load(const float* p) { return _mm256_loadu_ps(p); }
     static void Store(float* p, F v) { _mm256_storeu_ps(p, v); }
     static I LoadI(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static I LoadI(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static void StoreI(uint32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static void StoreI(int32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
     static F Add(F a, F b) { return _mm256_add_ps(a, b); }
     static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
@@ -35,17 +43,35 @@ struct Avx2Lanes {
     // The ordered, non-signalling predicates of cmpltps and cmpleps.
     static M Less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
     static M LessEqual(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+    static M LessI(I a, I b) { return _mm256_castsi256_ps(_mm256_cmpgt_epi32(b, a)); }
     static M And(M a, M b) { return _mm256_and_ps(a, b); }
     static bool Any(M m) { return _mm256_movemask_ps(m) != 0; }
+    static uint32_t MaskBits(M m) { return uint32_t(_mm256_movemask_ps(m)); }
+    static M ZeroByteMask(const uint8_t* bytes)
+    {
+        const __m256i wide = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+        return _mm256_castsi256_ps(_mm256_cmpeq_epi32(wide, _mm256_setzero_si256()));
+    }
     static F Keep(M m, F a) { return _mm256_and_ps(m, a); }
     static F Select(M m, F a, F b) { return _mm256_blendv_ps(b, a, m); }
     static I SelectI(M m, I a, I b) { return _mm256_blendv_epi8(b, a, _mm256_castps_si256(m)); }
+    static F ShiftUp(F a, F below)
+    {
+        const __m256i up = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+        return _mm256_blend_ps(_mm256_permutevar8x32_ps(a, up), _mm256_permutevar8x32_ps(below, up), 0x01);
+    }
 
     static I Round(F a) { return _mm256_cvtps_epi32(a); }
     static I Truncate(F a) { return _mm256_cvttps_epi32(a); }
     static F ToFloat(I a) { return _mm256_cvtepi32_ps(a); }
 
     static I SplatI(int32_t s) { return _mm256_set1_epi32(s); }
+    static I RampI(int32_t start, int32_t step)
+    {
+        const uint32_t s = uint32_t(start), d = uint32_t(step);
+        return _mm256_setr_epi32(int32_t(s), int32_t(s + d), int32_t(s + 2 * d), int32_t(s + 3 * d),
+                                 int32_t(s + 4 * d), int32_t(s + 5 * d), int32_t(s + 6 * d), int32_t(s + 7 * d));
+    }
     static I AddI(I a, I b) { return _mm256_add_epi32(a, b); }
     static I AndI(I a, I b) { return _mm256_and_si256(a, b); }
     static I OrI(I a, I b) { return _mm256_or_si256(a, b); }
@@ -76,6 +102,8 @@ struct Avx2Lanes {
                                  int(base[at[4]]), int(base[at[5]]), int(base[at[6]]), int(base[at[7]]));
     }
     static I AddSaturateBytes(I a, I b) { return _mm256_adds_epu8(a, b); }
+    static I SubSaturateBytes(I a, I b) { return _mm256_subs_epu8(a, b); }
+    static I AverageBytes(I a, I b) { return _mm256_avg_epu8(a, b); }
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "raster/raster.h"
-#include "raster/shadow_bytes.h"
+#include "raster/pixel_lanes_rules.h"
 #include "raster/triangle_setup.h"
 
 namespace {
@@ -90,5 +90,5 @@ void MarkShadowTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, uint8_t* st
 
 void DarkenMarkedPixels(const uint32_t* from, uint32_t* to, const uint8_t* stencil, size_t count, uint32_t darkening)
 {
-    shadow_bytes::DarkenMarked(from, to, stencil, count, darkening);
+    DarkenMarked<BaselineLanes>(from, to, stencil, count, darkening);
 }

@@ -3,7 +3,7 @@
 
 #include "raster/layered_light.h"
 #include "raster/lit_spans.h"
-#include "raster/nearest_depths.h"
+#include "raster/pixel_lanes_rules.h"
 #include "raster/raster.h"
 
 const float LAYER_WEIGHTS[WEIGHTED_LAYER_COUNT] = {0.8f, 0.5f, 0.3f, 0.2f, 0.1f};
@@ -12,14 +12,14 @@ int WeightedLayer(const float nearest[NEAREST_DEPTH_COUNT], float z)
 {
     // Exactly one place: its number; none or several: "other".
     static constexpr int8_t LAYER_OF_MATCHES[16] = {4, 0, 1, 4, 2, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4};
-    return LAYER_OF_MATCHES[nearest_depths::Matches(nearest, z, FRONT_TOLERANCE)];
+    return LAYER_OF_MATCHES[NearestMatches<BaselineLanes>(nearest, z, FRONT_TOLERANCE)];
 }
 
 void WeightedDepthPrepass(ScreenPoint a, ScreenPoint b, ScreenPoint c, float za, float zb, float zc,
                           float* nearestDepths, int width, int height, int32_t rowMin, int32_t rowMax)
 {
     WalkDepthPrepass(a, b, c, za, zb, zc, width, height, rowMin, rowMax, [nearestDepths](size_t p, float z) {
-        nearest_depths::InsertNearest(nearestDepths + p * NEAREST_DEPTH_COUNT, z);
+        InsertNearest<BaselineLanes>(nearestDepths + p * NEAREST_DEPTH_COUNT, z);
     });
 }
 

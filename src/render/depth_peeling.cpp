@@ -4,12 +4,10 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "render/depth_peeling.h"
 #include "render/face_rows.h"
 #include "render/lit_faces.h"
-#include "render/modes.h"
-#include "scene/lights.h"
 #include "scene/scene.h"
-#include "scene/textures.h"
 
 FragmentArray fragmentArray;
 
@@ -114,7 +112,7 @@ void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadr
                         view.height);
     }
     ForEachLitFace(frame, band, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
-        ShadeFragments(a, b, c, band, runs, Texture, sceneLights.pixelLights, view.frameBuffer, view.width,
+        ShadeFragments(a, b, c, band, runs, frame.maps.texture, frame.lights.pixelLights, view.frameBuffer, view.width,
                        view.height);
     });
 }

@@ -4,8 +4,7 @@
 
 #include "raster/raster.h"
 #include "raster/triangle_setup.h"
-#include "render/modes.h"
-#include "scene/lights.h"
+#include "render/face_modes.h"
 #include "scene/textures.h"
 
 namespace {
@@ -30,6 +29,7 @@ struct FaceCorners {
     const Vec3f& nb;
     const Vec3f& nc;
     uint32_t index;  // the face's place in the face list
+    uint32_t colour;  // its flat colour, where the bins carry it
 };
 
 // The early skip of every band rasteriser, taken before anything of the face is formed: every
@@ -45,9 +45,23 @@ bool OutsideBandRows(const FaceHandOver& h, RasterBand band)
 // The bin of a band, or -1 when the band is not one the faces were binned to.
 int BinOf(const FaceBins& bins, RasterBand band)
 {
-    for (int b = 0; b < 2; ++b)
-        if (bins.bands[b].yMin == band.yMin && bins.bands[b].yMax == band.yMax) return b;
-    return -1;
+    if (band.yMin < 0 || band.yMin >= bins.height) return -1;
+    const int b = RowBandOf(band.yMin, bins.bandCount, bins.height);
+    const RasterBand binned = RowBand(b, bins.bandCount, bins.width, bins.height);
+    return binned.yMin == band.yMin && binned.yMax == band.yMax ? b : -1;
+}
+
+// The bands [first, last] of the bins of which a face with corners on rows ya, yb, yc draws rows;
+// false when it draws no row of the view.
+bool FaceBands(const FaceBins& bins, int32_t ya, int32_t yb, int32_t yc, int& first, int& last)
+{
+    if (DrawsNoRow(ya, yb, yc)) return false;
+    // Rows lo .. hi - 1 at most are drawn.
+    const int32_t lo = std::min(std::min(ya, yb), yc), hi = std::max(std::max(ya, yb), yc);
+    if (hi <= 0 || lo >= bins.height) return false;
+    first = RowBandOf(std::max(lo, 0), bins.bandCount, bins.height);
+    last = RowBandOf(std::min(hi - 1, int32_t(bins.height) - 1), bins.bandCount, bins.height);
+    return true;
 }
 
 // Every face in array order with its hand-over corners and its three view normals, gathered
@@ -65,24 +79,22 @@ void ForEachFace(const FrameContext& frame, RasterBand band, Draw draw)
         const Face& face = mesh.faces[f];
         return FaceHandOver{corners[face.a], corners[face.b], corners[face.c]};
     };
-    auto visit = [&](uint32_t f, const FaceHandOver& h) {
+    auto visit = [&](uint32_t f, const FaceHandOver& h, uint32_t colour) {
         const Face& face = mesh.faces[f];
-        draw(face, FaceCorners{h, normals[face.a], normals[face.b], normals[face.c], f});
+        draw(face, FaceCorners{h, normals[face.a], normals[face.b], normals[face.c], f, colour});
     };
     if (Test == FACES_IN_BAND_ROWS && frame.bins != nullptr) {
         const FaceBins& bins = *frame.bins;
         if (const int b = BinOf(bins, band); b >= 0) {
-            for (int k = 0; k < FACE_BIN_CHUNKS; ++k) {
-                const uint32_t* run = bins.faces[b] + bins.chunkBegin[k];
-                for (uint32_t j = 0; j < bins.count[b][k]; ++j) visit(run[j], gather(run[j]));
-            }
+            for (uint32_t j = bins.begin[b]; j < bins.begin[b + 1]; ++j)
+                visit(bins.faces[j].face, bins.faces[j].corners, bins.faces[j].colour);
             return;
         }
     }
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const FaceHandOver h = gather(f);
         if (Test == FACES_IN_BAND_ROWS && OutsideBandRows(h, band)) continue;
-        visit(f, h);
+        visit(f, h, 0);
     }
 }
 
@@ -125,36 +137,37 @@ uint32_t VertexShade(const Vec3f& n, const uint32_t* shadingMap)
 
 TexCoord EnvironmentCoord(const Vec3f& n) { return {int16_t(MapCoord(n.x)), int16_t(MapCoord(n.y))}; }
 
-void BinFaces(const FrameContext& frame, FaceBins& bins, int chunk)
+void CountBinnedFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end)
+{
+    const Face* faces = frame.mesh.faces;
+    const CornerHandOver* corners = frame.handOver.corners;
+    uint32_t* counts = bins.next[part];
+    for (uint32_t f = begin; f < end; ++f) {
+        const Face& face = faces[f];
+        int first, last;
+        if (!FaceBands(bins, ScreenY(corners[face.a].point), ScreenY(corners[face.b].point),
+                       ScreenY(corners[face.c].point), first, last))
+            continue;
+        for (int b = first; b <= last; ++b) ++counts[b];
+    }
+}
+
+void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end)
 {
     const SceneMesh& mesh = frame.mesh;
     const CornerHandOver* corners = frame.handOver.corners;
     const Vec3f* normals = mesh.viewVertexNormals;
-    const uint32_t begin = bins.chunkBegin[chunk], end = bins.chunkBegin[chunk + 1];
-    uint32_t* top = bins.faces[0] + begin;
-    uint32_t* bottom = bins.faces[1] + begin;
-    const int32_t topMin = bins.bands[0].yMin, topMax = bins.bands[0].yMax;
-    const int32_t bottomMin = bins.bands[1].yMin, bottomMax = bins.bands[1].yMax;
-    uint32_t inTop = 0, inBottom = 0;
+    uint32_t* next = bins.next[part];
     for (uint32_t f = begin; f < end; ++f) {
         const Face& face = mesh.faces[f];
-        const int32_t ya = ScreenY(corners[face.a].point), yb = ScreenY(corners[face.b].point),
-                      yc = ScreenY(corners[face.c].point);
-        const int32_t lo = std::min(std::min(ya, yb), yc), hi = std::max(std::max(ya, yb), yc);
-        // Rows lo .. hi - 1 at most are drawn, and none of a face that draws no row at all.
-        const bool draws = !DrawsNoRow(ya, yb, yc);
-        const bool drawsTop = draws && lo < topMax && hi > topMin;
-        const bool drawsBottom = draws && lo < bottomMax && hi > bottomMin;
-        // Written always, kept when counted: the run never reaches past the chunk's own faces.
-        top[inTop] = f;
-        inTop += drawsTop;
-        bottom[inBottom] = f;
-        inBottom += drawsBottom;
-        if (bins.flatColours && (drawsTop || drawsBottom))
-            bins.colours[f] = FlatFaceColour(normals[face.a], normals[face.b], normals[face.c], ShadingMap);
+        const FaceHandOver h{corners[face.a], corners[face.b], corners[face.c]};
+        int first, last;
+        if (!FaceBands(bins, ScreenY(h.a.point), ScreenY(h.b.point), ScreenY(h.c.point), first, last)) continue;
+        const uint32_t colour = bins.flatColours
+            ? FlatFaceColour(normals[face.a], normals[face.b], normals[face.c], frame.maps.shadingMap)
+            : 0;
+        for (int b = first; b <= last; ++b) bins.faces[next[b]++] = {h, f, colour};
     }
-    bins.count[0][chunk] = inTop;
-    bins.count[1][chunk] = inBottom;
 }
 
 void DrawFlatFaces(const FrameContext& frame, RasterBand band)
@@ -163,9 +176,8 @@ void DrawFlatFaces(const FrameContext& frame, RasterBand band)
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     // The binned faces carry the colour the binning formed.
     const bool binned = frame.bins && frame.bins->flatColours && BinOf(*frame.bins, band) >= 0;
-    const uint32_t* colours = binned ? frame.bins->colours : nullptr;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face&, const FaceCorners& f) {
-        const uint32_t colour = colours ? colours[f.index] : FlatFaceColour(f.na, f.nb, f.nc, ShadingMap);
+        const uint32_t colour = binned ? f.colour : FlatFaceColour(f.na, f.nb, f.nc, frame.maps.shadingMap);
         FlatTriangle(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.depth, f.h.b.depth, f.h.c.depth, colour, band,
                      view.frameBuffer, depth, view.width);
     });
@@ -176,8 +188,8 @@ void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     ForEachFace<EVERY_FACE>(frame, band, [&](const Face&, const FaceCorners& f) {
         FlatTriangleFloatDepth(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.floatDepth, f.h.b.floatDepth,
-                               f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, ShadingMap), view.width, view.height,
-                               view.frameBuffer, reinterpret_cast<float*>(view.depthBuffer));
+                               f.h.c.floatDepth, FlatFaceColour(f.na, f.nb, f.nc, frame.maps.shadingMap), view.width,
+                               view.height, view.frameBuffer, reinterpret_cast<float*>(view.depthBuffer));
     });
 }
 
@@ -234,7 +246,7 @@ void DrawEnvironmentFaces(const FrameContext& frame, RasterBand band)
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, EnvironmentOf(in.values[face.a]),
                        EnvironmentOf(in.values[face.b]), EnvironmentOf(in.values[face.c]), f.h.a.depth, f.h.b.depth,
-                       f.h.c.depth, band, EnvironmentMap, in.frame, in.depth, in.width);
+                       f.h.c.depth, band, frame.maps.environmentMap, in.frame, in.depth, in.width);
     });
 }
 
@@ -244,7 +256,7 @@ void DrawTextureFaces(const FrameContext& frame, RasterBand band)
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         MappedTriangle(f.h.a.point, f.h.b.point, f.h.c.point, OnTextureEdge(in.tex[face.a]),
                        OnTextureEdge(in.tex[face.b]), OnTextureEdge(in.tex[face.c]), f.h.a.depth, f.h.b.depth,
-                       f.h.c.depth, band, Texture, in.frame, in.depth, in.width);
+                       f.h.c.depth, band, frame.maps.texture, in.frame, in.depth, in.width);
     });
 }
 
@@ -253,7 +265,7 @@ void DrawBumpFaces(const FrameContext& frame, RasterBand band)
     const FaceLoopInputs in(frame);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         const MapFace m = MapFaceOf(face, f, in.tex, in.values);
-        BumpTriangle(m.a, m.b, m.c, band, BumpMap, EnvironmentMap, in.frame, in.depth, in.width);
+        BumpTriangle(m.a, m.b, m.c, band, frame.maps.bumpMap, frame.maps.environmentMap, in.frame, in.depth, in.width);
     });
 }
 
@@ -265,8 +277,8 @@ void DrawGouraudTextureFaces(const FrameContext& frame, RasterBand band)
             const ShadedCorner c = ShadedCornerOf(h, in.values[vertex]);
             return ShadedTextureCorner{h.point, c.blue, c.green, c.red, h.depth, in.tex[vertex]};
         };
-        GouraudTextureTriangle(corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c), band, Texture,
-                               in.frame, in.depth, in.width);
+        GouraudTextureTriangle(corner(f.h.a, face.a), corner(f.h.b, face.b), corner(f.h.c, face.c), band,
+                               frame.maps.texture, in.frame, in.depth, in.width);
     });
 }
 
@@ -275,7 +287,8 @@ void DrawDoubleTextureFaces(const FrameContext& frame, RasterBand band)
     const FaceLoopInputs in(frame);
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         const MapFace m = MapFaceOf(face, f, in.tex, in.values);
-        DoubleTextureTriangle(m.a, m.b, m.c, band, EnvironmentMap, Texture, in.frame, in.depth, in.width);
+        DoubleTextureTriangle(m.a, m.b, m.c, band, frame.maps.environmentMap, frame.maps.texture, in.frame, in.depth,
+                              in.width);
     });
 }
 
@@ -285,7 +298,7 @@ void DrawBumpTextureFaces(const FrameContext& frame, RasterBand band)
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         // The Texture is read with its own copy of the same texture coordinates.
         const MapFace m = MapFaceOf(face, f, in.tex, in.values);
-        BumpTextureTriangle(m.a, m.b, m.c, in.tex[face.a], in.tex[face.b], in.tex[face.c], band, BumpMap,
-                            EnvironmentMap, Texture, in.frame, in.depth, in.width);
+        BumpTextureTriangle(m.a, m.b, m.c, in.tex[face.a], in.tex[face.b], in.tex[face.c], band, frame.maps.bumpMap,
+                            frame.maps.environmentMap, frame.maps.texture, in.frame, in.depth, in.width);
     });
 }

@@ -6,19 +6,23 @@
 #include "platform/platform.h"
 #include "render/face_rows.h"
 #include "render/modes.h"
+#include "render/shadow.h"
 #include "render/view_effects.h"
 #include "scene/fill.h"
 #include "scene/lights.h"
 #include "scene/trig.h"
 
 ViewTransform viewTransform;
-VertexHandOver vertexHandOver;
-FaceBins faceBins;
 ScreenLayout screenLayout;
 ScreenBuffers screenBuffers;
 FrameStepTimes* frameStepTimes = nullptr;
 
 namespace {
+
+// The last frame's hand-over and bins, kept between frames and grown with the mesh.
+VertexHandOver vertexHandOver;
+FaceBins faceBins;
+bool facesBinned = false;
 
 struct NormalsJob {
     SceneMesh* mesh;
@@ -44,15 +48,20 @@ void RotateNormalsThread(void* argument)
     RotateNormals(*job->mesh, job->rotation, job->withFaceNormals);
 }
 
-// A RenderWorker: the mode's band draw over the band of its index, after clearing the band's
-// rows itself when nothing before the workers reads or writes the picture.
-struct WorkerJob {
-    const FrameContext* frame;
-    const RenderModeInfo* mode;
-    int index;
-    bool clearsBand;
-    double clearSeconds;  // how long its own clear took, when the frame is timed
-};
+// A band of the view's pixels put into the window picture where the view lies in it.
+void PutBand(const ViewTargets& view, const FrameTargets& window, RasterBand band)
+{
+    PlatformPutPixels(view.frameBuffer + size_t(band.yMin) * view.width + band.xMin, view.width, band.xMax - band.xMin,
+                      band.yMax - band.yMin, window.windowX + band.xMin, window.windowY + band.yMin);
+}
+
+// Whether the frame puts its view into the window picture itself: the caller asks for it and no
+// overlay draws over the finished rows.
+bool FramePresents(const FrameTargets& targets, const FrameSettings& settings)
+{
+    return targets.present && settings.drawNormals == DRAW_NORMALS_OFF && !settings.controlNetShown &&
+        !settings.areaShown;
+}
 
 void ClearRows(const FrameContext& frame, const RenderModeInfo& mode, int32_t yMin, int32_t yMax)
 {
@@ -63,24 +72,40 @@ void ClearRows(const FrameContext& frame, const RenderModeInfo& mode, int32_t yM
     FillWords(frame.targets.depthBuffer + first, pixels, DepthClearValue(int(&mode - RENDER_MODES)));
 }
 
-void RenderWorkerThread(void* argument)
+// The RenderWorkers of a frame: each takes the next of the frame's bands as it becomes free
+// (the row bands, or the quadrants), clears the band's rows itself when nothing before the
+// workers reads or writes the picture, draws it, and, when the frame presents, puts the band
+// into the window picture while its rows are still in this core's cache.
+struct WorkerBands {
+    const FrameContext* frame;
+    const RenderModeInfo* mode;
+    int bandCount;  // of the row bands; the quadrants are one a worker
+    bool clearsBand;
+    const FrameTargets* window;  // where the view goes in the window picture, or null
+    double clearSeconds[WIDE_PASS_THREADS];  // how long each worker's own clears took, when the frame is timed
+};
+
+void DrawWorkerBand(void* context, int worker, uint32_t index, uint32_t)
 {
-    WorkerJob* job = static_cast<WorkerJob*>(argument);
-    const ViewTargets& view = job->frame->targets;
-    const RasterBand band = WorkerBand(job->mode->workers, job->index, view.width, view.height);
-    if (job->clearsBand) {
+    WorkerBands& job = *static_cast<WorkerBands*>(context);
+    const ViewTargets& view = job.frame->targets;
+    const RasterBand band = job.mode->workers == ROW_BANDS
+        ? RowBand(int(index), job.bandCount, view.width, view.height)
+        : WorkerBand(job.mode->workers, int(index), view.width, view.height);
+    if (job.clearsBand) {
         const double start = frameStepTimes ? PlatformSeconds() : 0;
-        ClearRows(*job->frame, *job->mode, band.yMin, band.yMax);
-        if (frameStepTimes) job->clearSeconds = PlatformSeconds() - start;
+        ClearRows(*job.frame, *job.mode, band.yMin, band.yMax);
+        if (frameStepTimes) job.clearSeconds[worker] += PlatformSeconds() - start;
     }
-    job->mode->drawBand(*job->frame, band);
+    job.mode->drawBand(*job.frame, band);
+    if (job.window) PutBand(view, *job.window, band);
 }
 
-// The two half-height bands own whole rows, so each worker may clear its own when the mode has
-// no pass before the workers and the picture is not faded.
+// The row bands own whole rows, so each worker may clear its own when the mode has no pass
+// before the workers and the picture is not faded.
 bool WorkersClear(const RenderModeInfo& mode, const FrameSettings& settings)
 {
-    return mode.workers == TWO_BANDS && mode.depthWords == 1 && !mode.clearSecondDepth && !mode.beforeCentre &&
+    return mode.workers == ROW_BANDS && mode.depthWords == 1 && !mode.clearSecondDepth && !mode.beforeCentre &&
         !mode.beforeWorkers && !settings.motionBlur;
 }
 
@@ -130,9 +155,7 @@ void ReleaseFrameRoom()
     if (vertexHandOver.corners) PlatformRelease(vertexHandOver.corners);
     if (vertexHandOver.values) PlatformRelease(vertexHandOver.values);
     vertexHandOver = {};
-    for (void* block : {static_cast<void*>(faceBins.faces[0]), static_cast<void*>(faceBins.faces[1]),
-                        static_cast<void*>(faceBins.colours)})
-        if (block) PlatformRelease(block);
+    if (faceBins.faces) PlatformRelease(faceBins.faces);
     faceBins = {};
 }
 
@@ -178,8 +201,7 @@ constexpr uint32_t PARALLEL_SPOT_VERTEX_COUNT = 1024;
 constexpr int VERTEX_WORKERS = 4;
 
 struct HandOverJob {
-    SceneMesh* mesh;
-    const ViewTransform* view;
+    const FrameContext* frame;
     VertexValue value;
     uint32_t begin, end;
 };
@@ -187,9 +209,10 @@ struct HandOverJob {
 // Adds the centre to the screen positions of [begin, end) and forms their hand-over.
 void FormHandOver(const HandOverJob& job)
 {
-    SceneMesh& mesh = *job.mesh;
-    const int32_t cx = job.view->screenCentre[0], cy = job.view->screenCentre[1];
-    const int16_t* o = job.view->addedObjectOffset;
+    SceneMesh& mesh = job.frame->mesh;
+    const ViewTransform& view = job.frame->view;
+    const int32_t cx = view.screenCentre[0], cy = view.screenCentre[1];
+    const int16_t* o = view.addedObjectOffset;
     const uint32_t own = OwnVertexCount(mesh);
     const lanes::Vec4 centre = lanes::Set(float(cx), float(cy), 0.0f, 0.0f);
     const lanes::Vec4 shifted =
@@ -206,7 +229,8 @@ void FormHandOver(const HandOverJob& job)
     const Vec3f* normals = mesh.viewVertexNormals;
     switch (job.value) {
     case VERTEX_SHADE:
-        for (uint32_t i = job.begin; i < job.end; ++i) vertexHandOver.values[i] = VertexShade(normals[i], ShadingMap);
+        for (uint32_t i = job.begin; i < job.end; ++i)
+            vertexHandOver.values[i] = VertexShade(normals[i], job.frame->maps.shadingMap);
         break;
     case VERTEX_ENVIRONMENT:
         for (uint32_t i = job.begin; i < job.end; ++i) {
@@ -217,7 +241,7 @@ void FormHandOver(const HandOverJob& job)
     case VERTEX_SPOT:
         for (uint32_t i = job.begin; i < job.end; ++i)
             vertexHandOver.values[i] =
-                SpotColour(p[i], normals[i], sceneLights.shadeLights[0], sceneLights.spotPosition);
+                SpotColour(p[i], normals[i], job.frame->lights.shadeLights[0], job.frame->lights.spotPosition);
         break;
     default: break;
     }
@@ -225,80 +249,80 @@ void FormHandOver(const HandOverJob& job)
 
 void FormHandOverThread(void* argument) { FormHandOver(*static_cast<HandOverJob*>(argument)); }
 
-// From this many faces on, the faces are binned to the bands on FACE_BIN_CHUNKS workers before
-// the band workers start: each band's worker then walks only its own faces.
+// From this many faces on, the faces are binned to the row bands on the threads of a wide pass
+// before the band workers start: each band's worker then reads only its own faces.
 constexpr uint32_t PARALLEL_FACE_COUNT = 65536;
 
-// Room to bin count faces. Without it the workers walk the whole face list, as for a small mesh.
-bool ReserveFaceBins(uint32_t count)
+// Room for count binned faces, kept from frame to frame and grown with an eighth to spare, so
+// that a turning mesh does not take it anew every frame. Without it the workers walk the whole
+// face list, as for a small mesh.
+bool ReserveBinnedFaces(uint64_t count)
 {
-    if (count <= faceBins.capacity && faceBins.faces[0] != nullptr) return true;
-    const size_t bytes = (size_t(count) + 4) * sizeof(uint32_t);
-    uint32_t* blocks[3];
-    bool ok = true;
-    for (uint32_t*& block : blocks) {
-        block = static_cast<uint32_t*>(PlatformAllocate(bytes));
-        ok = ok && block != nullptr;
-    }
-    if (!ok) {
-        for (uint32_t* block : blocks)
-            if (block) PlatformRelease(block);
-        return false;
-    }
-    for (void* block : {static_cast<void*>(faceBins.faces[0]), static_cast<void*>(faceBins.faces[1]),
-                        static_cast<void*>(faceBins.colours)})
-        if (block) PlatformRelease(block);
-    faceBins.faces[0] = blocks[0];
-    faceBins.faces[1] = blocks[1];
-    faceBins.colours = blocks[2];
-    faceBins.capacity = count;
+    if (count <= faceBins.capacity && faceBins.faces != nullptr) return true;
+    const uint64_t room = count + count / 8 + 4;
+    if (room > UINT32_MAX) return false;
+    auto* faces = static_cast<BinnedFace*>(PlatformAllocate(size_t(room) * sizeof(BinnedFace)));
+    if (faces == nullptr) return false;
+    if (faceBins.faces) PlatformRelease(faceBins.faces);
+    faceBins.faces = faces;
+    faceBins.capacity = uint32_t(room);
     return true;
 }
 
-struct BinJob {
-    const FrameContext* frame;
-    int chunk;
-};
-void BinFacesThread(void* argument)
+void CountBinnedFacesRange(void* context, int part, uint32_t begin, uint32_t end)
 {
-    const BinJob* job = static_cast<BinJob*>(argument);
-    BinFaces(*job->frame, faceBins, job->chunk);
+    CountBinnedFaces(*static_cast<const FrameContext*>(context), faceBins, part, begin, end);
+}
+void BinFacesRange(void* context, int part, uint32_t begin, uint32_t end)
+{
+    BinFaces(*static_cast<const FrameContext*>(context), faceBins, part, begin, end);
 }
 
-// The faces of a large mesh binned to the two bands of the workers, a chunk per worker; false when
-// they are not (a small mesh, another layout, or no room), and the workers walk every face.
-bool BinFacesToBands(const FrameContext& frame, const RenderModeInfo& mode)
+// The faces of a large mesh binned to `bands` row bands: counted by band in ranges of the face
+// list, each range's first place in each band laid out (band by band, the ranges in order), then
+// put in place by the same ranges. False when they are not (a small mesh, another layout, or no
+// room), and the workers walk every face.
+bool BinFacesToBands(FrameContext& frame, const RenderModeInfo& mode, int bands)
 {
     const uint32_t count = frame.mesh.faceCount;
-    if (mode.binning == NO_FACE_BINS || mode.workers != TWO_BANDS || count < PARALLEL_FACE_COUNT ||
-        !ReserveFaceBins(count))
-        return false;
-    for (int b = 0; b < 2; ++b) faceBins.bands[b] = WorkerBand(TWO_BANDS, b, frame.targets.width, frame.targets.height);
-    faceBins.flatColours = mode.binning == BIN_FACES_FLAT_COLOURS;
-    for (int k = 0; k <= FACE_BIN_CHUNKS; ++k) faceBins.chunkBegin[k] = uint32_t(uint64_t(count) * k / FACE_BIN_CHUNKS);
-    BinJob jobs[FACE_BIN_CHUNKS];
-    ThreadJob threads[FACE_BIN_CHUNKS];
-    for (int k = 0; k < FACE_BIN_CHUNKS; ++k) {
-        jobs[k] = {&frame, k};
-        threads[k] = {BinFacesThread, &jobs[k], -1};
+    if (mode.binning == NO_FACE_BINS || mode.workers != ROW_BANDS || count < PARALLEL_FACE_COUNT) return false;
+    FaceBins& bins = faceBins;
+    bins.bandCount = bands;
+    bins.width = frame.targets.width;
+    bins.height = frame.targets.height;
+    bins.flatColours = mode.binning == BIN_FACES_FLAT_COLOURS;
+    const int parts = WidePassThreads();
+    for (int p = 0; p < parts; ++p) std::fill(bins.next[p], bins.next[p] + bands, 0u);
+    RunInRanges(count, CountBinnedFacesRange, &frame, WIDE_PASS_THREADS);
+    uint64_t place = 0;
+    for (int b = 0; b < bands; ++b) {
+        bins.begin[b] = uint32_t(place);
+        for (int p = 0; p < parts; ++p) {
+            const uint32_t faces = bins.next[p][b];
+            bins.next[p][b] = uint32_t(place);
+            place += faces;
+        }
+        if (place > UINT32_MAX) return false;
     }
-    PlatformRunThreads(threads, FACE_BIN_CHUNKS);
+    bins.begin[bands] = uint32_t(place);
+    if (!ReserveBinnedFaces(place)) return false;
+    RunInRanges(count, BinFacesRange, &frame, WIDE_PASS_THREADS);
     return true;
 }
 
 // Step 7: the centre added and the hand-over formed, on four workers for a large mesh.
-void AddCentreAndHandOver(SceneMesh& mesh, const ViewTransform& view, VertexValue value)
+void AddCentreAndHandOver(const FrameContext& frame, VertexValue value)
 {
-    const uint32_t count = mesh.vertexCount;
+    const uint32_t count = frame.mesh.vertexCount;
     // The spot colour of a vertex is a normalisation and a power: worth the workers far sooner.
     if (count < (value == VERTEX_SPOT ? PARALLEL_SPOT_VERTEX_COUNT : PARALLEL_VERTEX_COUNT)) {
-        FormHandOver({&mesh, &view, value, 0, count});
+        FormHandOver({&frame, value, 0, count});
         return;
     }
     HandOverJob jobs[VERTEX_WORKERS];
     ThreadJob threads[VERTEX_WORKERS];
     for (int k = 0; k < VERTEX_WORKERS; ++k) {
-        jobs[k] = {&mesh, &view, value, uint32_t(uint64_t(count) * k / VERTEX_WORKERS),
+        jobs[k] = {&frame, value, uint32_t(uint64_t(count) * k / VERTEX_WORKERS),
                    uint32_t(uint64_t(count) * (k + 1) / VERTEX_WORKERS)};
         threads[k] = {FormHandOverThread, &jobs[k], -1};
     }
@@ -358,10 +382,12 @@ void RotateNormals(SceneMesh& mesh, const float rotation[9], bool withFaceNormal
     if (withFaceNormals) TransformRange(mesh.faceNormals, mesh.viewFaceNormals, 0, mesh.faceCount, rotation);
 }
 
-void RenderFrame(const FrameSettings& settings)
+const VertexHandOver& LastFrameHandOver() { return vertexHandOver; }
+const FaceBins* LastFrameBins() { return facesBinned ? &faceBins : nullptr; }
+
+bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targets, const FrameMaps& maps,
+                 const SceneLights& lights, const FrameSettings& settings)
 {
-    SceneMesh& mesh = sceneMesh;
-    ViewTransform& view = viewTransform;
     const RenderModeInfo& mode = RENDER_MODES[settings.mode];
     // The step times, read only when a benchmark asked for them.
     FrameStepTimes times;
@@ -372,26 +398,24 @@ void RenderFrame(const FrameSettings& settings)
         step += now - mark;
         mark = now;
     };
-    const uint32_t pixels = uint32_t(screenLayout.viewWidth) * screenLayout.viewHeight;
-    if (screenBuffers.frameBuffer == nullptr || screenBuffers.depthBuffer == nullptr) return;
+    ScreenBuffers buffers = targets.buffers;
+    const uint16_t w = targets.width, h = targets.height;
+    facesBinned = false;
+    if (buffers.frameBuffer == nullptr || buffers.depthBuffer == nullptr) return false;
     if (!ReserveHandOver(mesh.vertexCount)) {
-        FillWords(screenBuffers.frameBuffer, pixels, mode.clearColour);
-        return;
+        FillWords(buffers.frameBuffer, uint32_t(w) * h, mode.clearColour);
+        return false;
     }
-    FrameContext frame{
-        mesh,
-        view,
-        screenBuffers,
-        {screenBuffers.frameBuffer, screenBuffers.depthBuffer, screenLayout.viewWidth, screenLayout.viewHeight},
-        settings,
-        vertexHandOver};
+    const bool presents = FramePresents(targets, settings);
+    FrameContext frame{mesh, view,   buffers,  {buffers.frameBuffer, buffers.depthBuffer, w, h},
+                       maps, lights, settings, vertexHandOver};
 
     // 1. and 2. The picture and the depth, in the format of the mode's rasterisers; the workers
     //    of the two-band modes clear their own rows, and the passes of the shadow and weighted
     //    modes theirs. With motion blur the last picture is faded instead of cleared.
     const bool workersClear = WorkersClear(mode, settings);
     const bool frameClears = !workersClear && !mode.passClears;
-    if (settings.motionBlur) MotionBlurFade(screenBuffers.frameBuffer, screenLayout.viewWidth, screenLayout.viewHeight);
+    if (settings.motionBlur) MotionBlurFade(buffers.frameBuffer, w, h);
     if (frameClears) ClearPicture(frame);
     lap(times.clears);
 
@@ -415,25 +439,24 @@ void RenderFrame(const FrameSettings& settings)
     ApplyEditDrag(mesh, settings.editDrag);
 
     // 7. From here on viewVertices are screen positions, and every vertex has its hand-over.
-    AddCentreAndHandOver(mesh, view, mode.vertexValue);
+    AddCentreAndHandOver(frame, mode.vertexValue);
 
     // 8. The mode's preparation pass, or the whole picture of a mode on threads of its own.
     if (mode.beforeWorkers) mode.beforeWorkers(frame);
     lap(times.transform);
 
-    // 9. The faces, on the workers of the mode or on this thread; a large mesh's faces binned to
-    //    the bands first, on more workers than the bands.
-    if (BinFacesToBands(frame, mode)) frame.bins = &faceBins;
-    if (const int count = WorkerCount(mode.workers); count > 0) {
-        WorkerJob jobs[4];
-        ThreadJob workers[4];
-        for (int i = 0; i < count; ++i) {
-            jobs[i] = {&frame, &mode, i, workersClear, 0.0};
-            workers[i] = {RenderWorkerThread, &jobs[i], -1};
+    // 9. The faces, on the workers of the mode or on this thread: the row bands one a worker, or,
+    //    for a large mesh whose faces are binned to them first, several a worker taken in turn.
+    if (const int workers = WorkerCount(mode.workers); workers > 0) {
+        int bands = workers;
+        facesBinned = BinFacesToBands(frame, mode, workers * ROW_BANDS_PER_WORKER);
+        if (facesBinned) {
+            frame.bins = &faceBins;
+            bands = faceBins.bandCount;
         }
-        PlatformRunThreads(workers, count);
-        double longestClear = 0;
-        for (int i = 0; i < count; ++i) longestClear = std::max(longestClear, jobs[i].clearSeconds);
+        WorkerBands job{&frame, &mode, bands, workersClear, presents ? &targets : nullptr, {}};
+        RunInTurns(uint32_t(bands), DrawWorkerBand, &job, workers);
+        const double longestClear = *std::max_element(job.clearSeconds, job.clearSeconds + workers);
         times.clears += longestClear;
         times.faces -= longestClear;
     } else if (mode.workers == ON_FRAME_THREAD) {
@@ -446,13 +469,21 @@ void RenderFrame(const FrameSettings& settings)
 
     // 11. The overlays over the picture: the normals first, then the Bezier control net, then the
     //     triangulation area.
-    const uint16_t w = screenLayout.viewWidth, h = screenLayout.viewHeight;
-    DrawNormalsOverlay(mesh, settings.drawNormals, screenBuffers.frameBuffer, w, h);
+    DrawNormalsOverlay(mesh, settings.drawNormals, buffers.frameBuffer, w, h);
     if (settings.controlNetShown)
-        DrawBezierEditorOverlay(settings.controlNet, screenBuffers.frameBuffer, screenBuffers.pickMap, w, h);
+        DrawBezierEditorOverlay(settings.controlNet, buffers.frameBuffer, buffers.pickMap, w, h);
     if (settings.areaShown)
-        DrawAreaOverlay(screenBuffers.frameBuffer, w, h, screenBuffers.areaHandleMap, settings.area[0],
-                        settings.area[1], settings.area[2], settings.area[3]);
+        DrawAreaOverlay(buffers.frameBuffer, w, h, buffers.areaHandleMap, settings.area[0], settings.area[1],
+                        settings.area[2], settings.area[3]);
     lap(times.overlays);
+
+    // The view of a mode without workers goes into the window picture from this thread, which
+    // drew it; then the window shows the view's rows.
+    if (presents) {
+        if (WorkerCount(mode.workers) == 0) PutBand(frame.targets, targets, {0, int16_t(h), 0, int16_t(w)});
+        PlatformShowPixels(targets.windowX, targets.windowY, w, h);
+    }
+    lap(times.present);
     if (frameStepTimes) *frameStepTimes = times;
+    return presents;
 }

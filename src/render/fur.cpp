@@ -1,8 +1,8 @@
 // The fur mode: lit surface pixels with up to seven strand points pushed out along the normal, and the nine strand layers they read.
+#include "render/fur.h"
 #include "raster/pixel_lanes.h"
 #include "raster/pixel_light.h"
 #include "raster/triangle_setup.h"
-#include "render/modes.h"
 #include "scene/random.h"
 #include "scene/vector.h"
 
@@ -73,13 +73,8 @@ inline void FurBlockColours(const float* nx, const float* ny, const float* nz, i
     }
 }
 
-// The lane pack of the surface colours: four pixels where the processor has SSE; the portable pack
-// gives the same bits.
-#if defined(__SSE2__)
-using FurLanes = pixel_sse::Lanes;
-#else
-using FurLanes = pixel_portable::Lanes;
-#endif
+// The lane pack of the surface colours; the portable pack gives the same bits.
+using FurLanes = BaselineLanes;
 
 // Surface pixels go in blocks of eight: their lanes are formed pixel after pixel by repeated
 // addition, their colours all at once, and then each is drawn in turn, since a strand point may
@@ -202,6 +197,6 @@ void DrawFurFaces(const FrameContext& frame, RasterBand band)
         const Face& face = mesh.faces[f];
         const FaceHandOver h = FormFace(mesh.viewVertices, face);
         DrawFurTriangle(corner(face.a, h.a), corner(face.b, h.b), corner(face.c, h.c), band, targets,
-                        sceneLights.pixelLights);
+                        frame.lights.pixelLights);
     }
 }

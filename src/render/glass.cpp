@@ -1,8 +1,6 @@
 // The glass modes 17 and 18: the depth pre-pass over all faces in runs of rows, then the face loops of the workers.
+#include "render/glass.h"
 #include "render/lit_faces.h"
-#include "render/modes.h"
-#include "scene/lights.h"
-#include "scene/textures.h"
 
 void GlassPrepass(FrameContext& frame) { RunDepthPrepass(frame, GlassDepthPrepass); }
 
@@ -12,7 +10,7 @@ void DrawGlassFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     const float* depth = reinterpret_cast<const float*>(view.depthBuffer);
     ForEachLitFace(frame, band, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
-        DrawGlassTriangle(a, b, c, band, sceneLights.pixelLights, view.frameBuffer, depth, view.width);
+        DrawGlassTriangle(a, b, c, band, frame.lights.pixelLights, view.frameBuffer, depth, view.width);
     });
 }
 
@@ -21,6 +19,7 @@ void DrawGlassTextureFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     const float* depth = reinterpret_cast<const float*>(view.depthBuffer);
     ForEachLitFace(frame, band, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
-        DrawGlassTexturedTriangle(a, b, c, band, Texture, sceneLights.pixelLights, view.frameBuffer, depth, view.width);
+        DrawGlassTexturedTriangle(a, b, c, band, frame.maps.texture, frame.lights.pixelLights, view.frameBuffer, depth,
+                                  view.width);
     });
 }

@@ -1,9 +1,7 @@
 // The edge loops of the line modes 9, 11, 12 and 13, and the vertex loop of mode 14: the whole
 // view, on the frame thread.
+#include "render/line_modes.h"
 #include "raster/raster.h"
-#include "render/modes.h"
-#include "scene/lights.h"
-#include "scene/textures.h"
 
 namespace {
 
@@ -65,19 +63,20 @@ void DrawShadedLines(const FrameContext& frame, RasterBand)
     const Vec3f* normals = frame.mesh.viewVertexNormals;
     ForEachEdgeInView(frame.mesh, view, [&](int32_t i, int32_t j, ScreenPoint p, ScreenPoint q) {
         ShadedLine({ScreenX(p), ScreenY(p)}, {ScreenX(q), ScreenY(q)},
-                   LineColourOf(VertexShade(normals[i], ShadingMap)), LineColourOf(VertexShade(normals[j], ShadingMap)),
-                   view.frameBuffer, view.width);
+                   LineColourOf(VertexShade(normals[i], frame.maps.shadingMap)),
+                   LineColourOf(VertexShade(normals[j], frame.maps.shadingMap)), view.frameBuffer, view.width);
     });
 }
 
 void DrawEnvironmentLines(const FrameContext& frame, RasterBand)
 {
     const Vec3f* normals = frame.mesh.viewVertexNormals;
-    DrawMapLines(frame.mesh, frame.targets, EnvironmentMap, [&](int32_t i) { return EnvironmentCoord(normals[i]); });
+    DrawMapLines(frame.mesh, frame.targets, frame.maps.environmentMap,
+                 [&](int32_t i) { return EnvironmentCoord(normals[i]); });
 }
 
 void DrawTexturedLines(const FrameContext& frame, RasterBand)
 {
     const TexCoord* tex = frame.mesh.texCoords;
-    DrawMapLines(frame.mesh, frame.targets, Texture, [&](int32_t i) { return tex[i]; });
+    DrawMapLines(frame.mesh, frame.targets, frame.maps.texture, [&](int32_t i) { return tex[i]; });
 }

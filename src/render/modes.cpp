@@ -1,9 +1,21 @@
 // The table of the 22 drawing modes, and what RenderFrame derives from it.
 #include "render/modes.h"
 
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "render/depth_peeling.h"
+#include "render/face_modes.h"
+#include "render/fur.h"
+#include "render/glass.h"
+#include "render/line_modes.h"
+#include "render/nodes.h"
+#include "render/phong_modes.h"
+#include "render/shadow.h"
+#include "render/transparency.h"
+
 namespace {
 
-constexpr uint32_t BLACK = 0x00000000;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 
 }  // namespace
@@ -15,47 +27,47 @@ constexpr uint32_t WHITE = 0xFFFFFFFF;
 // clears the picture itself.
 const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
     {.title = "Shadow + spot light                 ",
-     .workers = TWO_BANDS,
+     .workers = ROW_BANDS,
      .beforeCentre = DrawBackdropAndShadows,
      .drawBand = DrawShadowModeBand,
      .vertexValue = VERTEX_SPOT,
      .binning = BIN_FACES,
      .passClears = true},
     {.title = "Flat Shading                        ",
-     .workers = TWO_BANDS,
+     .workers = ROW_BANDS,
      .drawBand = DrawFlatFaces,
      .binning = BIN_FACES_FLAT_COLOURS},
     {.title = "Gouraud Shading                     ",
-     .workers = TWO_BANDS,
+     .workers = ROW_BANDS,
      .drawBand = DrawGouraudFaces,
      .vertexValue = VERTEX_SHADE,
      .binning = BIN_FACES},
     {.title = "Spherical Environment Mapping       ",
-     .workers = TWO_BANDS,
+     .workers = ROW_BANDS,
      .drawBand = DrawEnvironmentFaces,
      .vertexValue = VERTEX_ENVIRONMENT,
      .binning = BIN_FACES},
     {.title = "Bump Mapping                        ",
-     .workers = TWO_BANDS,
+     .workers = ROW_BANDS,
      .drawBand = DrawBumpFaces,
      .vertexValue = VERTEX_ENVIRONMENT,
      .binning = BIN_FACES},
     {.title = "Texture Maping                      ",
-     .workers = TWO_BANDS,
+     .workers = ROW_BANDS,
      .drawBand = DrawTextureFaces,
      .binning = BIN_FACES},
     {.title = "Gouraud Shading and Texture Mapping ",
-     .workers = TWO_BANDS,
+     .workers = ROW_BANDS,
      .drawBand = DrawGouraudTextureFaces,
      .vertexValue = VERTEX_SHADE,
      .binning = BIN_FACES},
     {.title = "Double Texture Mapping              ",
-     .workers = TWO_BANDS,
+     .workers = ROW_BANDS,
      .drawBand = DrawDoubleTextureFaces,
      .vertexValue = VERTEX_ENVIRONMENT,
      .binning = BIN_FACES},
     {.title = "Bump and Texture Mapping Pararell   ",
-     .workers = TWO_BANDS,
+     .workers = ROW_BANDS,
      .drawBand = DrawBumpTextureFaces,
      .vertexValue = VERTEX_ENVIRONMENT,
      .binning = BIN_FACES},
@@ -120,10 +132,19 @@ uint32_t DepthClearValue(int mode)
     return RENDER_MODES[mode].depthFormat == FLOAT_DEPTH ? FLOAT_DEPTH_FAR_BITS : uint32_t(FIXED_DEPTH_FAR);
 }
 
+static_assert(MAX_ROW_BAND_WORKERS <= WIDE_PASS_THREADS, "a range of the binning for every worker");
+
+int RowBandWorkers() { return std::clamp(PlatformProcessorCount(), 2, MAX_ROW_BAND_WORKERS); }
+
+RasterBand RowBand(int band, int bands, uint16_t width, uint16_t height)
+{
+    return {int16_t(int64_t(height) * band / bands), int16_t(int64_t(height) * (band + 1) / bands), 0, int16_t(width)};
+}
+
 int WorkerCount(WorkerLayout layout)
 {
     switch (layout) {
-    case TWO_BANDS: return 2;
+    case ROW_BANDS: return RowBandWorkers();
     case FOUR_QUADRANTS: return 4;
     default: return 0;
     }
@@ -134,10 +155,6 @@ RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t 
     const int16_t w = int16_t(width), h = int16_t(height);
     const int16_t halfW = int16_t(width / 2), halfH = int16_t(height / 2);
     switch (layout) {
-    case TWO_BANDS: {
-        const int16_t top = int16_t((worker & 1) * halfH);
-        return {top, int16_t(top + halfH), 0, w};
-    }
     case FOUR_QUADRANTS: {
         const bool bottom = (worker & 2) != 0, right = (worker & 1) != 0;
         return {bottom ? halfH : int16_t(0), bottom ? h : halfH, right ? halfW : int16_t(0), right ? w : halfW};
@@ -145,5 +162,3 @@ RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t 
     default: return {0, h, 0, w};
     }
 }
-
-void DrawNothing(const FrameContext&, RasterBand) {}

@@ -21,30 +21,58 @@ struct VertexHandOver {
     uint32_t capacity = 0;
 };
 
-// The last frame's hand-over, kept between frames and grown with the mesh.
-extern VertexHandOver vertexHandOver;
+// The preparation passes of the shadow and transparency modes run in ranges of rows (or of
+// vertices) on threads of their own: each range writes only its own rows (or entries), and every
+// pixel sees the faces in array order, so the ranges give what one pass over the view gives.
+constexpr int PASS_THREADS = 4;
+// A pass whose ranges share nothing but what they read may take up to this many, as many as the
+// processors the process may run on.
+constexpr int WIDE_PASS_THREADS = 8;
 
-// The faces of the two half-height bands, binned once per frame for a large mesh so that a band's
-// worker walks only its own faces. The face list is cut into FACE_BIN_CHUNKS runs binned side by
-// side: run k holds faces [chunkBegin[k], chunkBegin[k + 1]), and its faces of band b are
-// faces[b][chunkBegin[k] .. chunkBegin[k] + count[b][k]), in array order. A face is binned to a
-// band when it draws a row of it: rows min y .. max y - 1 of its corners meet the band's rows.
-constexpr int FACE_BIN_CHUNKS = 8;
+// The row bands of the modes drawn in bands of whole rows: as many workers as the processors the
+// process may run on, two at the least and MAX_ROW_BAND_WORKERS at the most; the bands are equal
+// runs of rows, one a worker, or ROW_BANDS_PER_WORKER a worker, taken in turn, where the faces are
+// binned to them.
+constexpr int MAX_ROW_BAND_WORKERS = 8;
+constexpr int ROW_BANDS_PER_WORKER = 4;
+constexpr int MAX_ROW_BANDS = MAX_ROW_BAND_WORKERS * ROW_BANDS_PER_WORKER;
+int RowBandWorkers();
+// Band `band` of `bands` equal runs of rows over a view of width x height: rows
+// height * band / bands up to height * (band + 1) / bands, every column.
+RasterBand RowBand(int band, int bands, uint16_t width, uint16_t height);
+// The band of `bands` that holds row y of a view `height` rows high.
+inline int RowBandOf(int32_t y, int bands, uint16_t height) { return int((int64_t(bands) * (y + 1) - 1) / height); }
+
+// The faces of the row bands, binned once per frame for a large mesh with their hand-over corners
+// (and, in the flat mode, their colour), so that a band's worker reads only its own faces, one
+// after another, and gathers nothing. A face is binned to a band when it draws a row of it: rows
+// min y .. max y - 1 of its corners meet the band's rows. The faces are counted by band in ranges
+// of the face list on the threads of a wide pass, then put in place by the same ranges: band b
+// holds faces[begin[b] .. begin[b + 1]) in array order.
 enum FaceBinning : uint8_t {
     NO_FACE_BINS,  // every worker walks the whole face list
-    BIN_FACES,  // the two-band modes' face loops
+    BIN_FACES,  // the row-band modes' face loops
     BIN_FACES_FLAT_COLOURS,  // and the flat colour of every binned face, formed while binning
 };
-struct FaceBins {
-    uint32_t* faces[2] = {};
-    uint32_t* colours = nullptr;  // by face index; set for the binned faces when flatColours
-    uint32_t capacity = 0;
-    RasterBand bands[2] = {};
-    uint32_t chunkBegin[FACE_BIN_CHUNKS + 1] = {};
-    uint32_t count[2][FACE_BIN_CHUNKS] = {};
-    bool flatColours = false;
+struct BinnedFace {
+    FaceHandOver corners;
+    uint32_t face;  // its place in the face list
+    uint32_t colour;  // its flat colour, when the bins carry them
 };
-extern FaceBins faceBins;
+struct FaceBins {
+    BinnedFace* faces = nullptr;
+    uint32_t capacity = 0;
+    int bandCount = 0;
+    uint16_t width = 0, height = 0;  // the view's
+    bool flatColours = false;
+    uint32_t begin[MAX_ROW_BANDS + 1] = {};
+    uint32_t next[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};  // per range of faces: its count, then its next place
+};
+
+// The last frame's hand-over and, where its faces were binned, its bins (null otherwise): what its
+// band draws read, for drawing them again over the same frame.
+const VertexHandOver& LastFrameHandOver();
+const FaceBins* LastFrameBins();
 
 // What one frame's passes read and write.
 struct FrameContext {
@@ -52,14 +80,17 @@ struct FrameContext {
     ViewTransform& view;
     ScreenBuffers& buffers;
     ViewTargets targets;  // the FrameBuffer and the DepthBuffer as W x H
+    FrameMaps maps;
+    const SceneLights& lights;
     const FrameSettings& settings;
     const VertexHandOver& handOver;  // filled for every vertex once the centre is added
     const FaceBins* bins = nullptr;  // the faces of each band, or null: the workers walk every face
 };
 
-// Who draws the faces: the frame thread, two RenderWorkers on the top and bottom halves, four on
-// the quadrants, or the mode's own threads started from its pass before the workers.
-enum WorkerLayout : uint8_t { ON_FRAME_THREAD, TWO_BANDS, FOUR_QUADRANTS, OWN_THREADS };
+// Who draws the faces: the frame thread, RenderWorkers on bands of whole rows (two on two
+// processors), four on the quadrants, or the mode's own threads started from its pass before the
+// workers.
+enum WorkerLayout : uint8_t { ON_FRAME_THREAD, ROW_BANDS, FOUR_QUADRANTS, OWN_THREADS };
 enum DepthFormat : uint8_t { FIXED_DEPTH, FLOAT_DEPTH };
 
 using FramePass = void (*)(FrameContext& frame);
@@ -84,28 +115,24 @@ extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 
 // The depth every pixel starts a frame with, as the bits of the DepthBuffer word.
 uint32_t DepthClearValue(int mode);
-// How many RenderWorkers a layout starts: 2, 4, or 0 (frame thread or own threads).
+// How many RenderWorkers a layout starts: RowBandWorkers(), 4, or 0 (frame thread or own threads).
 int WorkerCount(WorkerLayout layout);
-// The band of worker `worker` in a view of width x height: half-height rows for two bands,
-// quadrants (0 top left, 1 top right, 2 bottom left, 3 bottom right) for four, the whole view
-// otherwise.
+// The band of worker `worker` in a view of width x height: the quadrants (0 top left, 1 top right,
+// 2 bottom left, 3 bottom right) for four workers, the whole view otherwise (row bands are
+// RowBand's).
 RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t height);
 
-// The preparation passes of the shadow and transparency modes run in ranges of rows (or of
-// vertices) on threads of their own: each range writes only its own rows (or entries), and every
-// pixel sees the faces in array order, so the ranges give what one pass over the view gives.
-constexpr int PASS_THREADS = 4;
-// A pass whose ranges share nothing but what they read may take up to this many, as many as the
-// processors the process may run on.
-constexpr int WIDE_PASS_THREADS = 8;
 using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end);
 // Splits [0, total) into `parts` ranges in order (PASS_THREADS; for WIDE_PASS_THREADS, as many as
 // the processors allow, from PASS_THREADS up to it), runs body(context, part, begin, end) for
 // range `part` on a thread of its own, and returns when all have ended.
 void RunInRanges(uint32_t total, RangeBody body, void* context, int parts = PASS_THREADS);
 // Runs body(context, part, run, run + 1) for every run of [0, runs), the runs taken in turn by
-// the threads of a wide pass as each becomes free, and returns when all have ended.
-void RunInTurns(uint32_t runs, RangeBody body, void* context);
+// `parts` threads (those of a wide pass for WIDE_PASS_THREADS) as each becomes free, and returns
+// when all have ended.
+void RunInTurns(uint32_t runs, RangeBody body, void* context, int parts = WIDE_PASS_THREADS);
+// How many threads a wide pass takes.
+int WidePassThreads();
 
 // A depth pass's triangle (GlassDepthPrepass, WeightedDepthPrepass): corners, depths, the view's
 // depth words, its size and the rows [rowMin, rowMax) it may write.
@@ -117,71 +144,9 @@ using DepthPrepassTriangle = void (*)(ScreenPoint a, ScreenPoint b, ScreenPoint 
 // order. Without room for the faces' rows every run walks every face: the same picture.
 void RunDepthPrepass(FrameContext& frame, DepthPrepassTriangle triangle);
 
-// ---- The band draws of the modes ----
-
-// Chunk `chunk` of the face list binned to bins' two bands (and its flat colours formed when
-// bins.flatColours), from the frame's hand-over; bins' bands, chunks and room are set.
-void BinFaces(const FrameContext& frame, FaceBins& bins, int chunk);
-
-// Modes 1 to 8: every face to the mode's triangle rasteriser inside the band.
-void DrawFlatFaces(const FrameContext& frame, RasterBand band);
-void DrawGouraudFaces(const FrameContext& frame, RasterBand band);
-void DrawEnvironmentFaces(const FrameContext& frame, RasterBand band);
-void DrawBumpFaces(const FrameContext& frame, RasterBand band);
-void DrawTextureFaces(const FrameContext& frame, RasterBand band);
-void DrawGouraudTextureFaces(const FrameContext& frame, RasterBand band);
-void DrawDoubleTextureFaces(const FrameContext& frame, RasterBand band);
-void DrawBumpTextureFaces(const FrameContext& frame, RasterBand band);
-// Mode 10: every face to the float-depth flat rasteriser over the whole view.
-void DrawFlatFloatDepthFaces(const FrameContext& frame, RasterBand band);
-// Modes 9, 11, 12 and 13: every edge of the edge list to the mode's line routine.
-void DrawShadedLines(const FrameContext& frame, RasterBand band);
-void DrawEnvironmentLines(const FrameContext& frame, RasterBand band);
-void DrawTexturedLines(const FrameContext& frame, RasterBand band);
-void DrawPlainLines(const FrameContext& frame, RasterBand band);
-// Mode 14: every vertex as one white pixel.
-void DrawNodeVertices(const FrameContext& frame, RasterBand band);
-// Mode 0: on the view positions before the centre is added, the shadows marked in the stencil and
-// the backdrop laid on the picture, darkened under them (the backdrop is kept from frame to frame
-// and drawn anew when the view or the texture changes); then in each band the kept backdrop's
-// depth where the pass left it to the workers, and every face to the Gouraud rasteriser with its
-// spot-lit corners, handed over c, b, a (DrawSpotFaces).
-void DrawBackdropAndShadows(FrameContext& frame);
-void DrawShadowModeBand(const FrameContext& frame, RasterBand band);
-void DrawSpotFaces(const FrameContext& frame, RasterBand band);
-// Gives back the shadow mode's kept backdrop.
-void ReleaseShadowBackdrop();
-// Mode 19: the four nearest depths of every pixel over all faces, in runs of rows on the pass
-// threads that clear their own rows first, then every face's weighted layers inside the quadrant.
-void WeightedPrepass(FrameContext& frame);
-void DrawWeightedFaces(const FrameContext& frame, RasterBand band);
-// Mode 20, the whole picture: coverage counts, the frame's fragment array and the pixels' runs in
-// it, then PeelQuadrant on four threads of its own; the array is released after them.
-void DrawDepthPeeled(FrameContext& frame);
-void ReleaseFragmentDepths(FrameContext& frame);
-// One quadrant (0 top left, 1 top right, 2 bottom left, 3 bottom right): every face's depths
-// into the runs, then every face's fragments shaded.
-void PeelQuadrant(const FrameContext& frame, const FragmentRuns& runs, int quadrant);
-
-// The frame's fragment array, from the depth-peeling pass to the end of the frame. An array over
-// the limit (2 GiB, 536870912 depths) is refused like a failed allocation.
-constexpr uint64_t FRAGMENT_ARRAY_LIMIT_BYTES = uint64_t(2) << 30;
-struct FragmentArray {
-    float* depths = nullptr;
-    uint64_t slots = 0;  // the sum of the coverage counts
-    uint64_t lastBytes = 0;  // the size of the latest frame's array, 0 when it had none
-    bool failureShown = false;  // "Memory fail." shown, and no allocation has succeeded since
-};
-extern FragmentArray fragmentArray;
-// Mode 21: every face to the fur rasteriser over the whole view.
-void DrawFurFaces(const FrameContext& frame, RasterBand band);
-// Modes 15 and 16: every face to the Phong rasterisers inside the quadrant.
-void DrawPhongFaces(const FrameContext& frame, RasterBand band);
-void DrawPhongTextureFaces(const FrameContext& frame, RasterBand band);
-// Modes 17 and 18: the depth pre-pass over all faces on the frame thread, then every face to the
-// glass rasterisers inside the quadrant.
-void GlassPrepass(FrameContext& frame);
-void DrawGlassFaces(const FrameContext& frame, RasterBand band);
-void DrawGlassTextureFaces(const FrameContext& frame, RasterBand band);
-// The modes whose drawing is not built: the cleared picture stays.
-void DrawNothing(const FrameContext& frame, RasterBand band);
+// Faces [begin, end) of the face list, range `part` of the binning, counted by the bands they
+// draw in (into bins.next[part]); then, with bins.next[part] holding the range's first place in
+// each band and room for them all, put in place with their corners and, when bins.flatColours,
+// their flat colours, from the frame's hand-over.
+void CountBinnedFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end);
+void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end);

@@ -1,5 +1,5 @@
 // Mode 14, "Nodes of object": every vertex as one white pixel, without depth.
-#include "render/modes.h"
+#include "render/nodes.h"
 
 void DrawNodes(const Vec3f* viewVertices, uint32_t count, uint32_t* frameBuffer, uint32_t width, uint32_t height)
 {

@@ -1,8 +1,6 @@
 // The face loops of the Phong modes 15 and 16: every face with its view normals and float depths.
+#include "render/phong_modes.h"
 #include "render/lit_faces.h"
-#include "render/modes.h"
-#include "scene/lights.h"
-#include "scene/textures.h"
 
 void DrawPhongFaces(const FrameContext& frame, RasterBand band)
 {
@@ -11,7 +9,7 @@ void DrawPhongFaces(const FrameContext& frame, RasterBand band)
     // Cleared with the far depth every frame and written by nothing in this mode.
     const float* second = reinterpret_cast<const float*>(frame.buffers.secondDepthBuffer);
     ForEachLitFace(frame, band, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
-        PhongTriangle(a, b, c, band, PHONG_BASE_COLOUR, second, sceneLights.pixelLights, view.frameBuffer, depth,
+        PhongTriangle(a, b, c, band, PHONG_BASE_COLOUR, second, frame.lights.pixelLights, view.frameBuffer, depth,
                       view.width);
     });
 }
@@ -21,6 +19,7 @@ void DrawPhongTextureFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     float* depth = reinterpret_cast<float*>(view.depthBuffer);
     ForEachLitFace(frame, band, [&](const LitCorner& a, const LitCorner& b, const LitCorner& c) {
-        PhongBilinearTriangle(a, b, c, band, Texture, sceneLights.pixelLights, view.frameBuffer, depth, view.width);
+        PhongBilinearTriangle(a, b, c, band, frame.maps.texture, frame.lights.pixelLights, view.frameBuffer, depth,
+                              view.width);
     });
 }

@@ -42,9 +42,11 @@ void TurnThread(void* argument)
 
 }  // namespace
 
-void RunInTurns(uint32_t runs, RangeBody body, void* context)
+int WidePassThreads() { return PassThreads(WIDE_PASS_THREADS); }
+
+void RunInTurns(uint32_t runs, RangeBody body, void* context, int parts)
 {
-    const int parts = PassThreads(WIDE_PASS_THREADS);
+    parts = PassThreads(parts);
     std::atomic<uint32_t> next{0};
     TurnJob jobs[WIDE_PASS_THREADS];
     ThreadJob threads[WIDE_PASS_THREADS];

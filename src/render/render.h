@@ -97,9 +97,31 @@ struct FrameSettings {
     float area[4] = {};  // its corners A (x1, y1) and B (x2, y2) in view pixels
 };
 
-// Draws one picture of the scene mesh into the FrameBuffer (clears, transforms on two threads,
-// hands every face to the mode's rasteriser on its workers, overlays).
-void RenderFrame(const FrameSettings& settings);
+// The four 512x512 row-major maps the modes read.
+struct FrameMaps {
+    const uint32_t* texture;  // 0x00RRGGBB
+    const uint32_t* environmentMap;
+    const uint8_t* bumpMap;  // 8-bit heights
+    const uint32_t* shadingMap;
+};
+
+// Where a frame draws: the screen-sized buffers and the W x H view they hold; and, when it
+// presents, where the view lies in the window picture.
+struct FrameTargets {
+    ScreenBuffers buffers;
+    uint16_t width, height;
+    bool present = false;  // nothing is drawn over the view after the frame
+    int windowX = 0, windowY = 0;
+};
+
+struct SceneLights;
+// Draws one picture of the mesh in its view over the maps and lights into the targets (clears,
+// transforms on two threads, hands every face to the mode's rasteriser on its workers, overlays).
+// When the targets ask for it and no overlay draws over the picture, the view goes into the
+// window picture as it is drawn, every worker putting its own rows there once they are final, and
+// is shown; true then. Otherwise the view stays in the FrameBuffer alone, for the caller to copy.
+bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targets, const FrameMaps& maps,
+                 const SceneLights& lights, const FrameSettings& settings);
 
 // The wall time of the last frame's steps in seconds, for the benchmarks.
 struct FrameStepTimes {
@@ -107,6 +129,7 @@ struct FrameStepTimes {
     double transform = 0;  // rotation, transformation, the edit drag, the centre, the hand-over, the mode's passes
     double faces = 0;  // the faces, edges or vertices drawn, less the workers' clears
     double overlays = 0;  // what the mode releases, and the overlays
+    double present = 0;  // the view put into the window picture on the frame thread, and shown
 };
 // Null unless a benchmark reads the times: RenderFrame then takes no clock readings at all.
 extern FrameStepTimes* frameStepTimes;

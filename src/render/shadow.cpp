@@ -6,8 +6,9 @@
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "raster/triangle_setup.h"
+#include "render/face_modes.h"
 #include "render/face_rows.h"
-#include "render/modes.h"
+#include "render/shadow.h"
 #include "scene/fill.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
@@ -83,12 +84,12 @@ void FormShadowPoints(void* context, int part, uint32_t begin, uint32_t end)
     if (pass.cache != nullptr)
         for (uint32_t v = begin; v < end; ++v)
             pass.cache[v] =
-                ShadowPoint(frame.mesh.viewVertices[v], sceneLights.spotPosition, sceneLights.lightDirection, cx, cy);
+                ShadowPoint(frame.mesh.viewVertices[v], frame.lights.spotPosition, frame.lights.lightDirection, cx, cy);
     if (pass.compareTexture) {
         const size_t first = size_t(part) * TEXTURE_TEXEL_COUNT / PASS_THREADS,
                      last = size_t(part + 1) * TEXTURE_TEXEL_COUNT / PASS_THREADS;
-        pass.textureChanged[part] =
-            std::memcmp(Texture + first, backdropPicture.texture + first, (last - first) * sizeof(uint32_t)) != 0;
+        pass.textureChanged[part] = std::memcmp(frame.maps.texture + first, backdropPicture.texture + first,
+                                                (last - first) * sizeof(uint32_t)) != 0;
     }
 }
 
@@ -106,8 +107,8 @@ void FormShadowRows(void* context, int, uint32_t begin, uint32_t end)
 // that stay in the cache from one step to the next; the marked pixels darkened when a stencil
 // is given.
 constexpr int32_t BACKDROP_RUN_ROWS = 16;
-void DrawBackdropRows(const ViewTargets& view, bool clearPicture, const uint8_t* stencil, int32_t rowMin,
-                      int32_t rowMax)
+void DrawBackdropRows(const ViewTargets& view, const uint32_t* texture, bool clearPicture, const uint8_t* stencil,
+                      int32_t rowMin, int32_t rowMax)
 {
     for (int32_t row = rowMin; row < rowMax; row += BACKDROP_RUN_ROWS) {
         const int32_t runEnd = std::min(row + BACKDROP_RUN_ROWS, rowMax);
@@ -115,7 +116,7 @@ void DrawBackdropRows(const ViewTargets& view, bool clearPicture, const uint8_t*
         const uint32_t count = uint32_t(runEnd - row) * view.width;
         if (clearPicture) FillWords(view.frameBuffer + first, count, RENDER_MODES[MODE_SHADOW].clearColour);
         FillWords(view.depthBuffer + first, count, DepthClearValue(MODE_SHADOW));
-        DrawBackdrop(view, Texture, {int16_t(row), int16_t(runEnd), 0, int16_t(view.width)});
+        DrawBackdrop(view, texture, {int16_t(row), int16_t(runEnd), 0, int16_t(view.width)});
         if (stencil)
             DarkenMarkedPixels(view.frameBuffer + first, view.frameBuffer + first, stencil + first, count,
                                SHADOW_DARKEN);
@@ -126,7 +127,8 @@ void DrawBackdropRows(const ViewTargets& view, bool clearPicture, const uint8_t*
 void DrawKeptBackdropRows(void* context, int, uint32_t begin, uint32_t end)
 {
     const BackdropPicture& kept = *static_cast<const BackdropPicture*>(context);
-    DrawBackdropRows({kept.colour, kept.depth, kept.width, kept.height}, true, nullptr, int32_t(begin), int32_t(end));
+    DrawBackdropRows({kept.colour, kept.depth, kept.width, kept.height}, kept.texture, true, nullptr, int32_t(begin),
+                     int32_t(end));
     const uint32_t far = DepthClearValue(MODE_SHADOW);
     for (uint32_t y = begin; y < end; ++y) {
         const uint32_t* row = kept.depth + size_t(y) * kept.width;
@@ -140,7 +142,7 @@ void DrawKeptBackdropRows(void* context, int, uint32_t begin, uint32_t end)
 }
 
 // The kept backdrop drawn anew at the view's size from the texture; false without room for it.
-bool RedrawBackdropPicture(const ViewTargets& view)
+bool RedrawBackdropPicture(const ViewTargets& view, const uint32_t* texture)
 {
     BackdropPicture& kept = backdropPicture;
     if (kept.colour == nullptr || kept.width != view.width || kept.height != view.height) {
@@ -149,7 +151,7 @@ bool RedrawBackdropPicture(const ViewTargets& view)
         kept.colour = static_cast<uint32_t*>(PlatformAllocate(bytes));
         kept.depth = static_cast<uint32_t*>(PlatformAllocate(bytes));
         kept.runs = static_cast<BackdropRun*>(PlatformAllocate(size_t(view.height) * sizeof(BackdropRun)));
-        kept.texture = static_cast<uint32_t*>(PlatformAllocate(sizeof Texture));
+        kept.texture = static_cast<uint32_t*>(PlatformAllocate(TEXTURE_TEXEL_COUNT * sizeof(uint32_t)));
         if (kept.colour == nullptr || kept.depth == nullptr || kept.runs == nullptr || kept.texture == nullptr) {
             ReleaseShadowBackdrop();
             return false;
@@ -157,7 +159,7 @@ bool RedrawBackdropPicture(const ViewTargets& view)
         kept.width = view.width;
         kept.height = view.height;
     }
-    std::memcpy(kept.texture, Texture, sizeof Texture);
+    std::memcpy(kept.texture, texture, TEXTURE_TEXEL_COUNT * sizeof(uint32_t));
     RunInRanges(view.height, DrawKeptBackdropRows, &kept, WIDE_PASS_THREADS);
     if (std::any_of(kept.runs, kept.runs + kept.height, [](const BackdropRun& run) { return run.broken; })) {
         ReleaseShadowBackdrop();
@@ -179,8 +181,9 @@ void DrawShadowRows(const ShadowPass& pass, int32_t rowMin, int32_t rowMax)
     const SceneMesh& mesh = frame.mesh;
     const int32_t cx = frame.view.screenCentre[0], cy = frame.view.screenCentre[1];
     auto point = [&](int32_t v) {
-        return cache ? cache[v]
-                     : ShadowPoint(mesh.viewVertices[v], sceneLights.spotPosition, sceneLights.lightDirection, cx, cy);
+        return cache
+            ? cache[v]
+            : ShadowPoint(mesh.viewVertices[v], frame.lights.spotPosition, frame.lights.lightDirection, cx, cy);
     };
     const uint32_t* faceRows = pass.faceRows;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
@@ -193,7 +196,7 @@ void DrawShadowRows(const ShadowPass& pass, int32_t rowMin, int32_t rowMax)
         const BackdropPicture& kept = backdropPicture;
         DarkenMarkedPixels(kept.colour + first, view.frameBuffer + first, stencil + first, count, SHADOW_DARKEN);
     } else {
-        DrawBackdropRows(view, !frame.settings.motionBlur, stencil, rowMin, rowMax);
+        DrawBackdropRows(view, frame.maps.texture, !frame.settings.motionBlur, stencil, rowMin, rowMax);
     }
 }
 
@@ -258,7 +261,7 @@ void DrawBackdropAndShadows(FrameContext& frame)
     if (!fade) {
         const bool changed = std::find(std::begin(pass.textureChanged), std::end(pass.textureChanged), true) !=
             std::end(pass.textureChanged);
-        pass.keptBackdrop = (fits && !changed) || RedrawBackdropPicture(view);
+        pass.keptBackdrop = (fits && !changed) || RedrawBackdropPicture(view, frame.maps.texture);
     }
     backdropPicture.laidByWorkers = pass.keptBackdrop;
     if (pass.cache != nullptr) pass.faceRows = ReserveFaceRows(frame.mesh.faceCount);

@@ -196,126 +196,174 @@ bool Parse3ds(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces)
 
 // ---- Writing ---------------------------------------------------------------------------
 
-// One written object: the mesh vertices it holds, in its own order, and its re-indexed faces.
-struct ObjectPart {
-    std::vector<uint32_t> vertexIds;
-    std::vector<uint16_t> indices;  // three per face
-};
+namespace {
 
-// Splits the mesh into objects of at most 65535 vertices and faces. The faces are taken in the
-// order of their lowest corner (a stable counting sort), so each object takes a run of
-// neighbouring vertex numbers and only the vertices on the cut between two runs are copied into
-// both objects; every face keeps its corners. Vertices no face uses are kept too, so the
-// read-back bounding box is the same.
-static void SplitIntoObjects(uint32_t vertexCount, const Face* faces, uint32_t faceCount,
-                             std::vector<ObjectPart>& parts)
+// The faces in breadth-first order over shared vertices, one connected part of the surface after
+// another, so that every run of the order is a patch of neighbouring faces whatever the numbering
+// of the vertices (the triangulation appends its midpoints at the end, a loader may shuffle
+// them). Each part starts from a face as far as the walk goes from its lowest-numbered face, so
+// the walk sweeps it from one end and its fronts stay short.
+std::vector<uint32_t> BreadthFirstFaces(uint32_t vertexCount, const Face* faces, uint32_t faceCount)
 {
-    auto lowest = [&](uint32_t j) { return uint32_t(std::min(std::min(faces[j].a, faces[j].b), faces[j].c)); };
-    std::vector<uint32_t> order(faceCount);
+    // The faces around every vertex, in a counting sort of the corners.
+    std::vector<uint32_t> first(size_t(vertexCount) + 1, 0);
+    for (uint32_t j = 0; j < faceCount; ++j)
+        for (int32_t corner : {faces[j].a, faces[j].b, faces[j].c}) ++first[size_t(corner) + 1];
+    for (uint32_t i = 0; i < vertexCount; ++i) first[i + 1] += first[i];
+    std::vector<uint32_t> around(first[vertexCount]);
     {
-        std::vector<uint32_t> start(size_t(vertexCount) + 1, 0);
-        for (uint32_t j = 0; j < faceCount; ++j) ++start[lowest(j) + 1];
-        for (uint32_t i = 0; i < vertexCount; ++i) start[i + 1] += start[i];
-        for (uint32_t j = 0; j < faceCount; ++j) order[start[lowest(j)]++] = j;
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (uint32_t j = 0; j < faceCount; ++j)
+            for (int32_t corner : {faces[j].a, faces[j].b, faces[j].c}) around[next[size_t(corner)]++] = j;
     }
 
-    std::vector<int32_t> local(vertexCount, -1);
-    std::vector<bool> written(vertexCount, false);
-    ObjectPart part;
-    auto closePart = [&] {
-        for (uint32_t id : part.vertexIds) local[id] = -1;
-        parts.push_back(std::move(part));
-        part = ObjectPart{};
+    // The order is its own queue: a walk appends the faces it reaches and reads them back in turn.
+    enum : uint8_t { UNSEEN, PROBED, TAKEN };
+    std::vector<uint8_t> state(faceCount, UNSEEN);
+    std::vector<uint32_t> order(faceCount);
+    auto walk = [&](uint32_t start, size_t from, uint8_t mark) {
+        size_t end = from;
+        order[end++] = start;
+        state[start] = mark;
+        for (size_t head = from; head < end; ++head) {
+            const Face& face = faces[order[head]];
+            for (int32_t corner : {face.a, face.b, face.c})
+                for (uint32_t k = first[size_t(corner)]; k < first[size_t(corner) + 1]; ++k)
+                    if (state[around[k]] != mark) {
+                        state[around[k]] = mark;
+                        order[end++] = around[k];
+                    }
+        }
+        return end;
     };
-    for (uint32_t j : order) {
-        const int32_t corners[3] = {faces[j].a, faces[j].b, faces[j].c};
+    size_t taken = 0;
+    for (uint32_t seed = 0; seed < faceCount; ++seed) {
+        if (state[seed] != UNSEEN) continue;
+        // The probe reaches the same faces as the walk that follows, so it may use the same room.
+        const size_t end = walk(seed, taken, PROBED);
+        taken = walk(order[end - 1], taken, TAKEN);
+    }
+    return order;
+}
+
+// One written object: a run of the face order, the number of vertices its faces name, and the
+// vertices no face uses that it carries after them (a run of the unused ones, in their order).
+struct ObjectSpan {
+    uint32_t firstFace = 0, faceCount = 0;
+    uint32_t usedVertices = 0, unusedVertices = 0;
+    uint32_t VertexCount() const { return usedVertices + unusedVertices; }
+};
+
+// How the mesh is split into objects of at most 65535 vertices and faces. Small enough, it is one
+// object holding the mesh as it is. Otherwise the faces are taken in their breadth-first order,
+// each object until the next face would pass a limit, so only the vertices on the cut between two
+// patches are copied into both objects; every face keeps its corners. The vertices no face uses
+// come last, so the read-back object has the same box.
+struct ObjectSplit {
+    bool whole = true;
+    std::vector<uint32_t> order;
+    std::vector<ObjectSpan> spans;
+};
+
+ObjectSplit SplitIntoObjects(uint32_t vertexCount, const Face* faces, uint32_t faceCount)
+{
+    ObjectSplit split;
+    if (vertexCount <= MAX_OBJECT_ELEMENTS && faceCount <= MAX_OBJECT_ELEMENTS) {
+        split.spans.push_back({0, faceCount, vertexCount, 0});
+        return split;
+    }
+    split.whole = false;
+    split.order = BreadthFirstFaces(vertexCount, faces, faceCount);
+    // inObject[i] is one more than the last object that names vertex i, 0 for none yet.
+    std::vector<uint32_t> inObject(vertexCount, 0);
+    ObjectSpan span;
+    uint32_t objectMark = 1;
+    for (uint32_t k = 0; k < faceCount; ++k) {
+        const Face& face = faces[split.order[k]];
+        const int32_t corners[3] = {face.a, face.b, face.c};
         auto newCorners = [&] {
             uint32_t n = 0;
-            for (int k = 0; k < 3; ++k) {
+            for (int c = 0; c < 3; ++c) {
                 bool repeated = false;
-                for (int e = 0; e < k; ++e) repeated |= corners[e] == corners[k];
-                if (!repeated && local[corners[k]] < 0) ++n;
+                for (int e = 0; e < c; ++e) repeated |= corners[e] == corners[c];
+                if (!repeated && inObject[size_t(corners[c])] != objectMark) ++n;
             }
             return n;
         };
-        if (part.indices.size() / 3 == MAX_OBJECT_ELEMENTS ||
-            part.vertexIds.size() + newCorners() > MAX_OBJECT_ELEMENTS)
-            closePart();
-        for (int32_t corner : corners) {
-            if (local[corner] < 0) {
-                local[corner] = int32_t(part.vertexIds.size());
-                part.vertexIds.push_back(uint32_t(corner));
-                written[corner] = true;
-            }
-            part.indices.push_back(uint16_t(local[corner]));
+        if (span.faceCount == MAX_OBJECT_ELEMENTS || span.usedVertices + newCorners() > MAX_OBJECT_ELEMENTS) {
+            split.spans.push_back(span);
+            span = ObjectSpan{k, 0, 0, 0};
+            ++objectMark;
         }
+        for (int32_t corner : corners)
+            if (inObject[size_t(corner)] != objectMark) {
+                inObject[size_t(corner)] = objectMark;
+                ++span.usedVertices;
+            }
+        ++span.faceCount;
     }
     for (uint32_t i = 0; i < vertexCount; ++i) {
-        if (written[i]) continue;
-        if (part.vertexIds.size() == MAX_OBJECT_ELEMENTS) closePart();
-        part.vertexIds.push_back(i);
+        if (inObject[i] != 0) continue;
+        if (span.VertexCount() == MAX_OBJECT_ELEMENTS) {
+            split.spans.push_back(span);
+            span = ObjectSpan{faceCount, 0, 0, 0};
+        }
+        ++span.unusedVertices;
     }
-    if (parts.empty() || !part.vertexIds.empty()) closePart();
+    if (span.VertexCount() > 0 || split.spans.empty()) split.spans.push_back(span);
+    return split;
 }
 
-static void PutU16(std::vector<uint8_t>& out, uint32_t value)
+void PutU16(std::vector<uint8_t>& out, uint32_t value)
 {
     out.push_back(uint8_t(value));
     out.push_back(uint8_t(value >> 8));
 }
 
-static void PutU32(std::vector<uint8_t>& out, uint64_t value)
+void PutU32(std::vector<uint8_t>& out, uint64_t value)
 {
     PutU16(out, uint32_t(value & 0xFFFF));
     PutU16(out, uint32_t(value >> 16));
 }
 
-static void PutF32(std::vector<uint8_t>& out, float value)
+void PutF32(std::vector<uint8_t>& out, float value)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     PutU32(out, bits);
 }
 
-static void PutHeader(std::vector<uint8_t>& out, uint16_t id, uint64_t length)
+void PutHeader(std::vector<uint8_t>& out, uint16_t id, uint64_t length)
 {
     PutU16(out, id);
     PutU32(out, length);
 }
 
-// The file of the Data model, one object per part. Throws std::bad_alloc when memory fails.
-static std::vector<uint8_t> Build3dsParts(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                                          uint32_t faceCount, WriteFault* fault)
+// Object = header, empty name, mesh header, vertex list (8 + 12n), face list (8 + 8m).
+uint64_t ObjectBytes(const ObjectSpan& span)
 {
-    std::vector<ObjectPart> parts;
-    if (vertexCount <= MAX_OBJECT_ELEMENTS && faceCount <= MAX_OBJECT_ELEMENTS) {
-        // One object holding the mesh as it is.
-        ObjectPart part;
-        part.vertexIds.resize(vertexCount);
-        for (uint32_t i = 0; i < vertexCount; ++i) part.vertexIds[i] = i;
-        part.indices.reserve(size_t(faceCount) * 3);
-        for (uint32_t j = 0; j < faceCount; ++j) {
-            part.indices.push_back(uint16_t(faces[j].a));
-            part.indices.push_back(uint16_t(faces[j].b));
-            part.indices.push_back(uint16_t(faces[j].c));
-        }
-        parts.push_back(std::move(part));
-    } else {
-        SplitIntoObjects(vertexCount, faces, faceCount, parts);
-    }
+    return uint64_t(CHUNK_HEADER_BYTES) + 1 + CHUNK_HEADER_BYTES + 8 + VERTEX_RECORD_BYTES * span.VertexCount() + 8 +
+        FACE_RECORD_BYTES * uint64_t(span.faceCount);
+}
 
-    // Object = header, empty name, mesh header, vertex list (8 + 12n), face list (8 + 8m).
-    auto objectBytes = [](const ObjectPart& part) {
-        return uint64_t(CHUNK_HEADER_BYTES) + 1 + CHUNK_HEADER_BYTES + 8 + VERTEX_RECORD_BYTES * part.vertexIds.size() +
-            8 + FACE_RECORD_BYTES * (part.indices.size() / 3);
-    };
+// The file of the Data model, one object per span, into an array taken at the file's exact size
+// (the split is all the save holds besides). Throws std::bad_alloc when memory fails.
+std::vector<uint8_t> Build3dsObjects(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                                     uint32_t faceCount, WriteFault* fault)
+{
+    const ObjectSplit split = SplitIntoObjects(vertexCount, faces, faceCount);
     uint64_t total = 2 * CHUNK_HEADER_BYTES;
-    for (const ObjectPart& part : parts) total += objectBytes(part);
+    for (const ObjectSpan& span : split.spans) total += ObjectBytes(span);
     if (total > std::numeric_limits<uint32_t>::max()) {
         *fault = WRITE_TOO_LARGE;
         return {};
     }
-
+    // Each object numbers the vertices its faces name in the order they first come.
+    std::vector<uint32_t> local, inObject;
+    if (!split.whole) {
+        local.assign(vertexCount, 0);
+        inObject.assign(vertexCount, 0);
+    }
     std::vector<uint8_t> out;
     if (!PlatformReserve(out, size_t(total))) {
         *fault = WRITE_NO_MEMORY;
@@ -323,31 +371,54 @@ static std::vector<uint8_t> Build3dsParts(const Vec3f* positions, uint32_t verte
     }
     PutHeader(out, CHUNK_MAIN, total);
     PutHeader(out, CHUNK_EDITOR, total - CHUNK_HEADER_BYTES);
-    for (const ObjectPart& part : parts) {
-        const uint64_t length = objectBytes(part);
-        const uint32_t n = uint32_t(part.vertexIds.size());
-        const uint32_t m = uint32_t(part.indices.size() / 3);
+    auto putVertex = [&](uint32_t i) {
+        PutF32(out, positions[i].x);
+        PutF32(out, positions[i].y);
+        PutF32(out, positions[i].z);
+    };
+    // Where the scan for the vertices no face uses goes on. They come only after the last face,
+    // when every object before has marked the vertices it names.
+    uint32_t nextUnused = 0;
+    for (uint32_t s = 0; s < split.spans.size(); ++s) {
+        const ObjectSpan& span = split.spans[s];
+        const uint64_t length = ObjectBytes(span);
+        auto face = [&](uint32_t k) -> const Face& {
+            return faces[split.whole ? span.firstFace + k : split.order[span.firstFace + k]];
+        };
         PutHeader(out, CHUNK_OBJECT, length);
         out.push_back(0);
         PutHeader(out, CHUNK_MESH, length - CHUNK_HEADER_BYTES - 1);
-        PutHeader(out, CHUNK_VERTEX_LIST, 8 + VERTEX_RECORD_BYTES * uint64_t(n));
-        PutU16(out, n);
-        for (uint32_t id : part.vertexIds) {
-            PutF32(out, positions[id].x);
-            PutF32(out, positions[id].y);
-            PutF32(out, positions[id].z);
+        PutHeader(out, CHUNK_VERTEX_LIST, 8 + VERTEX_RECORD_BYTES * uint64_t(span.VertexCount()));
+        PutU16(out, span.VertexCount());
+        if (split.whole) {
+            for (uint32_t i = 0; i < vertexCount; ++i) putVertex(i);
+        } else {
+            uint32_t numbered = 0;
+            for (uint32_t k = 0; k < span.faceCount; ++k)
+                for (int32_t corner : {face(k).a, face(k).b, face(k).c})
+                    if (inObject[size_t(corner)] != s + 1) {
+                        inObject[size_t(corner)] = s + 1;
+                        local[size_t(corner)] = numbered++;
+                        putVertex(uint32_t(corner));
+                    }
+            for (uint32_t u = 0; u < span.unusedVertices; ++nextUnused)
+                if (inObject[nextUnused] == 0) {
+                    putVertex(nextUnused);
+                    ++u;
+                }
         }
-        PutHeader(out, CHUNK_FACE_LIST, 8 + FACE_RECORD_BYTES * uint64_t(m));
-        PutU16(out, m);
-        for (uint32_t j = 0; j < m; ++j) {
-            PutU16(out, part.indices[3 * j]);
-            PutU16(out, part.indices[3 * j + 1]);
-            PutU16(out, part.indices[3 * j + 2]);
+        PutHeader(out, CHUNK_FACE_LIST, 8 + FACE_RECORD_BYTES * uint64_t(span.faceCount));
+        PutU16(out, span.faceCount);
+        for (uint32_t k = 0; k < span.faceCount; ++k) {
+            for (int32_t corner : {face(k).a, face(k).b, face(k).c})
+                PutU16(out, split.whole ? uint32_t(corner) : local[size_t(corner)]);
             PutU16(out, 0);
         }
     }
     return out;
 }
+
+}  // namespace
 
 std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                               WriteFault* fault)
@@ -357,7 +428,7 @@ std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, cons
     *fault = CheckWritable(positions, vertexCount, faces, faceCount);
     if (*fault != WRITE_DONE) return {};
     try {
-        return Build3dsParts(positions, vertexCount, faces, faceCount, fault);
+        return Build3dsObjects(positions, vertexCount, faces, faceCount, fault);
     } catch (const std::bad_alloc&) {
         *fault = WRITE_NO_MEMORY;
         return {};

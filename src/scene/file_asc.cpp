@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "scene/object_walk.h"
 #include "scene/scene.h"
+#include "scene/text_file.h"
 
 constexpr size_t NOT_FOUND = std::string_view::npos;
 // Runs of up to 9 digits are read exactly; a longer count or index is refused.
@@ -218,39 +219,6 @@ bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces)
 
 namespace {
 
-// Where the writer's text goes: the byte array itself, or a measure that only counts the bytes,
-// so the array is taken at its exact size before the text is written into it.
-struct TextMeasure {
-    size_t size = 0;
-    uint8_t last = 0;
-    void push_back(uint8_t c)
-    {
-        ++size;
-        last = c;
-    }
-    bool empty() const { return size == 0; }
-    uint8_t& back() { return last; }
-};
-
-template <class Text>
-void Put(Text& out, std::string_view text)
-{
-    for (char c : text) out.push_back(uint8_t(c));
-}
-
-// Digits of an integer of up to 128 bits, most significant first.
-template <class Text>
-void PutDigits(unsigned __int128 value, Text& out)
-{
-    char digits[40];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + int(value % 10));
-        value /= 10;
-    } while (value != 0);
-    while (n > 0) out.push_back(uint8_t(digits[--n]));
-}
-
 template <class Text>
 void PutCoordinate(float value, Text& out)
 {
@@ -281,37 +249,37 @@ void PutCoordinate(float value, Text& out)
 template <class Text>
 void PutAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount, Text& out)
 {
-    Put(out, "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\r\n");
-    Put(out, "Named Object: \"Object01\"\r\n");
-    Put(out, "Tri-mesh, Vertices:  ");
+    PutText(out, "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\r\n");
+    PutText(out, "Named Object: \"Object01\"\r\n");
+    PutText(out, "Tri-mesh, Vertices:  ");
     PutDigits(vertexCount, out);
-    Put(out, " Faces:  ");
+    PutText(out, " Faces:  ");
     PutDigits(faceCount, out);
-    Put(out, " \r\n");
-    Put(out, "Vertex list: \r\n");
+    PutText(out, " \r\n");
+    PutText(out, "Vertex list: \r\n");
     for (uint32_t i = 0; i < vertexCount; ++i) {
-        Put(out, "Vertex  ");
+        PutText(out, "Vertex  ");
         PutDigits(i, out);
-        Put(out, ":  X:  ");
+        PutText(out, ":  X:  ");
         PutCoordinate(positions[i].x, out);
-        Put(out, " Y:  ");
+        PutText(out, " Y:  ");
         PutCoordinate(positions[i].y, out);
-        Put(out, " Z:  ");
+        PutText(out, " Z:  ");
         PutCoordinate(positions[i].z, out);
-        Put(out, "\r\n");
+        PutText(out, "\r\n");
     }
-    Put(out, "Face list: \r\n");
+    PutText(out, "Face list: \r\n");
     for (uint32_t j = 0; j < faceCount; ++j) {
-        Put(out, "Face ");
+        PutText(out, "Face ");
         PutDigits(j, out);
-        Put(out, ":    A: ");
+        PutText(out, ":    A: ");
         PutDigits(uint32_t(faces[j].a), out);
-        Put(out, "  B:  ");
+        PutText(out, "  B:  ");
         PutDigits(uint32_t(faces[j].b), out);
-        Put(out, " C: ");
+        PutText(out, " C: ");
         PutDigits(uint32_t(faces[j].c), out);
-        Put(out, "  AB:1 BC:1 CA:1  \r\n");
-        Put(out, "Material:\"r0g0b255a255\"\r\n");
+        PutText(out, "  AB:1 BC:1 CA:1  \r\n");
+        PutText(out, "Material:\"r0g0b255a255\"\r\n");
     }
 }
 
@@ -324,19 +292,8 @@ void FormatCoordinate(float value, std::vector<uint8_t>& out) { PutCoordinate(va
 std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                               WriteFault* fault)
 {
-    WriteFault unused;
-    if (fault == nullptr) fault = &unused;
-    *fault = CheckWritable(positions, vertexCount, faces, faceCount);
-    if (*fault != WRITE_DONE) return {};
-    TextMeasure measure;
-    PutAsc(positions, vertexCount, faces, faceCount, measure);
-    std::vector<uint8_t> out;
-    if (!PlatformReserve(out, measure.size)) {
-        *fault = WRITE_NO_MEMORY;
-        return {};
-    }
-    PutAsc(positions, vertexCount, faces, faceCount, out);
-    return out;
+    return BuildText(positions, vertexCount, faces, faceCount, fault,
+                     [&](auto& out) { PutAsc(positions, vertexCount, faces, faceCount, out); });
 }
 
 bool WriteAsc(const SceneMesh& mesh)

@@ -112,11 +112,8 @@ bool BuildLibraryFile(const Vec3f* positions, uint32_t vertexCount, const Face* 
 {
     file->clear();
     // PLY and STL go out binary: smaller, and every float comes back bit for bit.
-    const char* format = extension == "obj" ? "objnomtl"
-        : extension == "ply"                ? "plyb"
-        : extension == "stl"                ? "stlb"
-                                            : nullptr;
-    if (format == nullptr) return Refuse(reason, "the mesh library writes .obj, .ply and .stl");
+    const char* format = extension == "ply" ? "plyb" : extension == "stl" ? "stlb" : nullptr;
+    if (format == nullptr) return Refuse(reason, "the mesh library writes .ply and .stl");
     for (uint32_t j = 0; j < faceCount; ++j) {
         const int32_t corners[3] = {faces[j].a, faces[j].b, faces[j].c};
         for (int32_t c : corners)
@@ -158,7 +155,7 @@ bool BuildLibraryFile(const Vec3f* positions, uint32_t vertexCount, const Face* 
         file->assign(bytes, bytes + blob->size);
         return true;
     } catch (const std::bad_alloc&) {
-        return Refuse(reason, "out of memory");
+        return Refuse(reason, WriteFaultText(WRITE_NO_MEMORY));
     } catch (...) {
         return Refuse(reason, "the mesh library failed on it");
     }

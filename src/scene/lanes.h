@@ -7,12 +7,12 @@
 #include "scene/numbers.h"
 #include "scene/vector.h"
 
-#if defined(__SSE2__)
+#if defined(QUORVANE_SSE_LANES)
 #include <emmintrin.h>
 #endif
 
-// Every operation adds and multiplies in the order written beside it, lane by lane, with no
-// fused multiply-add, so a picture never depends on which twin was compiled. Loads take four
+// The lanes keep the rules of scene/numbers.h, and every operation adds and multiplies in the
+// order written beside it, so a picture never depends on which twin was compiled. Loads take four
 // floats (a Vec3f and the word after it, which the arrays' spare tails make safe); the fourth
 // lane is carried but never feeds lanes 0 to 2, and stores write only x, y and z, so workers
 // that own neighbouring ranges of an array never touch each other's records.
@@ -102,7 +102,7 @@ inline int32_t RoundLaneZ(Vec4 v) { return RoundToInt32(v.lane[2]); }
 
 }  // namespace lanes_portable
 
-#if defined(__SSE2__)
+#if defined(QUORVANE_SSE_LANES)
 namespace lanes_sse {
 
 struct Vec4 {

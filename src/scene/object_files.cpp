@@ -16,6 +16,7 @@ const char* const OBJECT_FILE_MESSAGE = "Not an 3d object file or read error.";
 static std::string objectFileName;
 
 static const FileFilter OBJECT_FILE_FILTERS[] = {
+    {"All mesh files", "*.3ds;*.asc;*.obj;*.ply;*.stl;*.off;*.gltf;*.glb"},
     {"3ds objects (*.3ds)", "*.3ds"},
     {"asc objects (*.asc)", "*.asc"},
     {"obj objects (*.obj)", "*.obj"},

@@ -21,12 +21,7 @@ WriteFault CheckWritable(const Vec3f* positions, uint32_t vertexCount, const Fac
     return WRITE_DONE;
 }
 
-namespace {
-
-const char* const ASC_NAME = "object.asc";
-const char* const BINARY_NAME = "object.3ds";
-
-std::string FaultText(WriteFault fault)
+std::string WriteFaultText(WriteFault fault)
 {
     switch (fault) {
     case WRITE_NOT_FINITE: return "the object's positions are not finite numbers";
@@ -38,10 +33,22 @@ std::string FaultText(WriteFault fault)
     return {};
 }
 
-bool Refused(const char* name, WriteFault fault, std::string* reason)
+bool RefuseWrite(WriteFault fault, std::string* reason)
 {
     if (fault == WRITE_NO_MEMORY) PlatformMessageBox(MEMORY_FAIL_MESSAGE, true);
-    *reason = std::string(name) + ": " + FaultText(fault);
+    *reason = WriteFaultText(fault);
+    return false;
+}
+
+namespace {
+
+const char* const ASC_NAME = "object.asc";
+const char* const BINARY_NAME = "object.3ds";
+
+bool Refused(const char* name, WriteFault fault, std::string* reason)
+{
+    RefuseWrite(fault, reason);
+    *reason = std::string(name) + ": " + *reason;
     return false;
 }
 

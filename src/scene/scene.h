@@ -111,10 +111,16 @@ enum WriteFault {
 };
 // Whether the positions and faces can be written: every coordinate finite, every index in range.
 WriteFault CheckWritable(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount);
+// The one reason every writer gives for a fault: "the object's positions are not finite
+// numbers", "Cannot allocate memory" and so on.
+std::string WriteFaultText(WriteFault fault);
+// A write refused for the fault: *reason is its text, and a fault of memory has shown
+// "Memory fail.". Always false.
+bool RefuseWrite(WriteFault fault, std::string* reason);
 
 // The .3ds file of the positions and the faces, as the writer lays it out: one object, or for
-// more than 65535 vertices or faces several, the faces taken by their lowest corner so that few
-// vertices are copied onto the cuts. Empty, with *fault saying why, when it cannot be made.
+// more than 65535 vertices or faces several, each a patch of faces that share vertices, so that
+// few vertices are copied onto the cuts. Empty, with *fault saying why, when it cannot be made.
 std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                               WriteFault* fault = nullptr);
 // Writes "object.3ds" from the view-space positions; false when the file could not be written.
@@ -127,6 +133,10 @@ bool ParseAsc(const uint8_t* image, size_t size, Vec3f* vertices, Face* faces);
 std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                               WriteFault* fault = nullptr);
 bool WriteAsc(const SceneMesh& mesh);
+// The .obj text: a "v x y z" line for every vertex and an "f a b c" line (counted from 1) for
+// every face, in the object's order; empty, with *fault saying why, when it cannot be made.
+std::vector<uint8_t> BuildObj(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                              WriteFault* fault = nullptr);
 // Number formats of the .asc writer.
 void FormatUnsigned(uint32_t value, std::vector<uint8_t>& out);
 void FormatCoordinate(float value, std::vector<uint8_t>& out);
@@ -139,8 +149,8 @@ constexpr size_t MAX_OBJECT_FILE_BYTES = size_t(512) << 20;
 // reason, for a file the library refuses or whose counts its size cannot hold.
 bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& extension, std::vector<Vec3f>* vertices,
                      std::vector<Face>* faces, std::string* reason);
-// The file of the positions and faces in the library's format for the extension "obj", "ply" or
-// "stl" (PLY and STL binary); false with the reason when it cannot be made.
+// The file of the positions and faces in the library's format for the extension "ply" or "stl"
+// (both binary); false with the reason when it cannot be made.
 bool BuildLibraryFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                       const std::string& extension, std::vector<uint8_t>* file, std::string* reason);
 
@@ -176,9 +186,10 @@ bool ReloadKeptImage();
 // failure *reason names the file and the cause, "object.3ds: Permission denied" or
 // "object.asc: No space left on device", and a failed allocation has shown "Memory fail.".
 bool SaveObjectFiles(const SceneMesh& mesh, std::string* reason);
-// Writes the view-space positions and the faces to path in the format of its extension (.3ds and
-// .asc by the program's writers, .obj, .ply and .stl through the library), replacing the file
-// at once or not at all. False with the reason.
+// Writes the view-space positions and the faces to path in the format of its extension (.3ds,
+// .asc and .obj by the program's writers, .ply and .stl through the library), replacing the file
+// at once or not at all. False with the reason; nothing is written for positions that are not
+// finite or for failed memory, with the words F8 uses.
 bool SaveMeshAs(const SceneMesh& mesh, const std::string& path, std::string* reason);
 
 extern const char* const OBJECT_FILE_MESSAGE;  // "Not an 3d object file or read error."

@@ -143,7 +143,7 @@ TEST_F(CommandsTest, EscapeAndTheClosedWindowQuit)
     Key(VK_UP_KEY);
     PlatformMessage m{};
     EXPECT_FALSE(PlatformPeekMessage(&m));
-    EXPECT_EQ(controlPanel.pendingCommand, 0);
+    EXPECT_EQ(controlPanel.pendingRow, NO_PENDING_ROW);
 }
 
 TEST_F(CommandsTest, CurrentObjectCyclesHeartTetrahedronAndFile)
@@ -305,20 +305,29 @@ TEST_F(CommandsTest, SaveShowsANoteOrAMessageNamingTheFileAndTheReason)
     EXPECT_FALSE(PresentTimedStatusText());
 }
 
-TEST_F(CommandsTest, WheelZoomsAsTheZoomKeysAndHomeGoesBackToTheFittedView)
+TEST_F(CommandsTest, WheelStepsOutUndoStepsInAndHomeGoesBackToTheFittedView)
 {
     ASSERT_TRUE(BuildTetrahedron(sceneMesh));
     const float start = viewTransform.zoomScale = 490.0f;
     Send(MESSAGE_WHEEL, 0, 2);
-    EXPECT_EQ(viewTransform.zoomScale, start * 1.2f * 1.2f);
+    EXPECT_FLOAT_EQ(viewTransform.zoomScale, 490.0f * 1.44f);
     Send(MESSAGE_WHEEL, 0, -1);
-    EXPECT_EQ(viewTransform.zoomScale, start * 1.2f * 1.2f * 0.8f);
-    // The same bits as the keys give.
-    viewTransform.zoomScale = start;
+    EXPECT_FLOAT_EQ(viewTransform.zoomScale, 490.0f * 1.2f);
+    Send(MESSAGE_WHEEL, 0, -1);
+    EXPECT_EQ(viewTransform.zoomScale, start);
+    // Many steps and back, with an odd start: the same bits again.
+    const float odd = viewTransform.zoomScale = 333.3333f;
+    for (int i = 0; i < 7; ++i) Send(MESSAGE_WHEEL, 0, -3);
+    for (int i = 0; i < 21; ++i) Send(MESSAGE_WHEEL, 0, 1);
+    EXPECT_EQ(viewTransform.zoomScale, odd);
+    // A zoom key between the steps starts a new count from the key's zoom.
+    Send(MESSAGE_WHEEL, 0, 1);
     Key(FKey(3));
-    Key(FKey(3));
-    Key(FKey(4));
-    EXPECT_EQ(viewTransform.zoomScale, start * 1.2f * 1.2f * 0.8f);
+    const float keyed = viewTransform.zoomScale;
+    EXPECT_EQ(keyed, float(double(odd) * 1.2) * 1.2f);
+    Send(MESSAGE_WHEEL, 0, 4);
+    Send(MESSAGE_WHEEL, 0, -4);
+    EXPECT_EQ(viewTransform.zoomScale, keyed);
 
     viewTransform.angleX = 10;
     viewTransform.angleY = 20;
@@ -451,6 +460,58 @@ std::vector<uint32_t> ShadingMapOf(const SceneLights& lights)
     std::vector<uint32_t> map(LIGHT_MAP_TEXEL_COUNT);
     BuildShadingMap(lights.shadeLights, map.data());
     return map;
+}
+
+// One press starts one drag: a handle or a button under the mouse takes the press before the
+// rotation that "cust" starts anywhere, and only the owner of the drag follows the moves.
+TEST_F(CommandsTest, APressStartsOneDragWhoseOwnerAloneFollowsTheMouse)
+{
+    ASSERT_TRUE(AllocateScreenBuffers());
+    for (int i = 0; i < 3; ++i) Key(VK_F12_KEY);  // "rotary    " to "cust"
+    Key('W');  // "set t.area" to "on  "
+    const int w = screenLayout.viewWidth;
+    std::fill(screenBuffers.areaHandleMap, screenBuffers.areaHandleMap + w * screenLayout.viewHeight / 4, 0);
+    const uint32_t corner = uint32_t(50 * w + 100);  // flag 1 (corner B) of view pixel (100, 50)
+    screenBuffers.areaHandleMap[corner / 4 + (2 * (corner % 4) + 1) / 8] |= uint8_t(1u << ((2 * (corner % 4) + 1) % 8));
+    const int16_t panelX = int16_t(screenLayout.screenWidth - 400);
+    const struct {
+        int16_t x, y;
+        bool turns;
+        int grabbedCorner;
+    } cases[] = {
+        {101, 80, false, CORNER_B},  // the corner handle
+        {int16_t(panelX + 5), 5, false, CORNER_NONE},  // the "rotary    " button
+        {500, 400, true, CORNER_NONE},  // the view away from every handle
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        inputState.dragVector[0] = inputState.dragVector[1] = 0;
+        triangulationArea = TriangulationArea{7, 7, 1513, 973};
+        Press(c.x, c.y);
+        EXPECT_EQ(inputState.grabbedCorner, c.grabbedCorner);
+        Move(int16_t(c.x + 40), int16_t(c.y + 40));
+        EXPECT_EQ(inputState.dragVector[0] != 0, c.turns);
+        EXPECT_EQ(triangulationArea.x2 != 1513.0f, c.grabbedCorner == CORNER_B);
+        Release(int16_t(c.x + 40), int16_t(c.y + 40));
+        EXPECT_EQ(inputState.dragOwner, NO_DRAG_OWNER);
+        EXPECT_EQ(inputState.grabbedCorner, CORNER_NONE);
+        EXPECT_EQ(inputState.dragOrigin[0], 0);
+    }
+    EXPECT_EQ(ButtonOption(BUTTON_ROTARY), ROTARY_CUSTOM);  // released away from the button
+
+    // The right button in the Long-pipe editor: one drag that both slides the texture and turns the view.
+    Key('P');  // "Long pipe " to "edit"
+    MakeXorTexture();
+    const std::vector<uint32_t> before(Texture, Texture + TEXTURE_TEXEL_COUNT);
+    Send(MESSAGE_RIGHT_DOWN, 500, 400);
+    Press(101, 80);  // the left button waits while the right one drags
+    EXPECT_EQ(inputState.grabbedCorner, CORNER_NONE);
+    Move(520, 400);
+    EXPECT_EQ(inputState.dragVector[0], 5);
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), Texture));
+    Send(MESSAGE_RIGHT_UP, 520, 400);
+    EXPECT_EQ(inputState.dragOrigin[0], 0);
+    EXPECT_FALSE(inputState.rightButtonHeld);
 }
 
 TEST_F(CommandsTest, RandomLightGivesColoursInRangeUnitDirectionsAndBothMaps)

@@ -89,7 +89,7 @@ protected:
         if (ButtonOption(BUTTON_LONG_PIPE) == LONG_PIPE_EDIT)
             DrawLongPipeEditorView();
         else
-            RenderFrame(CurrentFrameSettings());
+            RenderSceneFrame();
         if (ButtonOption(BUTTON_EDIT_MESH) != EDIT_MESH_OFF) DrawMeshEditorHandles();
     }
     static uint32_t PickAt(int x, int y) { return screenBuffers.pickMap[y * VIEW_W + x]; }
@@ -364,7 +364,7 @@ TEST_F(EditorsTest, MainLoopShowsTheEditorViewAndTheFrameHooksFollowTheirButtons
     Key(VK_F1_KEY);
     ASSERT_EQ(ButtonOption(BUTTON_MOTION_BLUR), OPTION_ON);
     FillWords(screenBuffers.frameBuffer, VIEW_W * VIEW_H, 0x80808080);
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     EXPECT_EQ(PixelAt(100, 0), 0u);
     // Smeared with the black row above and darkened, every byte alike.
     const uint32_t faded = PixelAt(100, 500);
@@ -374,13 +374,13 @@ TEST_F(EditorsTest, MainLoopShowsTheEditorViewAndTheFrameHooksFollowTheirButtons
     EXPECT_EQ(PixelAt(100, VIEW_H - 3), 0u);
     EXPECT_EQ(PixelAt(100, VIEW_H - 1), 0x80808080u);
     Key(VK_F1_KEY);
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     EXPECT_EQ(PixelAt(100, VIEW_H - 1), 0u);
 
     // "Draw norm." at "tri." and then "vert" draws cyan over the heart.
     int cyan[3] = {0, 0, 0};
     for (int option = 0; option < 3; ++option) {
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         const uint32_t* frame = screenBuffers.frameBuffer;
         cyan[option] = int(std::count(frame, frame + VIEW_W * VIEW_H, 0x0000FFFFu));
         Key('O');

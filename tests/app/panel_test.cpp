@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,9 @@ TEST_F(PanelTest, TableStartsAsListed)
         EXPECT_EQ(b.y2, e.y2);
         EXPECT_EQ(b.optionCount, e.optionCount);
         EXPECT_EQ(b.currentOption, e.initial);
-        EXPECT_EQ(b.commandId, row + 1);
+        // The rows whose option is only read where it is used have no command of their own.
+        static const std::set<int> withoutCommand = {0, 1, 10, 11, 16, 17, 21, 22, 23, 24, 28, 32, 33};
+        EXPECT_EQ(b.command == nullptr, withoutCommand.count(row) == 1);
         EXPECT_EQ(b.key1, e.key1);
         EXPECT_EQ(b.key2, e.key2);
         ASSERT_EQ(b.optionLabels != nullptr, !e.options.empty());
@@ -117,7 +120,7 @@ TEST_F(PanelTest, TableStartsAsListed)
             for (int i = 0; i < e.optionCount; ++i) EXPECT_STREQ(b.optionLabels[i], e.options[i].c_str());
         }
     }
-    EXPECT_EQ(panel->pendingCommand, 0);
+    EXPECT_EQ(panel->pendingRow, NO_PENDING_ROW);
 }
 
 TEST_F(PanelTest, KeysReachOnlyTheFirstMatchingRow)
@@ -149,7 +152,7 @@ TEST_F(PanelTest, KeysReachOnlyTheFirstMatchingRow)
         }
         EXPECT_EQ(CycleButtonByKey(*panel, c.key), c.row >= 0) << "key " << c.key;
         EXPECT_EQ(Options(), expected) << "key " << c.key;
-        EXPECT_EQ(panel->pendingCommand, c.row >= 0 ? c.row + 1 : 0) << "key " << c.key;
+        EXPECT_EQ(panel->pendingRow, c.row >= 0 ? c.row : NO_PENDING_ROW) << "key " << c.key;
     }
 }
 
@@ -163,7 +166,7 @@ TEST_F(PanelTest, SpaceCyclesAllModesBackToTheFirst)
     std::vector<int> expected = {19, 20, 21};
     for (int m = 0; m <= 18; ++m) expected.push_back(m);
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(panel->pendingCommand, 7);
+    EXPECT_EQ(panel->pendingRow, BUTTON_DRAW_MODEL);
 }
 
 TEST_F(PanelTest, HitTestUsesHalfOpenRectangles)
@@ -206,12 +209,12 @@ TEST_F(PanelTest, PressHighlightsAtOnceAndReleaseOverTheSameButtonCycles)
     const uint32_t* window = PlatformWindowPicture(&w, &h);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window[(speed.y1 + 2) * w + panelLeft + speed.x1 + 2], GREEN);
-    EXPECT_EQ(panel->pendingCommand, 0);
+    EXPECT_EQ(panel->pendingRow, NO_PENDING_ROW);
 
     ReleaseButton(*panel, BUTTON_SPEED);
     EXPECT_EQ(speed.state, 0);
     EXPECT_EQ(speed.currentOption, 1);
-    EXPECT_EQ(panel->pendingCommand, BUTTON_SPEED + 1);
+    EXPECT_EQ(panel->pendingRow, BUTTON_SPEED);
     EXPECT_EQ(PanelPixel(speed.x1 + 2, speed.y1 + 2), 0u);
 }
 
@@ -221,7 +224,7 @@ TEST_F(PanelTest, ReleaseElsewhereKeepsThePressUntilAReleaseOverIt)
     // Press "speed     ", release over "run / stop": nothing cycles, "speed     " stays pressed.
     Click(260, 5, 5, 205);
     EXPECT_EQ(Options(), initial);
-    EXPECT_EQ(panel->pendingCommand, 0);
+    EXPECT_EQ(panel->pendingRow, NO_PENDING_ROW);
     EXPECT_EQ(panel->buttons[BUTTON_SPEED].state, 1);
 
     // A later press on "rotary    " and release over "speed     " cycles "speed     ".
@@ -229,15 +232,15 @@ TEST_F(PanelTest, ReleaseElsewhereKeepsThePressUntilAReleaseOverIt)
     std::vector<int> expected = initial;
     expected[BUTTON_SPEED] = 1;
     EXPECT_EQ(Options(), expected);
-    EXPECT_EQ(panel->pendingCommand, BUTTON_SPEED + 1);
+    EXPECT_EQ(panel->pendingRow, BUTTON_SPEED);
     EXPECT_EQ(panel->buttons[BUTTON_SPEED].state, 0);
     EXPECT_EQ(panel->buttons[BUTTON_ROTARY].state, 1);
 
     // Between two buttons: no command, but the panel is redrawn without the highlight.
-    panel->pendingCommand = 0;
+    panel->pendingRow = NO_PENDING_ROW;
     PressButton(*panel, BUTTON_TEXTURE);
     ReleaseButton(*panel, PanelHitTest(*panel, int16_t(panelLeft + 10), 21));
-    EXPECT_EQ(panel->pendingCommand, 0);
+    EXPECT_EQ(panel->pendingRow, NO_PENDING_ROW);
     EXPECT_EQ(PanelPixel(panel->buttons[BUTTON_TEXTURE].x1 + 2, panel->buttons[BUTTON_TEXTURE].y1 + 2), 0u);
 }
 

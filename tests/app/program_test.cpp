@@ -208,7 +208,7 @@ TEST_F(ProgramTest, ShellLimitsOnFileSizeAndMemoryEndNothing)
     std::ofstream(dir / "object.asc") << "old text";
     std::ofstream(dir / "object.3ds") << "old binary";
     ProgramRun limited = Start("'" + CITY + "'", "frames 1\nkey F8\nframes 2\nkey Space\nframes 2\n", "ulimit -f 64");
-    EXPECT_EQ(limited.exitCode, 0) << limited.err;
+    EXPECT_EQ(limited.exitCode, 1) << limited.err;  // the script's end tells of the failed F8
     EXPECT_EQ(ReadText(dir / "object.asc"), "old text");
     EXPECT_EQ(ReadText(dir / "object.3ds"), "old binary");
     for (const auto& entry : fs::directory_iterator(dir))
@@ -364,7 +364,7 @@ TEST_F(ProgramTest, SaveIntoAReadOnlyFolderSaysWhyAndKeepsTheOldFiles)
     if (run.exitCode == NOT_ORDINARY) GTEST_SKIP() << "cannot become an ordinary user here";
     if (run.exitCode == NO_FOLDER || run.exitCode == NO_PROGRAM)
         GTEST_SKIP() << "the ordinary user cannot reach " << dir << " (a folder above it is closed to it)";
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;  // the failed F8
     // Which of the two the writer meets first is its own affair; the message names that one.
     const bool named = run.err.find("message: Could not save object.asc: Permission denied\n") != std::string::npos ||
         run.err.find("message: Could not save object.3ds: Permission denied\n") != std::string::npos;
@@ -498,6 +498,43 @@ TEST_F(ProgramTest, ScriptSaveWritesEveryFormatAndTheFilesReadBack)
     }
 }
 
+TEST_F(ProgramTest, FailedSavesSayWhyKeepTheOldFilesAndEndTheScriptWithExitCodeOne)
+{
+    // 460 presses of zoom in take the zoom past the float range: the positions are no numbers.
+    // (Every format's refusal is the save tests' affair; here the program's own and the library's.)
+    std::string pastTheFloats;
+    for (int i = 0; i < 460; ++i) pastTheFloats += "key F3\n";
+    pastTheFloats += "frames 461\n";
+    const std::string notFinite = "the object's positions are not finite numbers\n";
+    const struct {
+        std::string script;
+        const char* limits;
+        std::string stderrHas;
+        const char* alsoHas;  // "" for nothing more
+    } cases[] = {
+        {pastTheFloats + "save z.asc\n", "", "quorvane: could not save z.asc: " + notFinite, ""},
+        {pastTheFloats + "save z.ply\n", "", "quorvane: could not save z.ply: " + notFinite, ""},
+        // F8 and Print Screen go on with the script, whose end tells.
+        {pastTheFloats + "key F8\nframes 2\nsave z.obj\n", "",
+         "message: Could not save object.3ds: " + notFinite + "quorvane: could not save z.obj: ", ""},
+        {"frames 1\nkey F8\nframes 2\nkey Space\nframes 2\nview v.png\n", "ulimit -f 64",
+         "message: Could not save object.asc: File too large\n", ""},
+        {"frames 1\nkey PrintScreen\nframes 2\n", "ulimit -f 1", "message: Could not save quorvane-",
+         ".png: File too large\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.substr(c.script.size() > 40 ? c.script.size() - 40 : 0));
+        for (const char* name : {"z.asc", "z.3ds", "z.obj", "z.ply", "z.stl", "object.asc", "object.3ds"})
+            std::ofstream(dir / name) << "old";
+        ProgramRun run = Start("--screen 800x600 '" + CITY + "'", c.script.c_str(), c.limits);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.alsoHas), std::string::npos) << run.err;
+        for (const char* name : {"z.asc", "z.3ds", "z.obj", "z.ply", "z.stl", "object.asc", "object.3ds"})
+            EXPECT_EQ(ReadText(dir / name), "old") << name;
+    }
+}
+
 TEST_F(ProgramTest, DropWheelHomeAndPrintScreenFromTheScript)
 {
     const std::string fixtures = QUORVANE_FIXTURES;
@@ -546,8 +583,8 @@ TEST_F(ProgramTest, HelpListsEveryButtonAndKey)
         if (label.empty()) label = "(blank)";
         EXPECT_NE(help.find("  " + label + " "), std::string::npos) << label;
     }
-    for (const char* key : {"F12", "F1 ", "F11", "Tab", "Space", "keypad +", "Home", "Print Screen", "Escape", "wheel",
-                            "drop files", "right drag", "\n  N ", "\n  M ", "\n  X "})
+    for (const char* key : {"F12", "F1 ", "F11", "Tab", "Space", "keypad +", "Home", "Print Screen", "Escape", "Ctrl+Z",
+                            "Ctrl+Y", "Ctrl+Q", "wheel", "drop files", "right drag", "\n  N ", "\n  M ", "\n  X "})
         EXPECT_NE(help.find(key), std::string::npos) << key;
 }
 

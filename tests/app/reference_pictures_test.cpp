@@ -106,7 +106,7 @@ protected:
     static void SetMode(int mode)
     {
         controlPanel.buttons[BUTTON_DRAW_MODEL].currentOption = uint8_t(mode);
-        controlPanel.pendingCommand = BUTTON_DRAW_MODEL + 1;
+        controlPanel.pendingRow = BUTTON_DRAW_MODEL;
         RunPendingCommand();
     }
 
@@ -116,7 +116,7 @@ protected:
         viewTransform.angleX = angles.x;
         viewTransform.angleY = angles.y;
         viewTransform.angleZ = angles.z;
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         const size_t pixels = size_t(screenLayout.viewWidth) * screenLayout.viewHeight;
         shots_.emplace_back(prefix_ + " " + name, Hex(Digest(screenBuffers.frameBuffer, pixels)));
     }

@@ -45,6 +45,40 @@ TEST(ScriptKeys, NamesMapToVirtualKeys)
     }
 }
 
+TEST(ScriptKeys, ModifierPrefixesComeBeforeTheKeyName)
+{
+    const struct {
+        const char* chord;
+        uint16_t key, modifiers;
+    } good[] = {
+        {"Z", 'Z', 0},
+        {"Ctrl+Z", 'Z', KEY_CONTROL},
+        {"Ctrl+Shift+Z", 'Z', KEY_CONTROL | KEY_SHIFT},
+        {"Shift+Ctrl+Z", 'Z', KEY_CONTROL | KEY_SHIFT},
+        {"Ctrl+Y", 'Y', KEY_CONTROL},
+        {"Ctrl+S", 'S', KEY_CONTROL},
+        {"Alt+F4", 0x73, KEY_ALT},
+        {"Ctrl+KP+", 0x6B, KEY_CONTROL},
+    };
+    for (const auto& c : good) {
+        uint16_t key = 0, modifiers = 0;
+        EXPECT_TRUE(ParseKeyChord(c.chord, &key, &modifiers)) << c.chord;
+        EXPECT_EQ(key, c.key) << c.chord;
+        EXPECT_EQ(modifiers, c.modifiers) << c.chord;
+    }
+    for (const char* bad : {"Ctrl+", "Ctrl", "ctrl+Z", "Ctrl+z", "Ctrl-Z", "Meta+Z", "+Z"}) {
+        uint16_t key = 0, modifiers = 0;
+        EXPECT_FALSE(ParseKeyChord(bad, &key, &modifiers)) << bad;
+    }
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(ParseScript("key Ctrl+Shift+Z\nkey F8\n", &commands, &error)) << error;
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].key, 'Z');
+    EXPECT_EQ(commands[0].modifiers, KEY_CONTROL | KEY_SHIFT);
+    EXPECT_EQ(commands[1].modifiers, 0);
+}
+
 TEST(ScriptParse, EveryCommandWithCommentsAndBlankLines)
 {
     const std::string text =

@@ -191,13 +191,13 @@ TEST_F(ToolCommandsTest, TriangulationOfTheTetrahedronInsideTheArea)
     RebuildMesh(true);
     // At the start zoom two base midpoints lie on row 0, outside the area: zoom out once.
     Key(F4_KEY);
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     Key('T');
     ExpectCounts(10, 16, 24, "split once");
     EXPECT_EQ(sceneMesh.edgeCount, 24u);
     // Moved off the object, the area splits nothing and the midpoints go again.
     triangulationArea = TriangulationArea{7, 7, 50, 50};
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     Key('T');
     ExpectCounts(10, 16, 24, "area off the object");
 }
@@ -206,7 +206,7 @@ TEST_F(ToolCommandsTest, TriangulationAtTheStartZoomLeavesTheBaseWhole)
 {
     ASSERT_TRUE(BuildTetrahedron(sceneMesh));
     RebuildMesh(true);
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     Key('T');
     // Every face has a base edge, whose midpoint lies on row 0 of the view.
     ExpectCounts(4, 4, 6, "nothing split");
@@ -258,7 +258,7 @@ TEST_F(ToolCommandsTest, DisplacementMovesByTheTexelAndTheViewerSide)
         displacementSettings = DisplacementSettings{};
         if (c.positiveOnly) ClickButton(BUTTON_WHOLE_OR_POSITIVE);
         if (c.blackKey) Key('C');
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         const std::vector<Vec3f> before(sceneMesh.vertices, sceneMesh.vertices + 3);
         Key('D');
         EXPECT_EQ(!SameVertices(before), c.moves) << c.name;
@@ -268,6 +268,31 @@ TEST_F(ToolCommandsTest, DisplacementMovesByTheTexelAndTheViewerSide)
         }
         EXPECT_EQ(sceneMesh.edgeCount, 3u) << c.name;
     }
+}
+
+// How many times "Memory fail." was shown.
+int MessagesIn(const std::string& shown)
+{
+    int count = 0;
+    for (size_t at = shown.find("message: Memory fail.\n"); at != std::string::npos;
+         at = shown.find("message: Memory fail.\n", at + 1))
+        ++count;
+    return count;
+}
+
+// The tool has done its work when the rebuild's edge list fails: that is shown once, and the list
+// before it stays.
+TEST_F(ToolCommandsTest, AFailedEdgeListInTheRebuildIsShownOnce)
+{
+    Load({{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 3}});
+    const Edge* before = sceneMesh.edges;
+    platformAllocationLimit = 1000;  // the removal's block, not the edge list's
+    testing::internal::CaptureStderr();
+    Key('H');
+    EXPECT_EQ(MessagesIn(testing::internal::GetCapturedStderr()), 1);
+    platformAllocationLimit = 0;
+    ExpectCounts(3, 1, 3, "H");
+    EXPECT_EQ(sceneMesh.edges, before);
 }
 
 TEST_F(ToolCommandsTest, FailedMemoryLeavesTheMeshExactlyAsItWas)
@@ -289,14 +314,14 @@ TEST_F(ToolCommandsTest, FailedMemoryLeavesTheMeshExactlyAsItWas)
     };
     for (const Command& c : commands) {
         c.load();
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         const SceneMesh before = sceneMesh;
         const std::vector<Vec3f> vertices(sceneMesh.vertices, sceneMesh.vertices + sceneMesh.vertexCount);
         const std::vector<Face> faces(sceneMesh.faces, sceneMesh.faces + sceneMesh.faceCount);
         platformAllocationLimit = 1;  // every working block fails
         testing::internal::CaptureStderr();
         c.run();
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("message: Memory fail.\n"), std::string::npos) << c.name;
+        EXPECT_EQ(MessagesIn(testing::internal::GetCapturedStderr()), 1) << c.name;
         platformAllocationLimit = 0;
         EXPECT_EQ(sceneMesh.vertices, before.vertices) << c.name;
         EXPECT_EQ(sceneMesh.faces, before.faces) << c.name;
@@ -400,6 +425,10 @@ TEST_F(ToolCommandsTest, ScriptsRunTheToolsByKeyAndButtonAndSaveTheResult)
          soup,
          "key F2\nframes 1\nkey F2\nframes 1\nkey F4\nframes 2\nkey T\n",
          {24, 16, 10}},
+        // Undo, redo and undo again give the soup as it was read; the plain Q of Ctrl+Q would weld it.
+        {"Ctrl+Z undoes the weld", soup,
+         "key Q\nframes 1\nkey Ctrl+Z\nframes 1\nkey Ctrl+Shift+Z\nframes 1\nkey Ctrl+Y\nframes 1\nkey Ctrl+Z\n",
+         CountsAfter(soup, [] {})},
     };
     EXPECT_EQ(cases[0].counts.vertices, 61u);
     for (const auto& c : cases) {

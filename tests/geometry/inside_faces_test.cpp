@@ -141,7 +141,7 @@ TEST_F(InsideFacesTest, StatedCases)
     cases.push_back({"no faces: nothing changes", {{0, 0, 0}}, {}, {}});
     for (const Case& c : cases) {
         ToolMesh m(c.vertices, c.faces);
-        ASSERT_TRUE(RemoveInsideFaces(m.mesh, rotations.m, 4)) << c.name;
+        ASSERT_EQ(RemoveInsideFaces(m.mesh, rotations.m, 4), TOOL_DONE) << c.name;
         EXPECT_TRUE(m.Faces() == c.kept) << c.name;
         EXPECT_TRUE(m.Vertices() == c.vertices) << c.name;
     }
@@ -173,7 +173,7 @@ TEST_F(InsideFacesTest, EqualsTheViewsDrawnOneAfterTheOther)
         EXPECT_LT(plain.size(), faces.size() * 9 / 10) << round;
         for (int workers : {1, 5, 16}) {
             ToolMesh m(vertices, faces);
-            ASSERT_TRUE(RemoveInsideFaces(m.mesh, rotations.m, workers));
+            ASSERT_EQ(RemoveInsideFaces(m.mesh, rotations.m, workers), TOOL_DONE);
             EXPECT_TRUE(m.Faces() == plain) << "round " << round << ", " << workers << " workers";
         }
     }
@@ -188,8 +188,8 @@ TEST_F(InsideFacesTest, FailedMemoryLeavesTheMeshAsItWas)
     ToolMesh m(vertices, faces);
     platformAllocationLimit = 4000000;  // below one picture
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(RemoveInsideFaces(m.mesh, rotations.m, 3));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "message: Memory fail.\n");
+    EXPECT_EQ(RemoveInsideFaces(m.mesh, rotations.m, 3), TOOL_NO_MEMORY);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(m.Faces() == faces);
     EXPECT_EQ(m.mesh.faceCount, 24u);
 }

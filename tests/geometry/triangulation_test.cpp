@@ -16,6 +16,19 @@ namespace {
 
 constexpr int32_t CENTRE_X = 760, CENTRE_Y = 490;  // a 1520 x 980 view
 
+// The triangulated mesh in place of the old one, with its derived arrays, as the command leaves
+// it before the unused midpoints go.
+ToolStatus TriangulateInPlace(SceneMesh& mesh, const TriangulationView& view, const TriangulationArea& area,
+                              bool positiveOnly)
+{
+    SceneMesh fresh;
+    const ToolStatus status = Triangulate(mesh, view, area, positiveOnly, fresh);
+    if (status != TOOL_DONE || fresh.vertices == nullptr) return status;
+    EXPECT_TRUE(AllocateMeshArrays(fresh, true));
+    InstallMesh(mesh, fresh);
+    return status;
+}
+
 struct PlainMesh {
     std::vector<Vec3f> vertices;
     std::vector<Face> faces;
@@ -124,7 +137,7 @@ TEST_F(TriangulationTest, EqualsThePlainEdgeSearchOnRandomMeshes)
         const bool positiveOnly = round % 2 == 1;
 
         const PlainMesh plain = PlainTriangulate({vertices, faces}, edges, m, area, positiveOnly);
-        ASSERT_TRUE(Triangulate(fast.mesh, {m, CENTRE_X, CENTRE_Y}, area, positiveOnly));
+        ASSERT_EQ(TriangulateInPlace(fast.mesh, {m, CENTRE_X, CENTRE_Y}, area, positiveOnly), TOOL_DONE);
         const std::string what = "round " + std::to_string(round);
         EXPECT_TRUE(fast.Vertices() == plain.vertices) << what;
         EXPECT_TRUE(fast.Faces() == plain.faces) << what;
@@ -170,7 +183,7 @@ TEST_F(TriangulationTest, StatedCasesOnTheTetrahedron)
         float m[9];
         ViewMatrix(0, c.angleY, 0, 392.0f, m);  // the start zoom 490, zoomed out once
         Tetrahedron t;
-        ASSERT_TRUE(Triangulate(t.mesh, {m, CENTRE_X, CENTRE_Y}, c.area, c.positiveOnly)) << c.name;
+        ASSERT_EQ(TriangulateInPlace(t.mesh, {m, CENTRE_X, CENTRE_Y}, c.area, c.positiveOnly), TOOL_DONE) << c.name;
         EXPECT_EQ(t.mesh.faceCount, c.faces) << c.name;
         EXPECT_EQ(t.mesh.vertexCount, c.vertices) << c.name;
         if (c.positiveOnly) {
@@ -200,7 +213,7 @@ TEST_F(TriangulationTest, AFaceWithTwoMidpointsInsideStaysWhole)
     float m[9];
     ViewMatrix(0, 0, 0, 392.0f, m);
     const float right = float(CENTRE_X) + 392.0f * 0.3f;
-    ASSERT_TRUE(Triangulate(strip.mesh, {m, CENTRE_X, CENTRE_Y}, {7, 7, right, 973}, false));
+    ASSERT_EQ(TriangulateInPlace(strip.mesh, {m, CENTRE_X, CENTRE_Y}, {7, 7, right, 973}, false), TOOL_DONE);
     EXPECT_EQ(strip.mesh.faceCount, 5u * 4u + 3u);
     const std::vector<Face> result = strip.Faces();
     // Slot order: the two split quads, then the split face of quad 2 after its whole neighbour.
@@ -220,12 +233,23 @@ TEST_F(TriangulationTest, FailedMemoryLeavesTheMeshAsItWas)
     const std::vector<Face> keptFaces = m.Faces();
     float matrix[9];
     ViewMatrix(0, 0, 0, 392.0f, matrix);
-    // Each limit lets a different part of the work through before a block fails.
+    // Each limit lets a different part of the work through before a block fails; under the last
+    // only the derived arrays of the new mesh fail, which report themselves.
     for (size_t limit : {size_t(20000), size_t(150000), size_t(250000)}) {
         platformAllocationLimit = limit;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(Triangulate(m.mesh, {matrix, CENTRE_X, CENTRE_Y}, {7, 7, 1513, 973}, false)) << limit;
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("message: Memory fail.\n"), std::string::npos) << limit;
+        SceneMesh fresh;
+        const ToolStatus status = Triangulate(m.mesh, {matrix, CENTRE_X, CENTRE_Y}, {7, 7, 1513, 973}, false, fresh);
+        if (limit < 250000) {
+            EXPECT_EQ(status, TOOL_NO_MEMORY) << limit;
+            EXPECT_EQ(fresh.vertices, nullptr) << limit;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << limit;
+        } else {
+            EXPECT_EQ(status, TOOL_DONE);
+            EXPECT_FALSE(AllocateMeshArrays(fresh, true));
+            ReleaseMeshArrays(fresh, false);
+            EXPECT_NE(testing::internal::GetCapturedStderr().find("message: Memory fail.\n"), std::string::npos);
+        }
         EXPECT_EQ(m.mesh.vertices, before.vertices);
         EXPECT_EQ(m.mesh.faces, before.faces);
         EXPECT_EQ(m.mesh.edges, before.edges);

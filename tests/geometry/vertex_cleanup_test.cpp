@@ -209,7 +209,7 @@ TEST_F(VertexCleanupTest, WeldEqualsThePlainSearchOnRandomMeshes)
 
                     PlainMesh plain{random_mesh.vertices, random_mesh.faces};
                     PlainRemoveRedundant(plain, t, normalCare, random_mesh.normals, edges);
-                    ASSERT_TRUE(RemoveRedundantVertices(fast.mesh, t, normalCare)) << what;
+                    ASSERT_EQ(RemoveRedundantVertices(fast.mesh, t, normalCare), TOOL_DONE) << what;
                     ExpectSameMesh(plain, fast, what);
                     welded += int(random_mesh.vertices.size() - plain.vertices.size());
                     kept += int(plain.vertices.size());
@@ -238,7 +238,7 @@ TEST_F(VertexCleanupTest, WeldOfUnusualPositionsAndTolerancesEqualsThePlainSearc
         ToolMesh fast(vertices, faces);
         PlainMesh plain{vertices, faces};
         PlainRemoveRedundant(plain, t, false, {}, {});
-        ASSERT_TRUE(RemoveRedundantVertices(fast.mesh, t, false));
+        ASSERT_EQ(RemoveRedundantVertices(fast.mesh, t, false), TOOL_DONE);
         ExpectSameMesh(plain, fast, "t " + std::to_string(t));
     }
 }
@@ -311,7 +311,7 @@ TEST_F(VertexCleanupTest, StatedWeldCases)
         ToolMesh m(c.vertices, c.faces);
         for (size_t i = 0; i < c.vertices.size(); ++i) m.mesh.vertexNormals[i] = c.normals.empty() ? up : c.normals[i];
         BuildEdges(m.mesh);
-        ASSERT_TRUE(RemoveRedundantVertices(m.mesh, c.t, c.normalCare)) << c.name;
+        ASSERT_EQ(RemoveRedundantVertices(m.mesh, c.t, c.normalCare), TOOL_DONE) << c.name;
         EXPECT_TRUE(m.Vertices() == c.weldedVertices) << c.name;
         EXPECT_TRUE(m.Faces() == c.weldedFaces) << c.name;
     }
@@ -330,8 +330,8 @@ TEST_F(VertexCleanupTest, UnusedRemovalEqualsThePlainSearchOnRandomMeshes)
         PlainMesh plain{vertices, faces};
         const uint32_t count = PlainRemoveUnused(plain);
         plain.vertices.resize(count);
-        ASSERT_EQ(RemoveUnusedVertices(fast.mesh.faces, f, fast.mesh.vertices, v), count) << round;
-        fast.mesh.vertexCount = count;
+        ASSERT_EQ(RemoveUnusedVertices(fast.mesh.faces, f, fast.mesh.vertices, &fast.mesh.vertexCount), TOOL_DONE);
+        ASSERT_EQ(fast.mesh.vertexCount, count) << round;
         ExpectSameMesh(plain, fast, "round " + std::to_string(round));
     }
 }
@@ -361,7 +361,7 @@ TEST_F(VertexCleanupTest, UnusedRemovalCases)
     };
     for (const Case& c : cases) {
         ToolMesh m(c.vertices, c.faces);
-        m.mesh.vertexCount = RemoveUnusedVertices(m.mesh.faces, m.mesh.faceCount, m.mesh.vertices, m.mesh.vertexCount);
+        ASSERT_EQ(RemoveUnusedVertices(m.mesh.faces, m.mesh.faceCount, m.mesh.vertices, &m.mesh.vertexCount), TOOL_DONE);
         EXPECT_TRUE(m.Vertices() == c.keptVertices) << c.name;
         EXPECT_TRUE(m.Faces() == c.keptFaces) << c.name;
     }
@@ -376,10 +376,12 @@ TEST_F(VertexCleanupTest, FailedMemoryLeavesTheMeshAsItWas)
     const std::vector<Face> faces = m.Faces();
     platformAllocationLimit = 4000;  // below a block of a count per vertex
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(RemoveRedundantVertices(m.mesh, 0.01f, false));
-    EXPECT_EQ(RemoveUnusedVertices(m.mesh.faces, m.mesh.faceCount, m.mesh.vertices, m.mesh.vertexCount),
-              uint32_t(vertices.size()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "message: Memory fail.\nmessage: Memory fail.\n");
+    EXPECT_EQ(RemoveRedundantVertices(m.mesh, 0.01f, false), TOOL_NO_MEMORY);
+    EXPECT_EQ(RemoveUnusedVertices(m.mesh.faces, m.mesh.faceCount, m.mesh.vertices, &m.mesh.vertexCount),
+              TOOL_NO_MEMORY);
+    EXPECT_EQ(m.mesh.vertexCount, uint32_t(vertices.size()));
+    // The message is the shell's.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(m.Vertices() == vertices);
     EXPECT_TRUE(m.Faces() == faces);
 }
@@ -396,12 +398,12 @@ TEST_F(VertexCleanupTest, MemoryFailingHalfWayThroughTheWeldLeavesTheMeshAsItWas
     ToolMesh m(vertices, faces);
     platformAllocationLimit = 20000;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(RemoveRedundantVertices(m.mesh, 0.01f, false));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "message: Memory fail.\n");
+    EXPECT_EQ(RemoveRedundantVertices(m.mesh, 0.01f, false), TOOL_NO_MEMORY);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(m.Vertices() == vertices);
     EXPECT_TRUE(m.Faces() == faces);
     platformAllocationLimit = 0;
-    ASSERT_TRUE(RemoveRedundantVertices(m.mesh, 0.01f, false));
+    ASSERT_EQ(RemoveRedundantVertices(m.mesh, 0.01f, false), TOOL_DONE);
     EXPECT_EQ(m.mesh.vertexCount, 3000u);
 }
 

@@ -66,6 +66,27 @@ TEST_F(WindowPictureTest, CopyIsClippedAtEveryEdgeAndDropsTheTopByte)
               }));
 }
 
+// A put takes a rectangle out of a wider array (its rows a pitch apart), clipped like a copy, and
+// only shows it when asked: the picture holds it at once.
+TEST_F(WindowPictureTest, PutTakesItsRowsAPitchApartAndIsClipped)
+{
+    // Columns 0 and 1 of each 4-pixel row are put; column 2 must never show.
+    const uint32_t source[12] = {0xFFFF0000, 0xFFFF0000, 0x00FFFFFF, 0,          0x000000FF, 0x000000FF,
+                                 0x00FFFFFF, 0,          0xFF0000FF, 0x00FF0000, 0x00FFFFFF, 0};
+    PlatformPutPixels(source, 4, 2, 3, 2, 1);
+    PlatformPutPixels(source, 4, 2, 3, -1, 4);  // clipped at the left and the bottom
+    PlatformShowPixels(0, 0, 8, 6);
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{
+                  "........",
+                  "..rr....",
+                  "..bb....",
+                  "..br....",
+                  "r.......",
+                  "b.......",
+              }));
+}
+
 // A copy the size of a view is made in bands of rows on several threads: clipped at two edges,
 // every row lands where it belongs.
 TEST(WindowPictureLarge, ViewSizedCopiesLandRowByRow)

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "raster/raster.h"
-#include "raster/shadow_bytes.h"
 #include "raster_target.h"
 
 namespace {
@@ -117,40 +116,6 @@ TEST(MarkShadowTriangle, CornersFarApartStepWithoutOverflow)
     u.Draw({-32768, 3}, {32767, 4}, {-32768, 5});
     EXPECT_EQ(u.MarkedCount(), 64);
     for (int x = 0; x < 64; ++x) EXPECT_EQ(u.stencil[4 * 64 + size_t(x)], 1) << x;
-}
-
-TEST(ShadowBytes, PixelsAndSpansAgreeWithThePortableTwins)
-{
-    std::mt19937 random(9);
-    for (int i = 0; i < 10000; ++i) {
-        const uint32_t pixel = random(), darkening = random();
-        ASSERT_EQ(shadow_bytes::SubtractSaturated(pixel, darkening),
-                  shadow_bytes_portable::SubtractSaturated(pixel, darkening))
-            << std::hex << pixel << " " << darkening;
-    }
-    // Runs of every length up to a few groups, at every alignment, in place and not, over stencils
-    // marked in runs and at random (bytes other than 0 and 1 included).
-    for (int i = 0; i < 2000; ++i) {
-        const size_t count = random() % 70, offset = random() % 16;
-        std::vector<uint32_t> pixels(count + offset);
-        std::vector<uint8_t> stencil(pixels.size());
-        const uint32_t run = random() % 3;
-        for (size_t k = 0; k < pixels.size(); ++k) {
-            pixels[k] = random();
-            stencil[k] = run == 0 ? uint8_t(random() % 3) : uint8_t((k / (4 + run * 7)) % 2);
-        }
-        const uint32_t darkening = random();
-        std::vector<uint32_t> twin(pixels.size()), apart(pixels.size());
-        shadow_bytes_portable::DarkenMarked(pixels.data(), twin.data(), stencil.data(), pixels.size(), darkening);
-        shadow_bytes::DarkenMarked(pixels.data() + offset, apart.data() + offset, stencil.data() + offset, count,
-                                   darkening);
-        shadow_bytes::DarkenMarked(pixels.data() + offset, pixels.data() + offset, stencil.data() + offset, count,
-                                   darkening);
-        for (size_t k = offset; k < pixels.size(); ++k) {
-            ASSERT_EQ(pixels[k], twin[k]) << "in place, count " << count << " offset " << offset << " at " << k;
-            ASSERT_EQ(apart[k], twin[k]) << "count " << count << " offset " << offset << " at " << k;
-        }
-    }
 }
 
 }  // namespace

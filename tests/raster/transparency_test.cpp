@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "raster/layered_light.h"
-#include "raster/nearest_depths.h"
 #include "raster/raster.h"
 #include "raster_target.h"
 #include "render/render.h"
@@ -173,23 +172,6 @@ TEST(LayerSpan, EveryLanePackGivesTheSameBits)
             std::vector<uint32_t> packed = start;
             ShadeLayerSpan(path, packed.data(), count, at, step, layerOf, lights.pixelLights, texture.data());
             ASSERT_EQ(portable, packed) << "trial " << trial << ", path " << int(path);
-        }
-    }
-}
-
-TEST(NearestDepths, InsertionAndMatchesAgreeWithTheirPortableTwins)
-{
-    std::mt19937 random(3);
-    std::uniform_int_distribution<int> depth(0, 12);
-    for (int trial = 0; trial < 500; ++trial) {
-        float portable[4] = {FAR, FAR, FAR, FAR}, packed[4] = {FAR, FAR, FAR, FAR};
-        for (int i = 0; i < 8; ++i) {
-            // Whole and half depths, so equal depths and the window's ends come up often.
-            const float z = float(depth(random)) * 0.55f;
-            ASSERT_EQ(nearest_portable::Matches(portable, z, 1.1f), nearest_depths::Matches(packed, z, 1.1f));
-            nearest_portable::InsertNearest(portable, z);
-            nearest_depths::InsertNearest(packed, z);
-            ASSERT_EQ(std::vector<float>(portable, portable + 4), std::vector<float>(packed, packed + 4));
         }
     }
 }

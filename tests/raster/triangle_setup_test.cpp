@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "raster/depth_groups.h"
 #include "raster/raster.h"
 #include "raster/triangle_setup.h"
 #include "scene/lights.h"
@@ -209,10 +208,6 @@ TEST(FloatAttributeWalk, LeftClipIsOneMultiplyAndOneAdd)
     EXPECT_TRUE(clipDiffersFromAddition);
 }
 
-#if defined(__SSE2__)
-
-// The SSE groups and their portable twins pass the same lanes and write the same bits, for
-// equal, nearer and farther entries, signed zeros and NaN.
 // The faces the face loops pass over unformed: every triangle with corners on a small grid of
 // which DrawsNoRow holds leaves a flat, a Gouraud and a per-pixel lit target untouched, and the
 // others of one row (two corners on the upper row, apart) draw that row.
@@ -259,34 +254,5 @@ TEST(DrawsNoRow, HoldsOfTrianglesTheWalkDrawsNothingOf)
     EXPECT_GT(none, 400);
     EXPECT_GT(oneRow, 100);
 }
-
-TEST(DepthGroup4, SseAndPortableTwinsAgree)
-{
-    uint32_t state = 99;
-    auto next = [&] {
-        state = state * 1664525u + 1013904223u;
-        return state;
-    };
-    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 6000.1f};
-    for (int round = 0; round < 500; ++round) {
-        float fz = float(int32_t(next() % 20001) - 10000) / 7.0f, fdz = float(int32_t(next() % 2001) - 1000) / 13.0f;
-        if (round % 10 == 0) fz = specials[round / 10 % 6];
-        float fentries[4];
-        for (float& e : fentries)
-            e = next() % 5 == 0 ? specials[next() % 6] : fz + float(int32_t(next() % 9) - 4) * fdz;
-        float fdepthsA[4], fdepthsB[4];
-        uint32_t fpixelsA[4] = {1, 1, 1, 1}, fpixelsB[4] = {1, 1, 1, 1};
-        std::memcpy(fdepthsA, fentries, sizeof fentries);
-        std::memcpy(fdepthsB, fentries, sizeof fentries);
-        raster_sse::Depth4f laneA = raster_sse::Add4(raster_sse::Ramp4(fz, fdz), 4.0f * fdz);
-        raster_portable::Depth4f laneB = raster_portable::Add4(raster_portable::Ramp4(fz, fdz), 4.0f * fdz);
-        for (int i = 0; i < 4; ++i) ASSERT_EQ(Bits(raster_sse::Lane(laneA, i)), Bits(raster_portable::Lane(laneB, i)));
-        raster_sse::DepthGroup4(fpixelsA, fdepthsA, laneA, 9);
-        raster_portable::DepthGroup4(fpixelsB, fdepthsB, laneB, 9);
-        ASSERT_EQ(std::memcmp(fdepthsA, fdepthsB, sizeof fdepthsA), 0) << round;
-        ASSERT_EQ(std::memcmp(fpixelsA, fpixelsB, sizeof fpixelsA), 0) << round;
-    }
-}
-#endif
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "render/modes.h"
+#include "render/nodes.h"
 #include "scene/lights.h"
 #include "test_mesh.h"
 
@@ -137,7 +138,6 @@ TEST(WorkerBand, SplitsTheViewByMode)
         RasterBand band;
     };
     const Case cases[] = {
-        {0, 0, {0, 490, 0, 1520}},      {0, 1, {490, 980, 0, 1520}},  {8, 1, {490, 980, 0, 1520}},
         {15, 0, {0, 490, 0, 760}},      {15, 1, {0, 490, 760, 1520}}, {15, 2, {490, 980, 0, 760}},
         {19, 3, {490, 980, 760, 1520}}, {21, 1, {0, 980, 0, 1520}},   {10, 1, {0, 980, 0, 1520}},
         {14, 1, {0, 980, 0, 1520}},     {9, 1, {0, 980, 0, 1520}},
@@ -150,6 +150,31 @@ TEST(WorkerBand, SplitsTheViewByMode)
         EXPECT_EQ(b.xMin, c.band.xMin);
         EXPECT_EQ(b.xMax, c.band.xMax);
     }
+}
+
+// The row bands: the design's two halves, and equal runs of rows for more, every row in exactly
+// one band, which RowBandOf finds.
+TEST(RowBand, SplitsTheRowsEvenlyAndEveryRowFindsItsBand)
+{
+    const struct {
+        int band, bands;
+        int16_t yMin, yMax;
+    } cases[] = {{0, 2, 0, 490}, {1, 2, 490, 980}, {1, 4, 245, 490}, {2, 3, 653, 980}, {0, 32, 0, 30}};
+    for (const auto& c : cases) {
+        const RasterBand b = RowBand(c.band, c.bands, 1520, 980);
+        EXPECT_EQ(b.yMin, c.yMin) << c.band << " of " << c.bands;
+        EXPECT_EQ(b.yMax, c.yMax) << c.band << " of " << c.bands;
+        EXPECT_EQ(b.xMin, 0);
+        EXPECT_EQ(b.xMax, 1520);
+    }
+    for (int bands : {2, 3, 7, 32})
+        for (uint16_t height : {uint16_t(8), uint16_t(97), uint16_t(980)})
+            for (int32_t y = 0; y < height; ++y) {
+                const RasterBand b = RowBand(RowBandOf(y, bands, height), bands, 4, height);
+                ASSERT_TRUE(b.yMin <= y && y < b.yMax) << y << " of " << height << " in " << bands;
+            }
+    EXPECT_GE(RowBandWorkers(), 2);
+    EXPECT_LE(RowBandWorkers(), MAX_ROW_BAND_WORKERS);
 }
 
 // RenderFrame on a small view with buffers and a mesh of the test's own.
@@ -218,7 +243,7 @@ TEST_F(RenderFrameTest, ClearsPictureAndDepthByMode)
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         for (WordBlock* b : {&frame, &depth, &secondDepth}) std::fill(b->data, b->data + b->size, SENTINEL);
         SetOption(BUTTON_DRAW_MODEL, mode);
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
 
         const uint32_t picture = mode == MODE_FUR ? 0xFFFFFFFFu : 0u;
         const bool floatDepth = mode == 9 || mode == 10 || mode >= 13;
@@ -249,7 +274,7 @@ TEST_F(RenderFrameTest, NodesModeDrawsTransformedVerticesInsideTheView)
     TestMesh t({{1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-0.5f, 0.25f, 0}}, {{0, 1, 2}});
     sceneMesh = t.mesh;
     viewTransform.angleY = 64;
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
 
     const Vec3f* v = sceneMesh.viewVertices;
     EXPECT_NEAR(v[0].x, 8.0f, 1e-5);
@@ -283,7 +308,7 @@ TEST_F(RenderFrameTest, AppendedObjectIsScaledAndOffsetOnItsOwn)
     viewTransform.angleZ = 3;
 
     // At rest (scale 200, offset 200, 200, 200) it lands exactly on the main object.
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     const Vec3f* v = sceneMesh.viewVertices;
     EXPECT_EQ(std::memcmp(&v[0], &v[1], sizeof(Vec3f)), 0);
     float plain[9];
@@ -293,7 +318,7 @@ TEST_F(RenderFrameTest, AppendedObjectIsScaledAndOffsetOnItsOwn)
     viewTransform.addedObjectOffset[0] = 210;
     viewTransform.addedObjectOffset[1] = 190;
     viewTransform.addedObjectOffset[2] = 205;
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     const Vec3f main = Rotate(plain, p);
     EXPECT_EQ(v[0].x, main.x + 8.0f);
     EXPECT_EQ(v[0].y, main.y + 4.0f);
@@ -314,12 +339,12 @@ TEST_F(RenderFrameTest, FaceNormalsAreRotatedOnlyWhileDrawnAsTriangles)
     sceneMesh = t.mesh;
     viewTransform.angleY = 64;
 
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     EXPECT_NEAR(sceneMesh.viewVertexNormals[1].x, 1.0f, 1e-6);  // rotated, not zoomed
     EXPECT_EQ(sceneMesh.viewFaceNormals[0].x, untouched.x);
 
     SetOption(BUTTON_DRAW_NORMALS, 1);  // "tri."
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     EXPECT_NEAR(sceneMesh.viewFaceNormals[0].x, 1.0f, 1e-6);
     EXPECT_NEAR(sceneMesh.viewFaceNormals[0].z, 0.0f, 1e-6);
 }
@@ -334,12 +359,12 @@ TEST_F(RenderFrameTest, FailedHandOverRoomShowsTheMessageOnceAndRecovers)
     sceneMesh = t.mesh;
     platformAllocationLimit = 1;
     testing::internal::CaptureStderr();
-    RenderFrame(CurrentFrameSettings());
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
+    RenderSceneFrame();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "message: Memory fail.\n");
     EXPECT_EQ(Pixel(W / 2, H / 2), 0u);
     platformAllocationLimit = 0;
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     EXPECT_EQ(Pixel(W / 2, H / 2), NODE_COLOUR);
     PlatformShutdown();
 }
@@ -363,16 +388,16 @@ TEST_F(RenderFrameTest, HandOverOnFourWorkersMatchesEveryVertexAlone)
     viewTransform.angleX = 30;
     viewTransform.addedObjectOffset[0] = 230;
     SetOption(BUTTON_DRAW_MODEL, MODE_GOURAUD);
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
 
     for (uint32_t i = 0; i < points.size(); ++i) {
         const Vec3f& v = sceneMesh.viewVertices[i];
         const CornerHandOver expected = FormCorner(lanes::FromVec3(v));
-        const CornerHandOver& got = vertexHandOver.corners[i];
+        const CornerHandOver& got = LastFrameHandOver().corners[i];
         ASSERT_EQ(got.point, expected.point) << i;
         ASSERT_EQ(got.depth, expected.depth) << i;
         ASSERT_EQ(got.floatDepth, v.z) << i;
-        ASSERT_EQ(vertexHandOver.values[i], VertexShade(sceneMesh.viewVertexNormals[i], ShadingMap)) << i;
+        ASSERT_EQ(LastFrameHandOver().values[i], VertexShade(sceneMesh.viewVertexNormals[i], ShadingMap)) << i;
     }
 }
 

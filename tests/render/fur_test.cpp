@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "render/fur.h"
 #include "view_fixture.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "render/depth_peeling.h"
+#include "render/line_modes.h"
 #include "render/modes.h"
 #include "scene/lights.h"
 #include "scene/random.h"
@@ -121,7 +123,8 @@ protected:
         std::fill(frame.begin(), frame.end(), 0u);
         std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(mode));
         const FrameSettings settings = CurrentFrameSettings();
-        FrameContext context{sceneMesh, viewTransform, screenBuffers, View(), settings, vertexHandOver, bins};
+        FrameContext context{sceneMesh,   viewTransform, screenBuffers,       View(), ProgramMaps(),
+                             sceneLights, settings,      LastFrameHandOver(), bins};
         const RenderModeInfo& info = RENDER_MODES[mode];
         if (info.beforeWorkers) info.beforeWorkers(context);
         for (RasterBand band : bands) info.drawBand(context, band);
@@ -133,9 +136,9 @@ protected:
     Drawn DrawnTwice(int mode)
     {
         SetMode(mode);
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         const Drawn first = {frame, depth};
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         EXPECT_TRUE(frame == first.picture) << "a second frame differs";
         return first;
     }
@@ -187,11 +190,18 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
             }
         }
 
-        // The two half-height workers draw exactly what one band over the whole view draws.
+        // The row-band workers draw exactly what one band over the whole view draws, and so does
+        // any split of the rows, bands of one row and bands of odd heights among them.
         if (mode <= 8) {
             const Drawn whole = DrawnOnCleared(mode, {WholeView()}, nullptr);
-            EXPECT_TRUE(whole.picture == picture) << "the workers' halves differ from one band";
+            EXPECT_TRUE(whole.picture == picture) << "the workers' bands differ from one band";
             EXPECT_TRUE(std::equal(whole.depth.begin(), whole.depth.end(), depths.begin()));
+            std::vector<RasterBand> uneven;
+            const int16_t cuts[] = {0, 1, 2, 7, 30, 31, 47, 48, 49, 83, int16_t(H)};
+            for (size_t k = 0; k + 1 < std::size(cuts); ++k) uneven.push_back({cuts[k], cuts[k + 1], 0, int16_t(W)});
+            const Drawn split = DrawnOnCleared(mode, uneven, nullptr);
+            EXPECT_TRUE(split.picture == whole.picture) << "an uneven split of the rows draws another picture";
+            EXPECT_TRUE(split.depth == whole.depth);
         }
     }
 }
@@ -207,18 +217,19 @@ TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
     for (int mode = 0; mode <= 8; ++mode) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         SetMode(mode);
-        RenderFrame(CurrentFrameSettings());
-        ASSERT_GE(faceBins.capacity, sceneMesh.faceCount) << "the faces were not binned";
-        uint32_t binned = 0;
-        for (int b = 0; b < 2; ++b)
-            for (int k = 0; k < FACE_BIN_CHUNKS; ++k) binned += faceBins.count[b][k];
+        RenderSceneFrame();
+        const FaceBins* bins = LastFrameBins();
+        ASSERT_NE(bins, nullptr) << "the faces were not binned";
+        EXPECT_EQ(bins->bandCount, RowBandWorkers() * ROW_BANDS_PER_WORKER);
+        const uint32_t binned = bins->begin[bins->bandCount];
         EXPECT_GT(binned, sceneMesh.faceCount / 2);
-        EXPECT_LT(binned, 2 * sceneMesh.faceCount);
+        EXPECT_LT(binned, uint32_t(bins->bandCount) * sceneMesh.faceCount);
+        std::vector<RasterBand> bands;
+        for (int b = 0; b < bins->bandCount; ++b) bands.push_back(RowBand(b, bins->bandCount, W, H));
         const std::vector<uint32_t> rendered = frame, renderedDepths = depth;
         EXPECT_GT(LitPixels().size(), PIXELS / 4);
 
-        const Drawn viaBins =
-            DrawnOnCleared(mode, {WorkerBand(TWO_BANDS, 0, W, H), WorkerBand(TWO_BANDS, 1, W, H)}, &faceBins);
+        const Drawn viaBins = DrawnOnCleared(mode, bands, bins);
         const Drawn wholeList = DrawnOnCleared(mode, {WholeView()}, nullptr);
         EXPECT_TRUE(viaBins.picture == wholeList.picture) << "the binned faces draw another picture";
         EXPECT_TRUE(viaBins.depth == wholeList.depth);
@@ -255,14 +266,14 @@ TEST_F(ModesTest, PassesOverRowsDrawTheSameWithoutRoomForTheFaceRows)
     for (int mode : {int(MODE_SHADOW), 17, 18, int(MODE_WEIGHTED_TRANSPARENCY)}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         SetMode(mode);
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         const std::vector<uint32_t> picture = frame, depths = depth;
         EXPECT_GT(LitPixels().size(), PIXELS / 8);
         ReleaseFrameRoom();
         std::fill(frame.begin(), frame.end(), 0x00123456u);
         std::fill(depth.begin(), depth.end(), 0x00654321u);
         platformAllocationLimit = 512;
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         platformAllocationLimit = 0;
         EXPECT_TRUE(frame == picture) << "another picture without the face rows";
         const size_t words = RENDER_MODES[mode].depthWords * size_t(PIXELS);
@@ -277,16 +288,112 @@ TEST_F(ModesTest, PassesOverRowsDrawTheSameWithoutRoomForTheFaceRows)
     sceneMesh = crowded.mesh;
     viewTransform.zoomScale = 12.0f;
     SetMode(MODE_DEPTH_PEELING);
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     const std::vector<uint32_t> picture = frame;
     EXPECT_GT(LitPixels().size(), 100u);
     ASSERT_LT(fragmentArray.lastBytes, 65536u);
     ReleaseFrameRoom();
     std::fill(frame.begin(), frame.end(), 0x00123456u);
     platformAllocationLimit = 65536;
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     platformAllocationLimit = 0;
     EXPECT_TRUE(frame == picture) << "another peeled picture without the face rows";
+}
+
+// Every mode reads the maps and lights its frame is given and nothing else: over copies of the
+// program's own, with the program's wiped, each draws the picture it draws over the program's; and
+// over a map of one colour the modes that copy that map's texels draw nothing else.
+TEST_F(ModesTest, EveryModeDrawsOverTheMapsAndLightsItIsGiven)
+{
+    UseTurnedHeart();
+    std::vector<uint32_t> texture(Texture, Texture + TEXTURE_TEXEL_COUNT),
+        environment(EnvironmentMap, EnvironmentMap + LIGHT_MAP_TEXEL_COUNT),
+        shading(ShadingMap, ShadingMap + LIGHT_MAP_TEXEL_COUNT);
+    std::vector<uint8_t> bumps(BumpMap, BumpMap + TEXTURE_TEXEL_COUNT);
+    const SceneLights lights = sceneLights;
+    const FrameMaps own{texture.data(), environment.data(), bumps.data(), shading.data()};
+    auto wipeProgramMaps = [] {
+        std::fill(Texture, Texture + TEXTURE_TEXEL_COUNT, 0x00FF00FFu);
+        std::fill(EnvironmentMap, EnvironmentMap + LIGHT_MAP_TEXEL_COUNT, 0x00FF00FFu);
+        std::fill(ShadingMap, ShadingMap + LIGHT_MAP_TEXEL_COUNT, 0x00FF00FFu);
+        std::fill(BumpMap, BumpMap + TEXTURE_TEXEL_COUNT, uint8_t(0x55));
+        sceneLights = SceneLights{};
+    };
+    auto restoreProgramMaps = [&] {
+        std::copy(texture.begin(), texture.end(), Texture);
+        std::copy(environment.begin(), environment.end(), EnvironmentMap);
+        std::copy(shading.begin(), shading.end(), ShadingMap);
+        std::copy(bumps.begin(), bumps.end(), BumpMap);
+        sceneLights = lights;
+    };
+    for (int mode = 0; mode < RENDER_MODE_COUNT; ++mode) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        SetMode(mode);
+        const FrameSettings settings = CurrentFrameSettings();
+        Draw(settings);
+        const std::vector<uint32_t> expected = frame;
+        wipeProgramMaps();
+        RenderFrame(sceneMesh, viewTransform, {screenBuffers, W, H}, own, lights, settings);
+        restoreProgramMaps();
+        EXPECT_TRUE(frame == expected) << "the mode read a map or light of the program's";
+    }
+
+    constexpr uint32_t ONE_COLOUR = 0x00316A9C;
+    const std::vector<uint32_t> plain(TEXTURE_TEXEL_COUNT, ONE_COLOUR);
+    const struct {
+        int mode;
+        FrameMaps maps;
+    } copies[] = {
+        {MODE_FLAT, {texture.data(), environment.data(), bumps.data(), plain.data()}},
+        {MODE_ENVIRONMENT, {texture.data(), plain.data(), bumps.data(), shading.data()}},
+        {MODE_TEXTURE, {plain.data(), environment.data(), bumps.data(), shading.data()}},
+        {MODE_FLAT_FLOAT_DEPTH, {texture.data(), environment.data(), bumps.data(), plain.data()}},
+        {MODE_ENVIRONMENT_LINES, {texture.data(), plain.data(), bumps.data(), shading.data()}},
+        {MODE_TEXTURED_LINES, {plain.data(), environment.data(), bumps.data(), shading.data()}},
+    };
+    for (const auto& c : copies) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        SetMode(c.mode);
+        Draw(CurrentFrameSettings(), c.maps);
+        const std::vector<uint32_t> lit = LitPixels();
+        EXPECT_GT(lit.size(), 100u);
+        EXPECT_TRUE(std::all_of(lit.begin(), lit.end(), [](uint32_t p) { return (p & 0x00FFFFFF) == ONE_COLOUR; }));
+    }
+}
+
+// A frame asked to present puts exactly its view into the window picture, top bytes cleared, in
+// every mode and so on every layout of workers; where an overlay draws over the finished picture
+// it leaves the window alone for its caller to copy.
+TEST_F(ModesTest, PresentingFramePutsItsViewIntoTheWindowPicture)
+{
+    UseTurnedHeart();
+    constexpr int X = 8, Y = 30, CW = W + 16, CH = H + 40;
+    constexpr uint32_t BEFORE = 0x00123456;
+    ASSERT_TRUE(PlatformCreateWindow(CW, CH, "view"));
+    for (int mode = 0; mode < RENDER_MODE_COUNT; ++mode) {
+        for (bool overlay : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (overlay ? " with the normals drawn" : ""));
+            PlatformFillRect(BEFORE, 0, 0, CW, CH);
+            SetMode(mode);
+            FrameSettings settings = CurrentFrameSettings();
+            settings.drawNormals = overlay ? DRAW_NORMALS_VERTICES : DRAW_NORMALS_OFF;
+            const FrameTargets targets{screenBuffers, W, H, true, X, Y};
+            const bool presented = RenderFrame(sceneMesh, viewTransform, targets, ProgramMaps(), sceneLights, settings);
+            EXPECT_EQ(presented, !overlay);
+            int width = 0, height = 0;
+            const uint32_t* window = PlatformWindowPicture(&width, &height);
+            ASSERT_EQ(width, CW);
+            int wrong = 0;
+            for (int y = 0; y < CH; ++y)
+                for (int x = 0; x < CW; ++x) {
+                    const bool inView = x >= X && x < X + W && y >= Y && y < Y + H;
+                    const uint32_t expected =
+                        inView && presented ? frame[size_t(y - Y) * W + size_t(x - X)] & 0x00FFFFFF : BEFORE;
+                    wrong += window[size_t(y) * CW + x] != expected;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 // The per-pixel modes on four workers draw exactly the four quadrant bands drawn one after
@@ -376,7 +483,7 @@ TEST_F(HandOverTest, EachModeLooksUpTheRowAndColumnOfItsOwn)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         SetMode(c.mode);
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         const std::vector<uint32_t> lit = LitPixels();
         ASSERT_FALSE(lit.empty());
         EXPECT_EQ(std::count(lit.begin(), lit.end(), c.colour), std::ptrdiff_t(lit.size()))
@@ -405,12 +512,12 @@ TEST_F(HandOverTest, TextureModeDrawsFacesOnTheFarEdgeOfTheMapButNotBeyond)
         t.mesh.texCoords[0] = {0, 0};
         t.mesh.texCoords[1] = c.corner;
         t.mesh.texCoords[2] = {0, 500};
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         EXPECT_EQ(!LitPixels().empty(), c.drawn);
     }
     // A coordinate on the far edge reads the last texel.
     t.mesh.texCoords[0] = t.mesh.texCoords[1] = t.mesh.texCoords[2] = {512, 512};
-    RenderFrame(CurrentFrameSettings());
+    RenderSceneFrame();
     EXPECT_EQ(Pixel(W / 2, H / 2), Texture[511 * 512 + 511]);
 }
 
@@ -424,7 +531,7 @@ TEST_F(HandOverTest, LineModesWithAViewTestLeaveOutEdgesWithAnEndOutside)
     for (int mode : {9, 13}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         SetMode(mode);
-        RenderFrame(CurrentFrameSettings());
+        RenderSceneFrame();
         int onRow = 0, elsewhere = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)

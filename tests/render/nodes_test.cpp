@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "render/frame.h"
+#include "render/nodes.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raster/raster.h"
+#include "render/shadow.h"
 #include "render/view_effects.h"
 #include "scene/textures.h"
 #include "view_fixture.h"
@@ -210,7 +211,7 @@ TEST_F(ShadowModeTest, MotionBlurKeepsTheFadedPictureOutsideTheBackdropUnderTheS
     FrameSettings settings;
     settings.mode = MODE_SHADOW;
     settings.motionBlur = true;
-    RenderFrame(settings);
+    Draw(settings);
     int shadowedEdge = 0;
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) {

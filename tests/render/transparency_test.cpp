@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "render/depth_peeling.h"
 #include "scene/scene.h"
 #include "scene/textures.h"
 #include "view_fixture.h"
@@ -118,7 +119,8 @@ TEST_F(TransparencyTest, FragmentArrayHoldsOneSlotPerCoveringFaceInSortedRunsWit
     FrameSettings settings;
     settings.mode = MODE_DEPTH_PEELING;
     ViewTargets targets{frame.data(), depth.data(), 32, 24};
-    FrameContext context{sceneMesh, viewTransform, screenBuffers, targets, settings, vertexHandOver};
+    FrameContext context{sceneMesh,     viewTransform, screenBuffers, targets,
+                         ProgramMaps(), sceneLights,   settings,      LastFrameHandOver()};
     std::fill(frame.begin(), frame.end(), 0u);
     DrawDepthPeeled(context);
     EXPECT_TRUE(frame == picture);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "raster/handle.h"
-#include "render/fade_lanes.h"
 #include "render/view_effects.h"
 #include "scene/fill.h"
 #include "test_mesh.h"
@@ -36,21 +35,6 @@ TEST(MotionBlurFade, BlocksFormedInPlaceFromTheAlreadyFadedNeighbours)
     FillWords(frame.data, W * H, 0);
     MotionBlurFade(frame.data, W, H);
     for (int i = 0; i < W * H; ++i) EXPECT_EQ(frame.data[i], 0u);
-}
-
-TEST(MotionBlurFade, FourLaneAndPortableFormsGiveTheSameBits)
-{
-    std::mt19937 random(11);
-    for (const auto& size : {std::pair{8, 5}, std::pair{64, 33}, std::pair{124, 40}}) {
-        const int w = size.first, h = size.second;
-        WordBlock a(size_t(w) * h), b(size_t(w) * h);
-        for (int i = 0; i < w * h; ++i) a.data[i] = b.data[i] = uint32_t(random());
-        for (int pass = 0; pass < 3; ++pass) {
-            FadeBlocks<FadeLanes>(a.data, w, h);
-            FadeBlocks<FadeLanesPortable>(b.data, w, h);
-        }
-        for (int i = 0; i < w * h; ++i) ASSERT_EQ(a.data[i], b.data[i]) << w << "x" << h << " pixel " << i;
-    }
 }
 
 constexpr int VW = 64, VH = 48;

@@ -59,11 +59,17 @@ protected:
         PlatformShutdown();
     }
 
+    // The program's own maps, which the fixture's tests fill as start-up would.
+    static FrameMaps ProgramMaps() { return {Texture, EnvironmentMap, BumpMap, ShadingMap}; }
+    static void Draw(const FrameSettings& settings, const FrameMaps& maps = ProgramMaps())
+    {
+        RenderFrame(sceneMesh, viewTransform, {screenBuffers, W, H}, maps, sceneLights, settings);
+    }
     static void Draw(int mode)
     {
         FrameSettings settings;
         settings.mode = mode;
-        RenderFrame(settings);
+        Draw(settings);
     }
     uint32_t Pixel(int x, int y) const { return frame[size_t(y) * W + x]; }
     float FloatDepth(int x, int y) const

@@ -217,27 +217,34 @@ std::vector<std::array<uint32_t, 9>> CornerPositions(const Vec3f* vertices, cons
 
 TEST(Write3ds, MeshesPastTheSixteenBitLimitsBecomeSeveralObjectsWithFewCopies)
 {
-    // A grid of side n, plus three vertices no face uses far outside it; its faces in grid order
-    // and shuffled.
+    // A grid of side n, plus three vertices no face uses far outside it; its faces in grid order,
+    // shuffled, or over vertices numbered at random (as a loader may give them, and as the
+    // triangulation's midpoints come after all the old vertices).
     std::mt19937 random(7);
+    enum Order { GRID, FACES_SHUFFLED, VERTICES_SHUFFLED };
     for (uint32_t n : {190u, 260u}) {
-        for (bool shuffled : {false, true}) {
-            std::vector<Vec3f> vertices;
+        for (Order order : {GRID, FACES_SHUFFLED, VERTICES_SHUFFLED}) {
+            std::vector<Vec3f> grid;
             for (uint32_t r = 0; r < n; ++r)
-                for (uint32_t c = 0; c < n; ++c) vertices.push_back({float(c), float(r), float((r * c) % 7)});
+                for (uint32_t c = 0; c < n; ++c) grid.push_back({float(c), float(r), float((r * c) % 7)});
+            grid.push_back({-500, 0, 0});
+            grid.push_back({0, 900, 0});
+            grid.push_back({0, 0, -40});
+            std::vector<int32_t> number(grid.size());
+            for (size_t i = 0; i < number.size(); ++i) number[i] = int32_t(i);
+            if (order == VERTICES_SHUFFLED) std::shuffle(number.begin(), number.end(), random);
+            std::vector<Vec3f> vertices(grid.size());
+            for (size_t i = 0; i < grid.size(); ++i) vertices[size_t(number[i])] = grid[i];
             std::vector<Face> faces;
             for (uint32_t r = 0; r + 1 < n; ++r)
                 for (uint32_t c = 0; c + 1 < n; ++c) {
-                    const int32_t i = int32_t(r * n + c), w = int32_t(n);
-                    faces.push_back({i, i + 1, i + w});
-                    faces.push_back({i + 1, i + w + 1, i + w});
+                    const uint32_t i = r * n + c;
+                    faces.push_back({number[i], number[i + 1], number[i + n]});
+                    faces.push_back({number[i + 1], number[i + n + 1], number[i + n]});
                 }
-            if (shuffled) std::shuffle(faces.begin(), faces.end(), random);
-            vertices.push_back({-500, 0, 0});
-            vertices.push_back({0, 900, 0});
-            vertices.push_back({0, 0, -40});
+            if (order == FACES_SHUFFLED) std::shuffle(faces.begin(), faces.end(), random);
             ASSERT_GT(faces.size(), 65535u);
-            const std::string what = "grid " + std::to_string(n) + (shuffled ? " shuffled" : "");
+            const std::string what = "grid " + std::to_string(n) + " order " + std::to_string(order);
 
             const Parsed p =
                 Read(Build3ds(vertices.data(), uint32_t(vertices.size()), faces.data(), uint32_t(faces.size())));

@@ -11,7 +11,7 @@
 
 namespace {
 
-#if defined(__SSE2__)
+#if defined(QUORVANE_SSE_LANES)
 
 namespace p = lanes_portable;
 namespace s = lanes_sse;

@@ -157,4 +157,47 @@ TEST_F(SaveTest, FailedMemoryShowsTheMessageAndKeepsBothOldFiles)
     platformAllocationLimit = 0;
 }
 
+// The save of one file refuses what F8 refuses, for every format and with F8's words, and
+// never writes over the old file.
+TEST_F(SaveTest, OneFileSaveRefusesAsBothFilesDoAndKeepsTheOldFile)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float y;  // of vertex 40
+        size_t limit;  // platformAllocationLimit; 0: none
+        const char* reason;
+        bool memoryMessage;
+    } faults[] = {
+        {nan, 0, "the object's positions are not finite numbers", false},
+        {-infinity, 0, "the object's positions are not finite numbers", false},
+        {0, 1000, "Cannot allocate memory", true},
+    };
+    for (const char* name : {"old.3ds", "old.asc", "old.obj", "old.ply", "old.stl"}) {
+        for (const auto& fault : faults) {
+            // The mesh library takes its memory where the limit does not reach.
+            const bool library = LowerExtension(name) == "ply" || LowerExtension(name) == "stl";
+            if (fault.limit != 0 && library) continue;
+            SCOPED_TRACE(std::string(name) + " " + fault.reason);
+            const TempFolder folder("quorvane-save");
+            const WorkingFolder inFolder(folder.path);
+            ASSERT_TRUE(PlatformWriteFile(name, "old", 3));
+            const Vec3f kept = mesh.viewVertices[40];
+            if (fault.limit == 0) mesh.viewVertices[40].y = fault.y;
+            platformAllocationLimit = fault.limit;
+            std::string reason;
+            testing::internal::CaptureStderr();
+            const bool saved = SaveMeshAs(mesh, name, &reason);
+            const std::string messages = testing::internal::GetCapturedStderr();
+            platformAllocationLimit = 0;
+            mesh.viewVertices[40] = kept;
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(reason, fault.reason);
+            EXPECT_EQ(messages, fault.memoryMessage ? "message: Memory fail.\n" : "");
+            EXPECT_EQ(Content(name), "old");
+            EXPECT_EQ(Entries(), std::vector<std::string>{name});
+        }
+    }
+}
+
 }  // namespace

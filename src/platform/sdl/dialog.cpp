@@ -14,10 +14,10 @@
 
 extern char** environ;
 
-// Filter patterns are written as on the desktop the program comes from, "*.3ds;*.asc"; both
-// dialog programs want them separated by blanks. That desktop matches names without regard to
-// case, so that "*.3ds" lists CITY.3DS too, and the users of these files expect it; both dialog
-// programs match case, so every letter becomes a bracket of its two cases, "*.3[dD][sS]".
+// Filter patterns are written with semicolons between them, "*.3ds;*.asc"; both dialog programs
+// want them separated by blanks. The patterns match names without regard to case, so that
+// "*.3ds" lists CITY.3DS too, as the users of these files expect; both dialog programs match
+// case, so every letter becomes a bracket of its two cases, "*.3[dD][sS]".
 static std::string BlankSeparatedPatterns(const char* pattern)
 {
     std::string patterns;

@@ -78,7 +78,10 @@ static bool TranslateEvent(const SDL_Event& event, PlatformMessage* message)
         // A held key repeats as further key-down messages.
         const uint16_t key = SdlKeyToVirtualKey(event.key.keysym.sym);
         if (key == 0) return false;
-        *message = PlatformMessage{MESSAGE_KEY_DOWN, key, 0, 0};
+        const Uint16 held = event.key.keysym.mod;
+        const uint16_t modifiers = uint16_t((held & KMOD_SHIFT ? KEY_SHIFT : 0) | (held & KMOD_CTRL ? KEY_CONTROL : 0) |
+                                            (held & KMOD_ALT ? KEY_ALT : 0));
+        *message = PlatformMessage{MESSAGE_KEY_DOWN, key, 0, 0, modifiers};
         return true;
     }
     case SDL_MOUSEBUTTONDOWN:

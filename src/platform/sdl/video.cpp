@@ -32,8 +32,8 @@ bool SdlInit()
     // library converts them by the character type of the C locale, which is plain ASCII until a
     // program says otherwise. Only the character type is set: numbers keep their C form.
     if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
-    // The first click into an inactive window counts as a click, as on the desktop the program
-    // comes from.
+    // The first click into an inactive window counts as a click: a click on a button of the panel
+    // or into the view must not be lost to bringing the window to the front.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The picture goes to the window through the window system's own shared-memory images; a
     // GL texture in between would add nothing to an unscaled copy but a GL driver.

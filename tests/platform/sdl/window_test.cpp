@@ -87,6 +87,17 @@ TEST_F(SdlWindowTest, EventsBecomeMessages)
     ASSERT_TRUE(Translate(key, &message));
     EXPECT_EQ(message.kind, MESSAGE_KEY_DOWN);
     EXPECT_EQ(message.key, VK_SPACE_KEY);
+    EXPECT_EQ(message.modifiers, 0);
+    // Either Ctrl, Shift or Alt key counts, and the letter stays its unshifted code.
+    key.key.keysym.sym = SDLK_z;
+    key.key.keysym.mod = KMOD_RCTRL | KMOD_LSHIFT;
+    ASSERT_TRUE(Translate(key, &message));
+    EXPECT_EQ(message.key, 'Z');
+    EXPECT_EQ(message.modifiers, KEY_CONTROL | KEY_SHIFT);
+    key.key.keysym.mod = KMOD_LALT | KMOD_NUM;
+    ASSERT_TRUE(Translate(key, &message));
+    EXPECT_EQ(message.modifiers, KEY_ALT);
+    key.key.keysym.mod = KMOD_NONE;
 
     key.key.keysym.sym = SDLK_RETURN;  // unused keys are dropped
     EXPECT_FALSE(Translate(key, &message));

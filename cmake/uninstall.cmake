@@ -1,0 +1,27 @@
+# Removes every file of the last install's record (paths under DESTDIR as installed), then the
+# program's own documentation folder once it is empty, then the record.
+#   cmake -DRECORD=.../install_record.txt -P uninstall.cmake
+# QUORVANE_INSTALL_RECORD in the environment names another record, as for the install.
+if(DEFINED ENV{QUORVANE_INSTALL_RECORD})
+  set(RECORD "$ENV{QUORVANE_INSTALL_RECORD}")
+endif()
+if(NOT EXISTS "${RECORD}")
+  message(FATAL_ERROR "Nothing to uninstall: ${RECORD} is missing (run make install first).")
+endif()
+file(STRINGS "${RECORD}" files)
+foreach(file ${files})
+  if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+    if(file MATCHES "^(.*/share/doc/quorvane)/[^/]+$")
+      set(docs "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+endforeach()
+if(docs)
+  file(GLOB left "${docs}/*")
+  if(NOT left)
+    file(REMOVE_RECURSE "${docs}")
+  endif()
+endif()
+file(REMOVE "${RECORD}")

@@ -1,0 +1,224 @@
+// The pixel rules written once over a lane pack (pixel_lanes.h): the depth-tested integer spans, the shadow's darkening, a pixel's four nearest depths and the motion-blur fade.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "raster/pixel_lanes.h"
+#include "raster/raster.h"
+#include "raster/spans.h"
+#include "scene/textures.h"
+
+#define LANES_INLINE [[gnu::always_inline]] inline
+
+// ---- The integer spans of the fixed-depth rasterisers ----
+
+// The pixels [first, count) of a span while whole packs of L::WIDTH remain; returns the first
+// pixel left. Lane k of a pack is pixel i + k, its N values the span's start plus (i + k) steps
+// (sums wrap, as the running sums of a pixel-by-pixel walk wrap), tested strictly nearer against
+// its depth entry on value 0. A pack writes its depth and colour entries back whole, those of the
+// lanes that failed unchanged, so only pixels of the span are touched; rule.template Colour<L>
+// gives the passing pixels' colours from the values.
+template <class L, int N, class Rule>
+LANES_INLINE int32_t DepthTestedPacks(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t first,
+                                      int32_t count, const int32_t (&at)[N], const int32_t (&step)[N], const Rule& rule)
+{
+    using I = typename L::I;
+    if (count - first < L::WIDTH) return first;
+    I value[N], stride[N];
+    for (int k = 0; k < N; ++k) {
+        value[k] = L::RampI(int32_t(uint32_t(at[k]) + uint32_t(first) * uint32_t(step[k])), step[k]);
+        stride[k] = L::SplatI(int32_t(uint32_t(step[k]) * uint32_t(L::WIDTH)));
+    }
+    for (; first + L::WIDTH <= count; first += L::WIDTH) {
+        const I old = L::LoadI(depths + first);
+        const typename L::M pass = L::LessI(value[0], old);
+        if (L::Any(pass)) {
+            L::StoreI(depths + first, L::SelectI(pass, value[0], old));
+            L::StoreI(pixels + first, L::SelectI(pass, rule.template Colour<L>(value), L::LoadI(pixels + first)));
+        }
+        for (int k = 0; k < N; ++k) value[k] = L::AddI(value[k], stride[k]);
+    }
+    return first;
+}
+
+// The count pixels of a span from pixels[0] and depths[0]: packs of L, then the last pixels one
+// at a time on the portable pack.
+template <class L, int N, class Rule>
+LANES_INLINE void DepthTestedSpan(uint32_t* pixels, int32_t* depths, int32_t count, const int32_t (&at)[N],
+                                  const int32_t (&step)[N], const Rule& rule)
+{
+    const int32_t rest = DepthTestedPacks<L>(pixels, depths, 0, count, at, step, rule);
+    DepthTestedPacks<pixel_portable::Lanes>(pixels, depths, rest, count, at, step, rule);
+}
+
+// The pixel 0x00RRGGBB of three channels in 24.8: their whole parts (>> 8) clamped to 0 .. 255,
+// so a negative channel gives black, never a wrapped byte.
+template <class L>
+LANES_INLINE typename L::I ChannelBytes(typename L::I blue, typename L::I green, typename L::I red)
+{
+    auto byte = [](typename L::I c) { return L::ClampToByte(L::template ShiftRightArithmetic<8>(c)); };
+    return L::OrI(L::OrI(byte(blue), L::template ShiftLeft<8>(byte(green))), L::template ShiftLeft<16>(byte(red)));
+}
+
+// The wrapped texel index of 24.8 map coordinates, as WrappedTexelIndex(v >> 8, u >> 8) gives it:
+// (row * 512 + column) & TEXEL_INDEX_MASK with arithmetic shifts.
+template <class L>
+LANES_INLINE typename L::I TexelIndices(typename L::I u, typename L::I v)
+{
+    const typename L::I index = L::AddI(L::template ShiftLeft<9>(L::template ShiftRightArithmetic<8>(v)),
+                                        L::template ShiftRightArithmetic<8>(u));
+    return L::AndI(index, L::SplatI(int32_t(TEXEL_INDEX_MASK)));
+}
+
+// The colour rules of the Gouraud span (values z, blue, green, red) and of the mapped span
+// (values z, u, v: the texel at column u >> 8, row v >> 8, wrapped).
+struct GouraudColour {
+    template <class L>
+    LANES_INLINE typename L::I Colour(const typename L::I (&v)[4]) const
+    {
+        return ChannelBytes<L>(v[GOURAUD_BLUE], v[GOURAUD_GREEN], v[GOURAUD_RED]);
+    }
+};
+struct MappedTexel {
+    const uint32_t* map;
+    template <class L>
+    LANES_INLINE typename L::I Colour(const typename L::I (&v)[3]) const
+    {
+        return L::Gather(map, TexelIndices<L>(v[MAPPED_U], v[MAPPED_V]));
+    }
+};
+
+// ---- The float-depth flat span ----
+
+// The float-depth span goes in groups of four pixels from its first pixel, whatever its alignment.
+constexpr int FLOAT_DEPTH_GROUP = 4;
+
+// The count pixels of a flat span with float depth: pixel k of the first group has the depth
+// z + dz * k (each product rounded before the sum), and every group adds 4 * dz to each of its
+// lanes; the last one to three pixels take lanes 0 .. 2 of the group that would have come next.
+// Strictly nearer pixels take their depth and the colour.
+template <class L>
+inline void FloatDepthGroups(uint32_t* __restrict pixels, float* __restrict depths, int32_t count, float z, float dz,
+                             uint32_t colour)
+{
+    static_assert(FLOAT_DEPTH_GROUP % L::WIDTH == 0);
+    constexpr int PACKS = FLOAT_DEPTH_GROUP / L::WIDTH;
+    typename L::F lanes[PACKS];
+    for (int q = 0; q < PACKS; ++q)
+        lanes[q] = L::Add(L::Splat(z), L::Mul(L::Splat(dz), L::ToFloat(L::RampI(q * L::WIDTH, 1))));
+    const typename L::F dz4 = L::Splat(float(FLOAT_DEPTH_GROUP) * dz);
+    const typename L::I colours = L::SplatI(int32_t(colour));
+    int32_t i = 0;
+    for (; i + FLOAT_DEPTH_GROUP <= count; i += FLOAT_DEPTH_GROUP) {
+        for (int q = 0; q < PACKS; ++q) {
+            float* d = depths + i + q * L::WIDTH;
+            uint32_t* p = pixels + i + q * L::WIDTH;
+            const typename L::F old = L::Load(d);
+            const typename L::M pass = L::Less(lanes[q], old);
+            if (L::Any(pass)) {
+                L::Store(d, L::Select(pass, lanes[q], old));
+                L::StoreI(p, L::SelectI(pass, colours, L::LoadI(p)));
+            }
+            lanes[q] = L::Add(lanes[q], dz4);
+        }
+    }
+    alignas(16) float next[FLOAT_DEPTH_GROUP];
+    for (int q = 0; q < PACKS; ++q) L::Store(next + q * L::WIDTH, lanes[q]);
+    for (int lane = 0; i < count; ++i, ++lane) {
+        if (next[lane] < depths[i]) {
+            depths[i] = next[lane];
+            pixels[i] = colour;
+        }
+    }
+}
+
+// ---- The shadow's darkening ----
+
+// to[i] = from[i] less the darkening byte by byte (each at least 0) where stencil[i] is not 0,
+// from[i] elsewhere; packs of L, then the last pixels one at a time. from and to may be the same.
+template <class L>
+inline void DarkenMarked(const uint32_t* from, uint32_t* to, const uint8_t* stencil, size_t count, uint32_t darkening)
+{
+    auto run = [&]<class P>(size_t i, P) {
+        const typename P::I dark = P::SplatI(int32_t(darkening));
+        for (; i + P::WIDTH <= count; i += P::WIDTH) {
+            const typename P::I p = P::LoadI(from + i);
+            P::StoreI(to + i, P::SelectI(P::ZeroByteMask(stencil + i), p, P::SubSaturateBytes(p, dark)));
+        }
+        return i;
+    };
+    run(run(size_t(0), L{}), pixel_portable::Lanes{});
+}
+
+// ---- A pixel's four nearest depths ----
+
+// s holds NEAREST_DEPTH_COUNT ascending depths. z goes before the first that is greater than it,
+// and the farthest falls off; a z no depth exceeds (or NaN) leaves them as they are, so a depth
+// equal to a stored one goes after it. With m_j = z < s_j, which holds from the insertion place
+// on, each place keeps s_j before it, takes z at it and s_(j-1) after it (m_(j-1) is z < s_(j-1),
+// and below place 0 lies -infinity, which z never is below).
+template <class L>
+LANES_INLINE void InsertNearest(float* s, float z)
+{
+    static_assert(NEAREST_DEPTH_COUNT % L::WIDTH == 0);
+    constexpr int PACKS = NEAREST_DEPTH_COUNT / L::WIDTH;
+    const typename L::F zs = L::Splat(z);
+    typename L::F stored[PACKS];
+    for (int p = 0; p < PACKS; ++p) stored[p] = L::Load(s + p * L::WIDTH);
+    typename L::F below = L::Splat(-__builtin_inff());
+    for (int p = 0; p < PACKS; ++p) {
+        const typename L::F previous = L::ShiftUp(stored[p], below);
+        const typename L::F moved = L::Select(L::Less(zs, previous), previous, zs);
+        L::Store(s + p * L::WIDTH, L::Select(L::Less(zs, stored[p]), moved, stored[p]));
+        below = stored[p];
+    }
+}
+
+// Bit k set where z - tolerance < s_k <= z + tolerance.
+template <class L>
+LANES_INLINE uint32_t NearestMatches(const float* s, float z, float tolerance)
+{
+    static_assert(NEAREST_DEPTH_COUNT % L::WIDTH == 0);
+    const typename L::F low = L::Splat(z - tolerance), high = L::Splat(z + tolerance);
+    uint32_t bits = 0;
+    for (int p = 0; p < NEAREST_DEPTH_COUNT / L::WIDTH; ++p) {
+        const typename L::F stored = L::Load(s + p * L::WIDTH);
+        bits |= L::MaskBits(L::And(L::Less(low, stored), L::LessEqual(stored, high))) << (p * L::WIDTH);
+    }
+    return bits;
+}
+
+// ---- The motion-blur fade ----
+
+// The fade works on blocks of four pixels: a block's left and right neighbours lie four pixels away.
+constexpr int FADE_BLOCK = 4;
+
+// The fade pass over the blocks of rows 1 to H - 4, in increasing address order and in place:
+// every byte of a block (the top bytes too) becomes
+// avg(avg(below, above), avg(left, right)) - 1, saturating at 0, with avg(a, b) = (a + b + 1) >> 1.
+// The block above and the block to the left have already been replaced when a block is formed,
+// and the neighbours of a row's end blocks are the ends of the rows before and after.
+template <class L>
+void FadeBlocks(uint32_t* frameBuffer, int width, int height)
+{
+    static_assert(FADE_BLOCK % L::WIDTH == 0);
+    constexpr int PACKS = FADE_BLOCK / L::WIDTH;
+    using I = typename L::I;
+    const size_t w = size_t(width);
+    const size_t blocks = w * size_t(height - 4) / FADE_BLOCK;
+    const I one = L::SplatI(0x01010101);
+    // The left neighbour is the block just written, so it is carried over rather than read back.
+    I left[PACKS];
+    for (int q = 0; q < PACKS; ++q) left[q] = L::LoadI(frameBuffer + w - FADE_BLOCK + q * L::WIDTH);
+    for (size_t b = 0; b < blocks; ++b) {
+        uint32_t* block = frameBuffer + w + FADE_BLOCK * b;
+        for (int q = 0; q < PACKS; ++q) {
+            uint32_t* p = block + q * L::WIDTH;
+            const I vertical = L::AverageBytes(L::LoadI(p + w), L::LoadI(p - w));
+            const I horizontal = L::AverageBytes(left[q], L::LoadI(p + FADE_BLOCK));
+            left[q] = L::SubSaturateBytes(L::AverageBytes(vertical, horizontal), one);
+            L::StoreI(p, left[q]);
+        }
+    }
+}
