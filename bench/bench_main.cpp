@@ -305,7 +305,8 @@ void RunEditHandles()
 }  // namespace
 
 // With an argument, only the tables whose mesh name contains it run ("heart", "10^6", "teapot",
-// "sphere", ".asc" for the loads, "rebuild" for the mesh operations, "tools" for the mesh tools).
+// "sphere", ".asc" for the .asc loads, "loads" for those of the other formats, "rebuild" for the
+// mesh operations, "tools" for the mesh tools).
 // A second argument keeps the frame tables to the modes it lists ("4000 0,2,15") and leaves out
 // the teapot's editing rows; after "tools" it names the tools to time ("tools weld,unused,history").
 // QUORVANE_BENCH_SPLIT=1 splits the frame time of every table into its steps.
@@ -324,6 +325,7 @@ int main(int argc, char** argv)
         RunAscLoads(200, 200);
         RunAscLoads(250, 260);
     }
+    if (chosen("loads")) RunLibraryLoads(501, 1000);
     BuildBenchMaps();
     for (const FrameTable& table : FRAME_TABLES)
         if (chosen(MESHES[table.mesh].name)) RunFrameTable(table, modes);
