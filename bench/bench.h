@@ -22,6 +22,9 @@ bool BuildBenchTeapot();
 // Times the .asc load (count, parse, unit-box check) of the writer's listing of a torus of
 // rings x segments, with its line ends and with every entry on one line.
 void RunAscLoads(uint32_t rings, uint32_t segments);
+// Times the load (read and rebuild with edges) of a sphere of stacks x segments written as binary
+// PLY, binary STL, OBJ and .3ds, and the same less the load of a sphere of four faces.
+void RunLibraryLoads(uint32_t stacks, uint32_t segments);
 
 // A closed torus of rings x segments quads, two triangles each: 2 * rings * segments faces on
 // rings * segments vertices, every vertex shared by six faces. False when memory fails.

@@ -225,12 +225,17 @@ void RunOperations(BenchMesh which)
     const double withoutEdges = TimeMs(runs, [] { RebuildMesh(false); });
     const double normals = TimeMs(runs, [] { UpdateNormals(sceneMesh, 200); });
     const double edges = TimeMs(runs, [] { BuildEdges(sceneMesh); });
+    const double box = TimeMs(runs, [] { NormalizeToUnitBox(sceneMesh.vertices, sceneMesh.vertexCount); });
+    const double texCoords = TimeMs(runs, [] {
+        GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
+                          sceneMesh.texCoords);
+    });
     std::printf("rebuild ");
     PrintMesh(which);
     std::printf(
         ": RebuildMesh(true) %9.2f ms, RebuildMesh(false) %9.2f ms, UpdateNormals %9.2f ms, "
-        "BuildEdges %9.2f ms (%u edges)\n",
-        rebuild, withoutEdges, normals, edges, sceneMesh.edgeCount);
+        "BuildEdges %9.2f ms (%u edges), NormalizeToUnitBox %7.2f ms, GenerateTexCoords %7.2f ms\n",
+        rebuild, withoutEdges, normals, edges, sceneMesh.edgeCount, box, texCoords);
 }
 
 // The teapot as a control-point drag rebuilds it on every mouse move, its parts, and mode 1 on it
@@ -300,7 +305,8 @@ void RunEditHandles()
 }  // namespace
 
 // With an argument, only the tables whose mesh name contains it run ("heart", "10^6", "teapot",
-// "sphere", ".asc" for the loads, "rebuild" for the mesh operations, "tools" for the mesh tools).
+// "sphere", ".asc" for the .asc loads, "loads" for those of the other formats, "rebuild" for the
+// mesh operations, "tools" for the mesh tools).
 // A second argument keeps the frame tables to the modes it lists ("4000 0,2,15") and leaves out
 // the teapot's editing rows; after "tools" it names the tools to time ("tools weld,unused,history").
 // QUORVANE_BENCH_SPLIT=1 splits the frame time of every table into its steps.
@@ -319,6 +325,7 @@ int main(int argc, char** argv)
         RunAscLoads(200, 200);
         RunAscLoads(250, 260);
     }
+    if (chosen("loads")) RunLibraryLoads(501, 1000);
     BuildBenchMaps();
     for (const FrameTable& table : FRAME_TABLES)
         if (chosen(MESHES[table.mesh].name)) RunFrameTable(table, modes);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs every reader's fuzz target briefly on its seed corpus.
+# Runs every reader's fuzz target briefly on its seed corpus (FUZZ_TARGETS names a few of them instead).
 set -euo pipefail
 build=$1
 seconds=${2:-20}
-for target in fuzz_3ds fuzz_asc fuzz_assimp; do
+for target in ${FUZZ_TARGETS:-fuzz_3ds fuzz_asc fuzz_assimp fuzz_ply fuzz_stl}; do
   corpus=$(mktemp -d)
   cp fuzz/corpus/"${target#fuzz_}"/* "$corpus"/ 2>/dev/null || true
   echo "fuzzing $target for ${seconds}s"

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -38,8 +39,13 @@ constexpr bool ADDRESS_LIMIT_WORKS = true;
 constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int ENDING_SIGNAL_COUNT = int(sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0]);
 
-// The child under way, for the signal handler: 0 when none runs.
-volatile sig_atomic_t runningChild = 0;
+// The child under way, for the signal handler: its pid, or NO_CHILD, or FORKING from just before
+// the fork until the pid is known, or ENDING when an ending signal came meanwhile (its number
+// then waits in endingSignal for the parent to act on once it knows the pid).
+constexpr int NO_CHILD = 0, FORKING = -1, ENDING = -2;
+std::atomic<int> runningChild{NO_CHILD};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free word");
+std::atomic<int> endingSignal{0};
 
 // How often the wait looks up from the pipe to see whether the user asked to quit.
 constexpr int QUIT_LOOK_MS = 50;
@@ -68,20 +74,32 @@ void KillAndReap(pid_t child)
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 }
 
-// Only async-signal-safe calls: the child is killed and reaped, and the signal is raised again
-// with its default action, which ends the program as it would have without the child.
-void EndWithChild(int signal)
+// The signal raised again with its default action, which ends the program as it would have
+// without the child.
+void EndBySignal(int signal)
 {
-    const pid_t child = pid_t(runningChild);
-    if (child > 0) {
-        kill(child, SIGKILL);
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
-    }
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
     raise(signal);  // delivered when the handler returns and the signal is unblocked again
+}
+
+// Only async-signal-safe calls: the child is killed and reaped, then the program ends by the
+// signal. During the fork the pid is not known yet, and the parent finishes the work.
+void EndWithChild(int signal)
+{
+    int child = runningChild.load();
+    while (child == FORKING) {
+        endingSignal = signal;
+        if (runningChild.compare_exchange_weak(child, ENDING)) return;
+    }
+    if (child == ENDING) return;  // a signal before this one is already waiting for the fork
+    if (child > 0) {
+        kill(child, SIGKILL);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+    EndBySignal(signal);
 }
 
 // The ending signals' handlers while a child runs; the program's own come back afterwards.
@@ -159,7 +177,14 @@ bool PlatformRunChild(const ChildJob& job, std::vector<uint8_t>* output, std::st
     EndingHandlers handlers;
     TakeEndingSignals(&handlers);
     const pid_t parent = getpid();
+    runningChild = FORKING;
     const pid_t child = fork();
+    // An ending signal that came during the fork is acted on now that the pid is known.
+    int forking = FORKING;
+    if (!runningChild.compare_exchange_strong(forking, child > 0 ? child : NO_CHILD)) {
+        if (child > 0) KillAndReap(child);
+        EndBySignal(endingSignal);
+    }
     if (child < 0) {
         const int error = errno;
         GiveBackEndingSignals(handlers);
@@ -174,7 +199,6 @@ bool PlatformRunChild(const ChildJob& job, std::vector<uint8_t>* output, std::st
         // No exit handlers: they belong to the program, not to this copy of it.
         _exit(0);
     }
-    runningChild = child;
     close(fds[1]);
 
     enum { RUNNING, ENDED, TIMED_OUT, QUIT, BROKEN } state = RUNNING;
@@ -218,7 +242,7 @@ bool PlatformRunChild(const ChildJob& job, std::vector<uint8_t>* output, std::st
     } else {
         KillAndReap(child);
     }
-    runningChild = 0;
+    runningChild = NO_CHILD;
     GiveBackEndingSignals(handlers);
     if (state == ENDED && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     output->clear();

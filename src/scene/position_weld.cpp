@@ -2,8 +2,6 @@
 // although they differ.
 #include "scene/position_weld.h"
 
-#include "platform/platform.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -30,6 +28,12 @@ uint64_t PositionHash(const Vec3f& p) { return Mix(Bits(p.x + 0.0f), Bits(p.y + 
 
 bool SamePosition(const Vec3f& p, const Vec3f& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
 
+// A slot holds the high half of its entry's hash above the entry's index + 1, so that a probe
+// reads the entry's own data only when the hashes agree; 0 is a free slot.
+uint64_t SlotOf(uint64_t hash, uint32_t index) { return (hash & 0xFFFFFFFF00000000ull) | (uint64_t(index) + 1); }
+uint32_t IndexIn(uint64_t slot) { return uint32_t(slot) - 1; }
+bool SameTag(uint64_t slot, uint64_t hash) { return (slot ^ hash) >> 32 == 0; }
+
 size_t TableSize(size_t count)
 {
     size_t size = 64;
@@ -42,32 +46,62 @@ void Rehash(PositionWeld* weld, size_t size)
     weld->slots.assign(size, 0);
     const size_t mask = size - 1;
     for (size_t i = 0; i < weld->positions.size(); ++i) {
-        size_t slot = PositionHash(weld->positions[i]) & mask;
+        const uint64_t hash = PositionHash(weld->positions[i]);
+        size_t slot = hash & mask;
         while (weld->slots[slot] != 0) slot = (slot + 1) & mask;
-        weld->slots[slot] = uint32_t(i + 1);
+        weld->slots[slot] = SlotOf(hash, uint32_t(i));
     }
 }
 
-// Cells of 2^-14 on every axis: two positions within the weld distance differ by less than a
-// quarter cell on each axis, so among four grids shifted by quarter cells there is one in which
-// they share a cell. A coordinate is kept as its quarter cell q, and its cell in the grid of
-// shift s is (q + s) / 4 rounded down. Beyond 256 the float steps are wider than the weld
-// distance, so there two close positions have equal coordinates, and the coordinate itself
-// stands for the cell, far beyond the quarter cells of the nearer coordinates.
-constexpr double QUARTERS_PER_UNIT = 65536.0;
+// Cells of 2^-12 on every axis, in four grids shifted by quarter cells. Two positions within
+// the weld distance differ by far less than a quarter cell on each axis, so each axis parts
+// them in at most one of the grids, and in one grid at least they share a cell. A pair is parted
+// in a grid only where both lie within the weld distance of one of its cell walls; so a grid
+// needs only the positions that lie that close to a wall of every grid before it, which after
+// the first grid are few. Beyond 256 the float steps are wider than the weld distance, so there
+// two close positions have equal coordinates, and the coordinate itself is the cell.
+constexpr double CELLS_PER_UNIT = 4096.0;
 constexpr float EXACT_BEYOND = 256.0f;
 constexpr int GRID_SHIFTS = 4;
-constexpr int64_t EXACT_BASE = int64_t(1) << 40;
+// The weld distance in cells, with room to spare.
+constexpr double NEAR_WALL = 1.1e-5 * CELLS_PER_UNIT;
 
-int64_t QuarterCell(float c)
+// Rounded down, for values well inside the int64 range: a truncation and a step back below zero,
+// cheaper than the library call that floor is without the newer rounding instructions.
+int64_t Floor(double value)
 {
-    if (std::fabs(c) < EXACT_BEYOND) return int64_t(std::floor(double(c) * QUARTERS_PER_UNIT));
-    return EXACT_BASE + int64_t(Bits(c)) * GRID_SHIFTS;
+    const int64_t truncated = int64_t(value);
+    return truncated - (double(truncated) > value);
 }
 
-struct Quarters {
+int64_t AxisCell(float c, int shift)
+{
+    if (std::fabs(c) < EXACT_BEYOND) return Floor(double(c) * CELLS_PER_UNIT + 0.25 * shift) * 2;
+    return int64_t(Bits(c)) * 2 + 1;
+}
+
+// Bit s is set when the coordinate lies within the weld distance of a wall of grid s: the walls
+// of grid s stand where the coordinate's part of a cell is (4 - s) / 4. Every step is exact in
+// float: the scale is a power of two, and below 256 cells of 2^-12 leave the part of a cell
+// bits enough.
+unsigned AxisWalls(float c)
+{
+    if (!(std::fabs(c) < EXACT_BEYOND)) return 0;
+    const float at = c * float(CELLS_PER_UNIT);
+    const int32_t cell = int32_t(at) - (float(int32_t(at)) > at);
+    const float quarters = (at - float(cell)) * GRID_SHIFTS;
+    const int32_t wall = int32_t(quarters + 0.5f);
+    if (std::fabs(quarters - float(wall)) > float(NEAR_WALL * GRID_SHIFTS)) return 0;
+    return 1u << ((GRID_SHIFTS - wall) % GRID_SHIFTS);
+}
+
+struct Cell {
     int64_t x, y, z;
 };
+
+Cell CellOf(const Vec3f& p, int shift) { return {AxisCell(p.x, shift), AxisCell(p.y, shift), AxisCell(p.z, shift)}; }
+
+bool SameCell(const Cell& a, const Cell& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // The library's test in double, with room for its float rounding: a pair it could take for one
 // is never missed.
@@ -75,6 +109,40 @@ bool Near(const Vec3f& p, const Vec3f& q)
 {
     const double dx = double(p.x) - double(q.x), dy = double(p.y) - double(q.y), dz = double(p.z) - double(q.z);
     return dx * dx + dy * dy + dz * dz <= LIBRARY_WELD_SQUARED_DISTANCE * 1.0001;
+}
+
+// A position of a grid's search, with the grids after it whose walls it lies near.
+struct Chosen {
+    uint32_t index;
+    uint8_t walls;
+};
+
+// Whether two of the count positions that at(k) gives share a cell of the grid and lie within
+// the weld distance; the positions that the next grid needs are left in next.
+template <typename At>
+bool NearInGrid(const std::vector<Vec3f>& positions, size_t count, At at, int shift, std::vector<uint64_t>& slots,
+                std::vector<Chosen>* next)
+{
+    next->clear();
+    slots.assign(TableSize(count), 0);
+    const size_t mask = slots.size() - 1;
+    // Linear probing keeps every position of a cell between the cell's first slot and the next
+    // free one, so each new position meets all earlier ones of its cell.
+    for (size_t k = 0; k < count; ++k) {
+        const Chosen c = at(k);
+        const Vec3f& p = positions[c.index];
+        const Cell cell = CellOf(p, shift);
+        const uint64_t hash = Mix(uint64_t(cell.x), uint64_t(cell.y), uint64_t(cell.z));
+        size_t slot = hash & mask;
+        for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+            if (!SameTag(slots[slot], hash)) continue;
+            const Vec3f& other = positions[IndexIn(slots[slot])];
+            if (SameCell(CellOf(other, shift), cell) && Near(other, p)) return true;
+        }
+        slots[slot] = SlotOf(hash, c.index);
+        if (c.walls & (1u << shift)) next->push_back(c);
+    }
+    return false;
 }
 
 }  // namespace
@@ -90,82 +158,36 @@ void StartWeld(PositionWeld* weld, size_t expected)
 uint32_t WeldPosition(PositionWeld* weld, const Vec3f& p)
 {
     const size_t mask = weld->slots.size() - 1;
-    size_t slot = PositionHash(p) & mask;
+    const uint64_t hash = PositionHash(p);
+    size_t slot = hash & mask;
     for (; weld->slots[slot] != 0; slot = (slot + 1) & mask) {
-        const uint32_t index = weld->slots[slot] - 1;
+        if (!SameTag(weld->slots[slot], hash)) continue;
+        const uint32_t index = IndexIn(weld->slots[slot]);
         if (SamePosition(weld->positions[index], p)) return index;
     }
     const uint32_t index = uint32_t(weld->positions.size());
     weld->positions.push_back(p);
     weld->allFinite &= std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    weld->slots[slot] = index + 1;
+    weld->slots[slot] = SlotOf(hash, index);
     if (2 * weld->positions.size() > weld->slots.size()) Rehash(weld, weld->slots.size() * 2);
     return index;
 }
 
-namespace {
-
-// One grid's search, on a worker of its own.
-struct GridSearch {
-    const std::vector<Vec3f>* positions;
-    const std::vector<Quarters>* quarters;
-    int shift;
-    std::vector<uint32_t> slots;
-    bool near = false;
-};
-
-bool SameCell(const Quarters& a, const Quarters& b, int shift)
+bool HasNearPositions(const std::vector<Vec3f>& positions, std::vector<uint64_t>* scratch)
 {
-    return (a.x + shift) >> 2 == (b.x + shift) >> 2 && (a.y + shift) >> 2 == (b.y + shift) >> 2 &&
-        (a.z + shift) >> 2 == (b.z + shift) >> 2;
-}
-
-void SearchGrid(void* argument)
-{
-    GridSearch& search = *static_cast<GridSearch*>(argument);
-    const std::vector<Vec3f>& positions = *search.positions;
-    const std::vector<Quarters>& quarters = *search.quarters;
-    const int shift = search.shift;
-    // Linear probing keeps every position of a cell between the cell's first slot and the next
-    // free one, so each new position meets all earlier ones of its cell.
-    const size_t mask = search.slots.size() - 1;
-    for (size_t i = 0; i < positions.size(); ++i) {
-        const Quarters& q = quarters[i];
-        size_t slot = Mix(uint64_t((q.x + shift) >> 2), uint64_t((q.y + shift) >> 2), uint64_t((q.z + shift) >> 2)) & mask;
-        for (; search.slots[slot] != 0; slot = (slot + 1) & mask) {
-            const uint32_t other = search.slots[slot] - 1;
-            if (SameCell(quarters[other], q, shift) && Near(positions[other], positions[i])) {
-                search.near = true;
-                return;
-            }
-        }
-        search.slots[slot] = uint32_t(i + 1);
+    std::vector<uint64_t> ownSlots;
+    std::vector<uint64_t>& slots = scratch != nullptr ? *scratch : ownSlots;
+    std::vector<Chosen> chosen, next;
+    // The first grid takes every position and finds which walls each lies near.
+    const auto every = [&positions](size_t k) {
+        const Vec3f& p = positions[k];
+        return Chosen{uint32_t(k), uint8_t(AxisWalls(p.x) | AxisWalls(p.y) | AxisWalls(p.z))};
+    };
+    if (NearInGrid(positions, positions.size(), every, 0, slots, &chosen)) return true;
+    for (int shift = 1; shift < GRID_SHIFTS && chosen.size() > 1; ++shift) {
+        if (NearInGrid(positions, chosen.size(), [&chosen](size_t k) { return chosen[k]; }, shift, slots, &next))
+            return true;
+        chosen.swap(next);
     }
-}
-
-}  // namespace
-
-bool HasNearPositions(const std::vector<Vec3f>& positions)
-{
-    std::vector<Quarters> quarters(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i)
-        quarters[i] = {QuarterCell(positions[i].x), QuarterCell(positions[i].y), QuarterCell(positions[i].z)};
-    GridSearch searches[GRID_SHIFTS];
-    ThreadJob jobs[GRID_SHIFTS];
-    for (int shift = 0; shift < GRID_SHIFTS; ++shift) {
-        searches[shift].positions = &positions;
-        searches[shift].quarters = &quarters;
-        searches[shift].shift = shift;
-        searches[shift].slots.assign(TableSize(positions.size()), 0);
-        jobs[shift] = {SearchGrid, &searches[shift], -1};
-    }
-    // Few positions are not worth the threads.
-    if (positions.size() < 4096) {
-        for (GridSearch& search : searches) SearchGrid(&search);
-    } else {
-        PlatformRunThreads(jobs, GRID_SHIFTS);
-    }
-    for (const GridSearch& search : searches)
-        if (search.near) return true;
     return false;
 }

@@ -15,7 +15,7 @@ constexpr double LIBRARY_WELD_SQUARED_DISTANCE = 1e-10;
 
 struct PositionWeld {
     std::vector<Vec3f> positions;  // distinct, in order of first occurrence
-    std::vector<uint32_t> slots;  // open addressing: index into positions + 1, 0 for free
+    std::vector<uint64_t> slots;  // open addressing, tagged by hash: index into positions + 1, 0 for free
     bool allFinite = true;  // false once a position with an infinity or NaN came
 };
 
@@ -25,11 +25,12 @@ void StartWeld(PositionWeld* weld, size_t expected);
 // The vertex of position p: an earlier one of equal coordinates (0 and -0 are equal), or a new
 // one at the end.
 uint32_t WeldPosition(PositionWeld* weld, const Vec3f& p);
-// Whether two of the positions lie within the library's weld distance of each other. Throws
-// std::bad_alloc when memory fails.
-bool HasNearPositions(const std::vector<Vec3f>& positions);
+// Whether two of the positions lie within the library's weld distance of each other; scratch,
+// when given, is working room to reuse. Throws std::bad_alloc when memory fails.
+bool HasNearPositions(const std::vector<Vec3f>& positions, std::vector<uint64_t>* scratch = nullptr);
 // Whether the exact weld gave the library's mesh: every position finite and none near another.
-inline bool WeldMatchesLibrary(const PositionWeld& weld)
+// Its table is reused for the test.
+inline bool WeldMatchesLibrary(PositionWeld& weld)
 {
-    return weld.allFinite && !HasNearPositions(weld.positions);
+    return weld.allFinite && !HasNearPositions(weld.positions, &weld.slots);
 }

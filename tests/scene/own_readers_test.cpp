@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -265,6 +266,22 @@ TEST(OwnReaders, DamagedFilesAreRefusedWithTheByte)
         EXPECT_FALSE(ReadLibraryMesh(c.file.data(), c.file.size(), "ply", &ours.vertices, &ours.faces, &reason));
         EXPECT_FALSE(reason.empty());
     }
+}
+
+TEST(PositionWeld, EqualPositionsTakeTheFirstVertexOfThemAsTheTableGrows)
+{
+    // Started for one position, the weld grows its table many times over.
+    PositionWeld weld;
+    StartWeld(&weld, 1);
+    std::vector<uint32_t> first;
+    for (int i = 0; i < 5000; ++i) first.push_back(WeldPosition(&weld, {float(i), float(i % 7), -0.0f}));
+    for (int i = 0; i < 5000; ++i) EXPECT_EQ(first[size_t(i)], uint32_t(i));
+    // The same positions again, zero now with its other sign, find the vertices they had.
+    for (int i = 4999; i >= 0; --i) EXPECT_EQ(WeldPosition(&weld, {float(i), float(i % 7), 0.0f}), uint32_t(i));
+    EXPECT_EQ(weld.positions.size(), 5000u);
+    EXPECT_TRUE(weld.allFinite);
+    WeldPosition(&weld, {std::numeric_limits<float>::infinity(), 0, 0});
+    EXPECT_FALSE(weld.allFinite);
 }
 
 // Every pair, by the library's own float arithmetic.
