@@ -363,10 +363,15 @@ WriteFault Put3dsFile(const Vec3f* positions, uint32_t vertexCount, const Face* 
 {
     const WriteFault fault = CheckWritable(positions, vertexCount, faces, faceCount);
     if (fault != WRITE_DONE) return fault;
+    // Every vertex and face takes its record at least once, so a mesh past the format's 32-bit
+    // lengths is known before it is split (and the split's 32-bit tables always suffice).
+    constexpr uint64_t MAX_FILE_BYTES = std::numeric_limits<uint32_t>::max();
+    if (VERTEX_RECORD_BYTES * uint64_t(vertexCount) + FACE_RECORD_BYTES * uint64_t(faceCount) > MAX_FILE_BYTES)
+        return WRITE_TOO_LARGE;
     const ObjectSplit split = SplitIntoObjects(vertexCount, faces, faceCount);
     uint64_t total = 2 * CHUNK_HEADER_BYTES;
     for (const ObjectSpan& span : split.spans) total += ObjectBytes(span);
-    if (total > std::numeric_limits<uint32_t>::max()) return WRITE_TOO_LARGE;
+    if (total > MAX_FILE_BYTES) return WRITE_TOO_LARGE;
     // Each object numbers the vertices its faces name in the order they first come.
     std::vector<uint32_t> local, inObject;
     if (!split.whole) {
