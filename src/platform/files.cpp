@@ -186,13 +186,37 @@ static void RemoveStaleTemporaries(const std::string& folder)
     closedir(entries);
 }
 
+// An unnamed file in the folder where the file system makes one (O_TMPFILE), given its name
+// through /proc once it is complete: a save killed while it writes leaves nothing at all.
+static int OpenUnnamed(const std::string& folder)
+{
+    if (access("/proc/self/fd", X_OK) != 0) return -1;
+    return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// The temporary name of a complete unnamed file.
+static int NameUnnamed(PendingFile* pending)
+{
+    const std::string folder = FolderOf(pending->target);
+    const std::string self = "/proc/self/fd/" + std::to_string(pending->fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = TemporaryName(folder, attempt, ".tmp");
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            pending->temporary.swap(temporary);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
 static bool BeginPending(const char* path, PendingFile* pending, int* error)
 {
     std::string target = path;
     const std::string folder = FolderOf(target);
     RemoveStaleTemporaries(folder);
     std::string temporary;
-    int fd = -1;
+    int fd = OpenUnnamed(folder);
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = TemporaryName(folder, attempt, ".tmp");
         // 0666 under the umask, as for any newly created file.
@@ -238,6 +262,7 @@ bool PlatformFinishPending(PendingFile* pending, int* error)
         fchmod(pending->fd, previous.st_mode & 07777) != 0)
         code = errno;
     if (code == 0 && fsync(pending->fd) != 0) code = errno;
+    if (code == 0 && pending->temporary.empty()) code = NameUnnamed(pending);
     if (close(pending->fd) != 0 && code == 0) code = errno;
     pending->fd = -1;
     if (code == 0) return true;

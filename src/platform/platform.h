@@ -128,10 +128,11 @@ bool PlatformFileExists(const char* path);
 
 // A file written under a temporary name beside its target, not yet in place. The temporaries
 // are short names of their own in the target's folder, so any legal target name can be saved,
-// and a save removes those of saves whose process has gone.
+// and a save removes those of saves whose process has gone. Where the file system allows, the
+// file has no name at all until it is complete.
 struct PendingFile {
     std::string target;
-    std::string temporary;  // empty once put in place or discarded
+    std::string temporary;  // empty while unnamed, and once put in place or discarded
     int fd = -1;  // open while the file is written in pieces
 };
 // Writes the content to a new temporary file in path's folder and flushes it to the disk. On

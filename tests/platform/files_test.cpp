@@ -273,6 +273,35 @@ TEST_F(FilesTest, ASaveRemovesTheTemporariesOfSavesWhoseProcessHasGone)
     EXPECT_EQ(entries, kept);
 }
 
+// While a file is written in pieces it has no name where the file system allows (or the one
+// short temporary name elsewhere); it is named once complete, and a discarded one leaves nothing.
+TEST_F(FilesTest, AFileWrittenInPiecesIsNamedOnlyOnceComplete)
+{
+    const std::string temporary = ".quorvane-" + std::to_string(getpid()) + "-0.tmp";
+    const std::string target = folder + "/object.asc";
+    for (bool finish : {true, false}) {
+        PendingFile pending;
+        int error = 0;
+        ASSERT_TRUE(PlatformBeginPending(target.c_str(), &pending, &error)) << error;
+        ASSERT_TRUE(PlatformAppendPending(&pending, "part one, ", 10, &error)) << error;
+        ASSERT_TRUE(PlatformAppendPending(&pending, "part two", 8, &error)) << error;
+        const std::vector<std::string> writing = Entries();
+        EXPECT_TRUE(writing.empty() || writing == std::vector<std::string>{temporary});
+        if (!finish) {
+            PlatformDiscardPending(&pending, 1);
+            EXPECT_TRUE(Entries().empty());
+            continue;
+        }
+        ASSERT_TRUE(PlatformFinishPending(&pending, &error)) << error;
+        EXPECT_EQ(Entries(), std::vector<std::string>{temporary});
+        int failed = -1;
+        ASSERT_TRUE(PlatformCommitPending(&pending, 1, &failed, &error)) << error;
+        EXPECT_EQ(Read(target), "part one, part two");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"object.asc"});
+        unlink(target.c_str());
+    }
+}
+
 TEST_F(FilesTest, ThePlatformIgnoresTheFileSizeSignal)
 {
     // Past the limit a write must fail with an error, not end the process.
