@@ -201,8 +201,14 @@ void SaveAsCommand()
     const int first = std::max(0, SaveFormatOf(name));
     FileFilter filters[SAVE_FORMAT_COUNT];
     for (int i = 0; i < SAVE_FORMAT_COUNT; ++i) filters[i] = SAVE_FORMATS[(first + i) % SAVE_FORMAT_COUNT].filter;
-    if (!PlatformSaveFileDialog(filters, SAVE_FORMAT_COUNT, name)) return;
-    if (SaveFormatOf(name) < 0) name += std::string(".") + SAVE_FORMATS[first].extension;
+    for (;;) {
+        if (!PlatformSaveFileDialog(filters, SAVE_FORMAT_COUNT, name)) return;
+        if (SaveFormatOf(name) >= 0) break;
+        name += std::string(".") + SAVE_FORMATS[first].extension;
+        // The dialog asked before replacing the name as typed, not the name with its extension:
+        // a file under that name is offered again, so that the dialog asks before it goes.
+        if (!PlatformFileExists(name.c_str())) break;
+    }
 
     std::string reason;
     if (!SaveObjectFile(name, SAVED_POSE_FILE_UNITS, &reason)) {

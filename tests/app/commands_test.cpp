@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -347,6 +348,29 @@ std::string ReadFileText(const std::string& path)
     std::vector<uint8_t> bytes;
     if (!PlatformReadFile(path.c_str(), &bytes)) return "";
     return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(CommandsTest, SaveAsAsksAgainBeforeAnExtensionItAddedReplacesAFile)
+{
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    RebuildMesh(true);
+    const TempFolder folder("quorvane-save-as-again");
+    const WorkingFolder inFolder(folder.path);
+    std::ofstream("plain.3ds") << "old";
+    // Named without its extension, then cancelled when the dialog offers the full name.
+    HeadlessQueueDialogAnswer("plain");
+    HeadlessQueueDialogAnswer("");
+    SaveAsCommand();
+    EXPECT_EQ(ReadFileText("plain.3ds"), "old");
+    // Confirmed under the full name.
+    HeadlessQueueDialogAnswer("plain");
+    HeadlessQueueDialogAnswer("plain.3ds");
+    SaveAsCommand();
+    EXPECT_NE(ReadFileText("plain.3ds"), "old");
+    // A name whose full form is free is written at once.
+    HeadlessQueueDialogAnswer("fresh");
+    SaveAsCommand();
+    EXPECT_FALSE(ReadFileText("fresh.3ds").empty());
 }
 
 TEST_F(CommandsTest, SaveAsWritesTheChosenFormatInTheFilesUnitsOrSaysWhy)
