@@ -82,8 +82,8 @@ ToolStatus BuildEdges(SceneMesh& mesh, const Progress& progress)
     const size_t rawCount = size_t(faceCount) * 3;
     // Without room for a count per vertex, or with faces naming vertices the mesh lacks, the raw
     // list is sorted whole: the same order, only slower.
-    uint32_t* ends = faceCount != 0 ? static_cast<uint32_t*>(PlatformAllocate(size_t(mesh.vertexCount) * 4 + 4))
-                                    : nullptr;
+    uint32_t* ends =
+        faceCount != 0 ? static_cast<uint32_t*>(PlatformAllocate(size_t(mesh.vertexCount) * 4 + 4)) : nullptr;
     const bool placed = ends != nullptr && PlaceByLowIndex(mesh.faces, faceCount, mesh.vertexCount, ends, fresh);
     if (ends != nullptr) PlatformRelease(ends);
     if (!placed) {

@@ -224,8 +224,7 @@ void SweepWeld(WeldSweep& sweep)
     // next[k]: the survivor after member k in its cell.
     Blocks blocks;
     int32_t* members = sweep.whole ? nullptr : blocks.Take<int32_t>(vertexCount);
-    int32_t* next = blocks.Take<int32_t>(vertexCount);
-    if (blocks.failed || !grid.Resize(FIRST_SLOT_COUNT)) return;
+    if (blocks.failed) return;
     uint32_t memberCount = vertexCount;
     if (!sweep.whole) {
         // Only finite positions ever match below a huge tolerance.
@@ -237,6 +236,8 @@ void SweepWeld(WeldSweep& sweep)
                 members[memberCount++] = int32_t(v);
         }
     }
+    int32_t* next = blocks.Take<int32_t>(memberCount);
+    if (blocks.failed || !grid.Resize(FIRST_SLOT_COUNT)) return;
     auto vertexOf = [members](int32_t member) { return members ? members[member] : member; };
     auto owned = [&](int32_t j) {
         if (sweep.whole) return true;
@@ -338,7 +339,7 @@ ToolStatus WeldTargets(const SceneMesh& mesh, float tolerance, bool normalCare, 
     cells.inverseSide = 1.0 / (CELL_SIDE_IN_TOLERANCES * double(tolerance));
     std::vector<int64_t> sample;
     if (!PlatformReserve(sample, BORDER_SAMPLES + 1)) return TOOL_NO_MEMORY;
-    const uint32_t step = std::max(1u, vertexCount / BORDER_SAMPLES);
+    const uint32_t step = (vertexCount + BORDER_SAMPLES - 1) / BORDER_SAMPLES;
     for (uint32_t v = 0; v < vertexCount; v += step)
         if (IsFinite(mesh.vertices[v])) sample.push_back(cells.CellOf(mesh.vertices[v].x));
     std::sort(sample.begin(), sample.end());

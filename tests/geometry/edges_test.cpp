@@ -168,7 +168,8 @@ TEST_F(EdgesTest, ListEqualsTheWholeSortOnRandomMeshes)
         const int32_t hub = int32_t(random() % vertexCount);
         for (int k = 0; k < 200 && round % 3 == 0; ++k) {
             const int32_t v = int32_t(random() % vertexCount);
-            faces.insert(faces.begin() + std::ptrdiff_t(random() % (faces.size() + 1)), Face{hub, v, int32_t(random() % vertexCount)});
+            faces.insert(faces.begin() + std::ptrdiff_t(random() % (faces.size() + 1)),
+                         Face{hub, v, int32_t(random() % vertexCount)});
         }
         std::shuffle(faces.begin() + std::ptrdiff_t(faces.size() / 2), faces.end(), random);
         int64_t declared = -1;

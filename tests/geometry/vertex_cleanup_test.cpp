@@ -180,6 +180,16 @@ struct RandomWeldMesh {
     }
 };
 
+// A random mesh in the program's blocks as the weld finds it: with its normals and edge list.
+struct WeldInput : ToolMesh {
+    explicit WeldInput(const RandomWeldMesh& source) : ToolMesh(source.vertices, source.faces)
+    {
+        std::copy(source.normals.begin(), source.normals.end(), mesh.vertexNormals);
+        BuildEdges(mesh);
+    }
+    std::vector<Edge> Edges() const { return {mesh.edges, mesh.edges + mesh.edgeCount}; }
+};
+
 void ExpectSameMesh(const PlainMesh& plain, const ToolMesh& fast, const std::string& what)
 {
     EXPECT_EQ(fast.mesh.vertexCount, plain.vertices.size()) << what;
@@ -202,13 +212,9 @@ TEST_F(VertexCleanupTest, WeldEqualsThePlainSearchOnRandomMeshes)
                         (normalCare ? " normal care" : "") + " extents " + std::to_string(extent[0]) + " " +
                         std::to_string(extent[1]);
                     RandomWeldMesh random_mesh(random, t, extent, 600, soup);
-                    ToolMesh fast(random_mesh.vertices, random_mesh.faces);
-                    std::copy(random_mesh.normals.begin(), random_mesh.normals.end(), fast.mesh.vertexNormals);
-                    BuildEdges(fast.mesh);
-                    const std::vector<Edge> edges(fast.mesh.edges, fast.mesh.edges + fast.mesh.edgeCount);
-
+                    WeldInput fast(random_mesh);
                     PlainMesh plain{random_mesh.vertices, random_mesh.faces};
-                    PlainRemoveRedundant(plain, t, normalCare, random_mesh.normals, edges);
+                    PlainRemoveRedundant(plain, t, normalCare, random_mesh.normals, fast.Edges());
                     ASSERT_EQ(RemoveRedundantVertices(fast.mesh, t, normalCare), TOOL_DONE) << what;
                     ExpectSameMesh(plain, fast, what);
                     welded += int(random_mesh.vertices.size() - plain.vertices.size());
@@ -235,19 +241,14 @@ TEST_F(VertexCleanupTest, WeldInPartsEqualsThePlainSearch)
                 const std::string what = "round " + std::to_string(round++);
                 RandomWeldMesh random_mesh(random, t, extent, 4500, soup);
                 if (round % 3 == 0)
-                    for (const Vec3f& odd : {Vec3f{inf, 0, 0}, Vec3f{nan, 1, 0}, Vec3f{-inf, -inf, 0}, Vec3f{inf, 0, 0}})
+                    for (const Vec3f& odd :
+                         {Vec3f{inf, 0, 0}, Vec3f{nan, 1, 0}, Vec3f{-inf, -inf, 0}, Vec3f{inf, 0, 0}})
                         random_mesh.vertices[random() % random_mesh.vertices.size()] = odd;
-                ToolMesh first(random_mesh.vertices, random_mesh.faces);
-                std::copy(random_mesh.normals.begin(), random_mesh.normals.end(), first.mesh.vertexNormals);
-                BuildEdges(first.mesh);
-                const std::vector<Edge> edges(first.mesh.edges, first.mesh.edges + first.mesh.edgeCount);
                 PlainMesh plain{random_mesh.vertices, random_mesh.faces};
-                PlainRemoveRedundant(plain, t, normalCare, random_mesh.normals, edges);
+                PlainRemoveRedundant(plain, t, normalCare, random_mesh.normals, WeldInput(random_mesh).Edges());
                 ASSERT_LT(plain.vertices.size(), random_mesh.vertices.size()) << what;
                 for (int workers : {1, 2, 3, 4, 16}) {
-                    ToolMesh fast(random_mesh.vertices, random_mesh.faces);
-                    std::copy(random_mesh.normals.begin(), random_mesh.normals.end(), fast.mesh.vertexNormals);
-                    BuildEdges(fast.mesh);
+                    WeldInput fast(random_mesh);
                     ASSERT_EQ(RemoveRedundantVertices(fast.mesh, t, normalCare, {}, workers), TOOL_DONE) << what;
                     ExpectSameMesh(plain, fast, what + ", " + std::to_string(workers) + " workers");
                 }
@@ -396,7 +397,8 @@ TEST_F(VertexCleanupTest, UnusedRemovalCases)
     };
     for (const Case& c : cases) {
         ToolMesh m(c.vertices, c.faces);
-        ASSERT_EQ(RemoveUnusedVertices(m.mesh.faces, m.mesh.faceCount, m.mesh.vertices, &m.mesh.vertexCount), TOOL_DONE);
+        ASSERT_EQ(RemoveUnusedVertices(m.mesh.faces, m.mesh.faceCount, m.mesh.vertices, &m.mesh.vertexCount),
+                  TOOL_DONE);
         EXPECT_TRUE(m.Vertices() == c.keptVertices) << c.name;
         EXPECT_TRUE(m.Faces() == c.keptFaces) << c.name;
     }
