@@ -313,8 +313,9 @@ void SweepWeld(WeldSweep& sweep)
 
 void WeldSweepThread(void* argument) { SweepWeld(*static_cast<WeldSweep*>(argument)); }
 
-// Below this many vertices the weld is one sweep: starting the parts would cost more.
-constexpr uint32_t PARTED_WELD_VERTICES = 4096;
+// Every part of the weld sweeps at least this many vertices: a part looks at every vertex once
+// to find its own, which costs more than it saves on fewer.
+constexpr uint32_t PART_VERTICES = 16384;
 constexpr int MOST_WELD_PARTS = 16;
 // The parts' borders are taken from the x cells of about this many vertices.
 constexpr uint32_t BORDER_SAMPLES = 65536;
@@ -328,9 +329,9 @@ ToolStatus WeldTargets(const SceneMesh& mesh, float tolerance, bool normalCare, 
     for (uint32_t v = 0; v < vertexCount; ++v) target[v] = int32_t(v);
     // No window holds anything unless t > 0 (a NaN tolerance holds nothing either).
     if (!(tolerance > 0.0f)) return TOOL_DONE;
-    const int parts = std::clamp(workers, 1, MOST_WELD_PARTS);
+    const int parts = std::clamp(std::min(workers, int(vertexCount / PART_VERTICES)), 1, MOST_WELD_PARTS);
     WeldSweep whole{&mesh, tolerance, normalCare, true, 0, 0, target, TOOL_DONE};
-    if (parts == 1 || vertexCount < PARTED_WELD_VERTICES || !(tolerance < HUGE_TOLERANCE)) {
+    if (parts == 1 || !(tolerance < HUGE_TOLERANCE)) {
         SweepWeld(whole);
         return whole.status;
     }
