@@ -154,13 +154,16 @@ EdgeList SortedWhole(const std::vector<Face>& faces)
 }
 
 // Random meshes with repeated faces, faces naming a vertex twice or three times, and vertices of
-// high degree; also faces naming vertices the mesh does not have, which take the whole sort.
+// high degree; also faces naming vertices the mesh does not have, which take the whole sort. The
+// last rounds have faces enough for the workers, over few vertices and over many.
 TEST_F(EdgesTest, ListEqualsTheWholeSortOnRandomMeshes)
 {
     std::mt19937 random(22);
-    for (int round = 0; round < 60; ++round) {
-        const uint32_t vertexCount = 1 + random() % (round < 30 ? 40 : 3000);
-        std::vector<Face> faces = RandomFaces(random, vertexCount, random() % 6000, 1 + random() % 10);
+    for (int round = 0; round < 70; ++round) {
+        const bool large = round >= 60;
+        const uint32_t vertexCount = 1 + random() % (round < 30 ? 40 : (large ? (round % 2 ? 7 : 200000) : 3000));
+        const uint32_t faceCount = large ? 65536 + random() % 100000 : random() % 6000;
+        std::vector<Face> faces = RandomFaces(random, vertexCount, faceCount, 1 + random() % 10);
         const size_t drawn = faces.size();
         for (size_t i = 0; i < drawn / 8; ++i) faces.push_back(faces[random() % drawn]);
         if (!faces.empty()) faces.push_back({faces[0].b, faces[0].b, faces[0].b});
