@@ -169,12 +169,16 @@ uint32_t CompactVertices(Vec3f* vertices, uint32_t vertexCount, Face* faces, uin
     // one points past itself, so it is told apart and resolved from the end, where its target's
     // new index is already known.
     uint32_t kept = 0;
+    bool merged = false;
     for (uint32_t v = 0; v < vertexCount; ++v) {
-        if (target[v] != int32_t(v)) continue;
+        if (target[v] != int32_t(v)) {
+            merged = merged || target[v] > int32_t(v);
+            continue;
+        }
         target[v] = int32_t(kept);
         vertices[kept++] = vertices[v];
     }
-    for (uint32_t v = vertexCount; v-- > 0;)
+    for (uint32_t v = vertexCount; merged && v-- > 0;)
         if (target[v] > int32_t(v)) target[v] = target[target[v]];
     uint32_t facesKept = 0;
     for (uint32_t f = 0; f < *faceCount; ++f) {
