@@ -225,12 +225,17 @@ void RunOperations(BenchMesh which)
     const double withoutEdges = TimeMs(runs, [] { RebuildMesh(false); });
     const double normals = TimeMs(runs, [] { UpdateNormals(sceneMesh, 200); });
     const double edges = TimeMs(runs, [] { BuildEdges(sceneMesh); });
+    const double box = TimeMs(runs, [] { NormalizeToUnitBox(sceneMesh.vertices, sceneMesh.vertexCount); });
+    const double texCoords = TimeMs(runs, [] {
+        GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING),
+                          sceneMesh.texCoords);
+    });
     std::printf("rebuild ");
     PrintMesh(which);
     std::printf(
         ": RebuildMesh(true) %9.2f ms, RebuildMesh(false) %9.2f ms, UpdateNormals %9.2f ms, "
-        "BuildEdges %9.2f ms (%u edges)\n",
-        rebuild, withoutEdges, normals, edges, sceneMesh.edgeCount);
+        "BuildEdges %9.2f ms (%u edges), NormalizeToUnitBox %7.2f ms, GenerateTexCoords %7.2f ms\n",
+        rebuild, withoutEdges, normals, edges, sceneMesh.edgeCount, box, texCoords);
 }
 
 // The teapot as a control-point drag rebuilds it on every mouse move, its parts, and mode 1 on it

@@ -48,6 +48,7 @@ void HandleShortcut(uint16_t key, uint16_t modifiers)
     switch (key) {
     case 'Z': shift ? RedoCommand() : UndoCommand(); break;
     case 'Y': RedoCommand(); break;
+    case 'S': SaveAsCommand(); break;
     case 'Q': PlatformPostQuit(0); break;
     default: break;
     }
@@ -134,8 +135,10 @@ void ReloadCurrentObject(bool resetAddedPart)
     case CURRENT_OBJECT_TETRAHEDRON: built = BuildTetrahedron(sceneMesh); break;
     default: built = ReloadKeptImage(); break;
     }
-    // A failed build or read leaves the previous object, appended part and all.
+    // A failed build or read leaves the previous object, appended part and all. The built-in
+    // objects have no file of their own (the re-read has taken its file's units).
     if (!built) return;
+    if (ButtonOption(BUTTON_CURRENT_OBJECT) != CURRENT_OBJECT_FILE) objectUnits = ObjectUnits{};
     if (resetAddedPart) sceneMesh.addedVertexCount = 0;
     RebuildMesh(true);
 }
@@ -143,7 +146,7 @@ void ReloadCurrentObject(bool resetAddedPart)
 void RebuildMesh(bool withEdges)
 {
     if (!sceneMesh.vertices) return;
-    NormalizeToUnitBox(sceneMesh.vertices, sceneMesh.vertexCount);
+    ComposeUnitBoxStep(objectUnits, NormalizeToUnitBox(sceneMesh.vertices, sceneMesh.vertexCount));
     UpdateNormals(sceneMesh, 200, StatusProgress());
     history.normalsLagPositions = false;
     GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING), sceneMesh.texCoords);

@@ -68,15 +68,27 @@ std::string WindowPictureName(const LocalTime& time, int attempt);
 // F8: both object files, a note when they are written, a message naming the file and the
 // reason when not.
 void SaveObjectFilesCommand();
-// The files asked for by a key (F8, Print Screen) that could not be written. A headless script
-// that met one ends with exit code 1, so a batch job learns of it; the window program goes on.
+// The files asked for by a key (F8, Print Screen, Save As) that could not be written. A headless
+// script that met one ends with exit code 1, so a batch job learns of it; the window program
+// goes on.
 struct KeySaveRecord {
     int failures = 0;
 };
 extern KeySaveRecord keySaveRecord;
-// The headless script's save: the object in the pose of a frame drawn now; false (reason on
-// stderr) when the file could not be written.
-bool SaveObjectAs(const std::string& path);
+// What a save of one file writes: the object in its file's own units (the unit box for an object
+// without a file), the same at every frame; or, as F8 does, in the pose of a frame drawn now.
+enum SavedPose { SAVED_POSE_FILE_UNITS, SAVED_POSE_ON_SCREEN };
+// Writes the object to path in the format of its extension; false with the reason.
+bool SaveObjectFile(const std::string& path, SavedPose pose, std::string* reason);
+// The headless script's save; false (reason on stderr) when the file could not be written.
+bool SaveObjectAs(const std::string& path, SavedPose pose);
+// Save As: the save dialog, starting at the current file, then that one file in the format of
+// its extension (a name without one takes the first filter's, the current file's format), in the
+// file's units, replaced at once or not at all. "Saved NAME" in the strip, or a message naming
+// the file and the reason as F8 gives them; the title then names the saved file.
+void SaveAsCommand();
+// The file the window title names: the one opened last, or the one saved as since.
+std::string TitleFileName();
 // The MainLoop's frame count; about twice a second the title shows the file and the frame rate.
 void UpdateWindowTitle();
 void ResetWindowTitle();

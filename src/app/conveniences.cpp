@@ -1,5 +1,6 @@
 // The habits users bring from other mesh viewers: files dropped on the window, the wheel zoom,
-// Home for the fitted view, Print Screen, the title with file and frame rate, and honest saves.
+// Home for the fitted view, Print Screen, the title with file and frame rate, honest saves and
+// Save As.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -127,15 +128,96 @@ void SaveObjectFilesCommand()
     ShowTimedStatusText("Saved object.3ds and object.asc", SAVED_TEXT_SECONDS);
 }
 
-bool SaveObjectAs(const std::string& path)
+bool SaveObjectFile(const std::string& path, SavedPose pose, std::string* reason)
 {
-    // A frame first, so that the positions are those of the object as it now stands, even when
-    // the last message changed it after the last frame.
-    RenderSceneFrame();
+    if (pose == SAVED_POSE_ON_SCREEN) {
+        // A frame first, so that the positions are those of the object as it now stands, even
+        // when the last message changed it after the last frame.
+        RenderSceneFrame();
+        return SaveMeshAs(sceneMesh, sceneMesh.viewVertices, path, reason);
+    }
+    if (sceneMesh.vertices == nullptr) {
+        *reason = "no object to save";
+        return false;
+    }
+    std::vector<Vec3f> positions;
+    if (!PositionsInFileUnits(sceneMesh.vertices, sceneMesh.vertexCount, objectUnits, &positions))
+        return RefuseWrite(WRITE_NO_MEMORY, reason);
+    return SaveMeshAs(sceneMesh, positions.data(), path, reason);
+}
+
+bool SaveObjectAs(const std::string& path, SavedPose pose)
+{
     std::string reason;
-    if (SaveMeshAs(sceneMesh, path, &reason)) return true;
+    if (SaveObjectFile(path, pose, &reason)) return true;
     PlatformErrorLine("could not save " + path + ": " + reason);
     return false;
+}
+
+namespace {
+
+// The formats Save As writes, one filter each; the format of a name comes from its extension.
+struct SaveFormat {
+    const char* extension;
+    FileFilter filter;
+};
+const SaveFormat SAVE_FORMATS[] = {
+    {"3ds", {"3ds objects (*.3ds)", "*.3ds"}}, {"asc", {"asc objects (*.asc)", "*.asc"}},
+    {"obj", {"obj objects (*.obj)", "*.obj"}}, {"ply", {"ply objects (*.ply)", "*.ply"}},
+    {"stl", {"stl objects (*.stl)", "*.stl"}},
+};
+constexpr int SAVE_FORMAT_COUNT = int(sizeof SAVE_FORMATS / sizeof SAVE_FORMATS[0]);
+
+// The format of the name's extension, or -1.
+int SaveFormatOf(const std::string& name)
+{
+    for (int i = 0; i < SAVE_FORMAT_COUNT; ++i)
+        if (LowerExtension(name) == SAVE_FORMATS[i].extension) return i;
+    return -1;
+}
+
+// The file the title names: the one opened last, or the one Save As wrote since it was opened.
+struct TitleFile {
+    std::string opened, saved;
+};
+TitleFile titleFile;
+
+std::string OpenedFileName() { return keptFileImage.valid ? keptFileImage.name : std::string(); }
+
+}  // namespace
+
+std::string TitleFileName()
+{
+    if (titleFile.opened != OpenedFileName()) titleFile = TitleFile{OpenedFileName(), ""};
+    return titleFile.saved.empty() ? titleFile.opened : titleFile.saved;
+}
+
+void SaveAsCommand()
+{
+    // The dialog starts at the file the user works on, with its format's filter first: the
+    // dialog programs do not tell which filter was chosen, so the first one gives its extension
+    // to a name typed without one.
+    std::string name = TitleFileName();
+    const int first = std::max(0, SaveFormatOf(name));
+    FileFilter filters[SAVE_FORMAT_COUNT];
+    for (int i = 0; i < SAVE_FORMAT_COUNT; ++i) filters[i] = SAVE_FORMATS[(first + i) % SAVE_FORMAT_COUNT].filter;
+    for (;;) {
+        if (!PlatformSaveFileDialog(filters, SAVE_FORMAT_COUNT, name)) return;
+        if (SaveFormatOf(name) >= 0) break;
+        name += std::string(".") + SAVE_FORMATS[first].extension;
+        // The dialog asked before replacing the name as typed, not the name with its extension:
+        // a file under that name is offered again, so that the dialog asks before it goes.
+        if (!PlatformFileExists(name.c_str())) break;
+    }
+
+    std::string reason;
+    if (!SaveObjectFile(name, SAVED_POSE_FILE_UNITS, &reason)) {
+        ++keySaveRecord.failures;
+        PlatformMessageBox(("Could not save " + BaseName(name) + ": " + reason).c_str(), true);
+        return;
+    }
+    titleFile.saved = name;
+    ShowTimedStatusText(("Saved " + BaseName(name)).c_str(), SAVED_TEXT_SECONDS);
 }
 
 std::string WindowTitleText(const std::string& fileName, int framesPerSecond)
@@ -156,7 +238,7 @@ void UpdateWindowTitle()
     const double elapsed = now - frameRate.since;
     if (elapsed < TITLE_PERIOD_SECONDS) return;
     const int rate = int(frameRate.frames / elapsed + 0.5);
-    const std::string title = WindowTitleText(keptFileImage.valid ? keptFileImage.name : std::string(), rate);
+    const std::string title = WindowTitleText(TitleFileName(), rate);
     PlatformSetWindowTitle(title.c_str());
     frameRate = FrameRate{now, 0};
 }

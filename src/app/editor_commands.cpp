@@ -93,6 +93,7 @@ void BezierSurfaceCommand()
     }
     const BezierModel model = SelectBezierModel(option);
     if (!AllocateBezierSurface()) return;
+    objectUnits = ObjectUnits{};  // a generated surface is written in the unit box
     NormalizeToUnitBox(model.controlPoints, model.pointCount);
     FinishBezierSurface(model);
     inputState.controlPointDrag.rebuildPending = 0;
@@ -114,7 +115,10 @@ void LongPipeCommand()
     case LONG_PIPE_EDIT: NormalizeToUnitBox(longPipe.controlPoints, PipeControlPointCount(longPipe)); break;
     case LONG_PIPE_CALC:
         // The tube follows the curve as the editor last drew it.
-        if (BuildPipe(sceneMesh, longPipe, CurrentPipeCurve(), PipeSamples())) RebuildMesh(true);
+        if (BuildPipe(sceneMesh, longPipe, CurrentPipeCurve(), PipeSamples())) {
+            objectUnits = ObjectUnits{};  // a generated tube is written in the unit box
+            RebuildMesh(true);
+        }
         break;
     default: ReloadCurrentObject(false); break;
     }

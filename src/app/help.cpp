@@ -58,6 +58,7 @@ const HelpRow HELP_ROWS[] = {
     {"Print Screen", "", "the window as quorvane-*.png"},
     {"Ctrl+Z", "", "undo the object's last change"},
     {"Ctrl+Y", "", "redo it (Ctrl+Shift+Z too)"},
+    {"Ctrl+S", "", "save as: a name, any format"},
     {"F10", "", "this help (Escape hides it too)"},
     {"Escape", "", "quit (Ctrl+Q too)"},
     {"wheel", "", "zoom in and out"},

@@ -115,6 +115,7 @@ bool CaptureMeshState(const SceneMesh& mesh, bool withNormals, size_t limit, Mes
         return false;
     }
     state->addedVertexCount = mesh.addedVertexCount;
+    state->units = objectUnits;
     return true;
 }
 
@@ -144,6 +145,7 @@ bool RestoreMeshState(const MeshState& state, SceneMesh& mesh, ControlPanel& pan
     }
     ReplaceSceneMesh(fresh);
     mesh.addedVertexCount = state.addedVertexCount;
+    objectUnits = state.units;
     if (state.bezierControlPoints.size() == BEZIER_POINT_COUNT)
         std::copy(state.bezierControlPoints.begin(), state.bezierControlPoints.end(), BezierPoints());
     if (withButton) panel.buttons[row].currentOption = state.buttonOption;
@@ -152,7 +154,10 @@ bool RestoreMeshState(const MeshState& state, SceneMesh& mesh, ControlPanel& pan
 
 bool MeshStateMatches(const MeshState& state, const SceneMesh& mesh, bool normalsLag)
 {
-    return state.addedVertexCount == mesh.addedVertexCount && state.faceNormals.empty() == !normalsLag &&
+    const ObjectUnits& units = state.units;
+    const bool sameUnits = units.fromFile == objectUnits.fromFile && units.scale == objectUnits.scale &&
+        std::equal(units.centre, units.centre + 3, objectUnits.centre);
+    return sameUnits && state.addedVertexCount == mesh.addedVertexCount && state.faceNormals.empty() == !normalsLag &&
         SameBits(state.vertices, mesh.vertices, mesh.vertexCount) &&
         SameBits(state.faces, mesh.faces, mesh.faceCount) &&
         SameBits(state.bezierControlPoints, BezierPoints(), BEZIER_POINT_COUNT);

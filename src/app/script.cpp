@@ -126,10 +126,14 @@ bool ParseLine(const std::string& rawLine, int lineNumber, std::vector<ScriptCom
         if (words.size() != 2 || !ParseNumber(words[1], &command.y) || command.y == 0)
             return fail("wheel needs a step count other than 0 (positive zooms in)");
         break;
-    case SCRIPT_SAVE:
-        if (rest.empty()) return fail("save needs a file name ending in .3ds, .asc, .obj, .ply or .stl");
-        command.path = rest;
+    case SCRIPT_SAVE: {
+        const std::string poseOption = "--pose";
+        command.pose = words.size() >= 2 && words[1] == poseOption;
+        command.path = command.pose ? Trim(rest.substr(poseOption.size())) : rest;
+        if (command.path.empty())
+            return fail("save needs a file name ending in .3ds, .asc, .obj, .ply or .stl");
         break;
+    }
     }
     commands->push_back(command);
     return true;
@@ -248,12 +252,12 @@ int RunScript(const StartOptions& options)
 {
     std::string text, error;
     if (!ReadScriptText(options.script, &text)) {
-        std::fprintf(stderr, "quorvane: the script %s could not be read\n", options.script.c_str());
+        PlatformErrorLine("the script " + options.script + " could not be read");
         return 2;
     }
     std::vector<ScriptCommand> commands;
     if (!ParseScript(text, &commands, &error)) {
-        std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+        PlatformErrorLine(error);
         return 2;
     }
     if (!StartPlatform(true)) return 1;
@@ -288,7 +292,8 @@ int RunScript(const StartOptions& options)
         case SCRIPT_DROP: HeadlessQueueDrop(command.paths); break;
         case SCRIPT_WHEEL: HeadlessQueueMessage(PlatformMessage{MESSAGE_WHEEL, 0, 0, command.y}); break;
         case SCRIPT_SAVE:
-            if (!SaveObjectAs(command.path)) exitCode = 1;
+            if (!SaveObjectAs(command.path, command.pose ? SAVED_POSE_ON_SCREEN : SAVED_POSE_FILE_UNITS))
+                exitCode = 1;
             break;
         case SCRIPT_FRAMES: running = RunTurns(command.count, &ran); break;
         case SCRIPT_BENCH: {

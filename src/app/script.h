@@ -31,6 +31,7 @@ struct ScriptCommand {
     int16_t x = 0, y = 0;  // also the wheel's steps in y
     uint32_t count = 0;  // frames, bench
     std::string path;  // dialog (empty: cancel), shot, view, save
+    bool pose = false;  // save --pose: the on-screen pose
     std::vector<std::string> paths;  // drop
 };
 

@@ -33,7 +33,8 @@ int startUpExitCode = 0;
 
 bool UsageError(const std::string& reason)
 {
-    std::fprintf(stderr, "quorvane: %s\n%s", reason.c_str(), USAGE);
+    PlatformErrorLine(reason);
+    std::fputs(USAGE, stderr);
     return false;
 }
 

@@ -66,8 +66,11 @@ constexpr float NORMAL_CARE_TOLERANCE = 0.00001f;
 // list joins to i); of a cluster the last vertex survives. The faces are renumbered to the
 // survivors, faces whose corners are no longer three different vertices are dropped, and the
 // survivors are packed in order; vertexCount and faceCount are set. Unused vertices stay. With
-// no faces or no vertices nothing changes.
-ToolStatus RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, const Progress& progress = {});
+// no faces or no vertices nothing changes. Large meshes are welded in parts of space on up to
+// `workers` threads, which gives the same result.
+constexpr int WELD_WORKERS = 4;
+ToolStatus RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, const Progress& progress = {},
+                                   int workers = WELD_WORKERS);
 
 // ---- Inside-face removal ---------------------------------------------------------------------
 

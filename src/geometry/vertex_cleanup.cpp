@@ -142,7 +142,9 @@ struct Window {
     }
     bool Holds(const Vec3f& p) const
     {
-        return p.x > lowX && p.x <= highX && p.y > lowY && p.y <= highY && p.z > lowZ && p.z <= highZ;
+        // All six tests at once: one branch in place of six that are hard to predict.
+        return (int(p.x > lowX) & int(p.x <= highX) & int(p.y > lowY) & int(p.y <= highY) & int(p.z > lowZ) &
+                int(p.z <= highZ)) != 0;
     }
 };
 
@@ -186,22 +188,64 @@ uint32_t CompactVertices(Vec3f* vertices, uint32_t vertexCount, Face* faces, uin
     return kept;
 }
 
-// The weld's targets: target[j] = the vertex that took j over, or j while j survives. Nothing of
-// the mesh changes.
-ToolStatus WeldTargets(const SceneMesh& mesh, float tolerance, bool normalCare, int32_t* target, int32_t* next)
-{
-    const uint32_t vertexCount = mesh.vertexCount;
-    WeldGrid grid;
-    grid.inverseSide = 1.0 / (CELL_SIDE_IN_TOLERANCES * double(tolerance));
-    if (!grid.Resize(FIRST_SLOT_COUNT)) return TOOL_NO_MEMORY;
+// One sweep of the weld over its vertices in their order. A vertex j is taken over by the first
+// later vertex whose window holds it (whatever happened to other vertices meanwhile), so a sweep
+// over only the vertices whose windows reach some cells finds the takeovers of the vertices in
+// those cells exactly. The cells of a sweep are a run of cells along x; the whole sweep owns them
+// all and goes over every vertex.
+struct WeldSweep {
+    const SceneMesh* mesh;
+    float tolerance;
+    bool normalCare;
+    bool whole;
+    int64_t firstCell, endCell;  // the x cells of a part: [firstCell, endCell)
+    int32_t* target;  // set for the vertices in the sweep's cells alone
+    ToolStatus status;
+};
 
+void SweepWeld(WeldSweep& sweep)
+{
+    const SceneMesh& mesh = *sweep.mesh;
+    const uint32_t vertexCount = mesh.vertexCount;
+    const float tolerance = sweep.tolerance;
+    const bool normalCare = sweep.normalCare;
     const Vec3f* p = mesh.vertices;
     const Vec3f* n = mesh.vertexNormals;
-    for (uint32_t v = 0; v < vertexCount; ++v) target[v] = int32_t(v);
-    // No window holds anything unless t > 0 (a NaN tolerance holds nothing either).
-    const bool welding = tolerance > 0.0f;
+    int32_t* target = sweep.target;
+    sweep.status = TOOL_NO_MEMORY;
+    if (!sweep.whole && sweep.firstCell >= sweep.endCell) {
+        sweep.status = TOOL_DONE;  // a part of no cells
+        return;
+    }
+
+    WeldGrid grid;
+    grid.inverseSide = 1.0 / (CELL_SIDE_IN_TOLERANCES * double(tolerance));
+    // members: the vertices of a part, in order (the whole sweep takes vertex k as member k).
+    // next[k]: the survivor after member k in its cell.
+    Blocks blocks;
+    int32_t* members = sweep.whole ? nullptr : blocks.Take<int32_t>(vertexCount);
+    int32_t* next = blocks.Take<int32_t>(vertexCount);
+    if (blocks.failed || !grid.Resize(FIRST_SLOT_COUNT)) return;
+    uint32_t memberCount = vertexCount;
+    if (!sweep.whole) {
+        // Only finite positions ever match below a huge tolerance.
+        memberCount = 0;
+        for (uint32_t v = 0; v < vertexCount; ++v) {
+            if (!IsFinite(p[v])) continue;
+            const Window window(p[v], tolerance);
+            if (grid.CellOf(window.highX) >= sweep.firstCell && grid.CellOf(window.lowX) < sweep.endCell)
+                members[memberCount++] = int32_t(v);
+        }
+    }
+    auto vertexOf = [members](int32_t member) { return members ? members[member] : member; };
+    auto owned = [&](int32_t j) {
+        if (sweep.whole) return true;
+        const int64_t x = grid.CellOf(p[j].x);
+        return x >= sweep.firstCell && x < sweep.endCell;
+    };
+
     // Survivors with an infinite coordinate: only a huge tolerance can weld them, and then they
-    // are tested one by one.
+    // are tested one by one (the whole sweep alone meets them).
     const bool infiniteMatches = !(tolerance < HUGE_TOLERANCE);
     std::vector<int32_t> infinite;
 
@@ -211,8 +255,9 @@ ToolStatus WeldTargets(const SceneMesh& mesh, float tolerance, bool normalCare, 
         return Window(n[i], NORMAL_CARE_TOLERANCE).Holds(n[j]) && HasEdge(mesh.edges, mesh.edgeCount, j, i);
     };
 
-    for (uint32_t u = 0; welding && u < vertexCount; ++u) {
-        const int32_t i = int32_t(u);
+    for (uint32_t u = 0; u < memberCount; ++u) {
+        const int32_t member = int32_t(u);
+        const int32_t i = vertexOf(member);
         const Vec3f& c = p[i];
         const Window window(c, tolerance);
         if (infiniteMatches) {
@@ -248,20 +293,73 @@ ToolStatus WeldTargets(const SceneMesh& mesh, float tolerance, bool normalCare, 
                     // Survivors taken over leave the cell's list at once: a list holds survivors only.
                     int32_t* link = &cell->head;
                     while (*link >= 0) {
-                        const int32_t j = *link;
+                        const int32_t j = vertexOf(*link);
                         if (matches(j, i, window)) {
-                            target[j] = i;
-                            *link = next[j];
+                            if (owned(j)) target[j] = i;
+                            *link = next[*link];
                         } else {
-                            link = &next[j];
+                            link = &next[*link];
                         }
                     }
                 }
         if (own == nullptr) own = grid.FindOrAdd(ownKey);
-        if (own == nullptr) return TOOL_NO_MEMORY;
-        next[i] = own->head;
-        own->head = i;
+        if (own == nullptr) return;
+        next[member] = own->head;
+        own->head = member;
     }
+    sweep.status = TOOL_DONE;
+}
+
+void WeldSweepThread(void* argument) { SweepWeld(*static_cast<WeldSweep*>(argument)); }
+
+// Below this many vertices the weld is one sweep: starting the parts would cost more.
+constexpr uint32_t PARTED_WELD_VERTICES = 4096;
+constexpr int MOST_WELD_PARTS = 16;
+// The parts' borders are taken from the x cells of about this many vertices.
+constexpr uint32_t BORDER_SAMPLES = 65536;
+
+// The weld's targets: target[j] = the vertex that took j over, or j while j survives. Nothing of
+// the mesh changes. The cells along x are cut into runs of about equal vertex counts, one part
+// each, on workers of their own; any cut gives the same targets.
+ToolStatus WeldTargets(const SceneMesh& mesh, float tolerance, bool normalCare, int workers, int32_t* target)
+{
+    const uint32_t vertexCount = mesh.vertexCount;
+    for (uint32_t v = 0; v < vertexCount; ++v) target[v] = int32_t(v);
+    // No window holds anything unless t > 0 (a NaN tolerance holds nothing either).
+    if (!(tolerance > 0.0f)) return TOOL_DONE;
+    const int parts = std::clamp(workers, 1, MOST_WELD_PARTS);
+    WeldSweep whole{&mesh, tolerance, normalCare, true, 0, 0, target, TOOL_DONE};
+    if (parts == 1 || vertexCount < PARTED_WELD_VERTICES || !(tolerance < HUGE_TOLERANCE)) {
+        SweepWeld(whole);
+        return whole.status;
+    }
+
+    WeldGrid cells;
+    cells.inverseSide = 1.0 / (CELL_SIDE_IN_TOLERANCES * double(tolerance));
+    std::vector<int64_t> sample;
+    if (!PlatformReserve(sample, BORDER_SAMPLES + 1)) return TOOL_NO_MEMORY;
+    const uint32_t step = std::max(1u, vertexCount / BORDER_SAMPLES);
+    for (uint32_t v = 0; v < vertexCount; v += step)
+        if (IsFinite(mesh.vertices[v])) sample.push_back(cells.CellOf(mesh.vertices[v].x));
+    std::sort(sample.begin(), sample.end());
+
+    WeldSweep sweeps[MOST_WELD_PARTS];
+    ThreadJob jobs[MOST_WELD_PARTS];
+    for (int k = 0; k < parts; ++k) {
+        auto border = [&](int b) {
+            if (b == 0) return -CELL_LIMIT;
+            if (b == parts || sample.empty()) return CELL_LIMIT;
+            return sample[sample.size() * size_t(b) / size_t(parts)];
+        };
+        sweeps[k] = whole;
+        sweeps[k].whole = false;
+        sweeps[k].firstCell = border(k);
+        sweeps[k].endCell = border(k + 1);
+        jobs[k] = {WeldSweepThread, &sweeps[k], -1};
+    }
+    PlatformRunThreads(jobs, parts);
+    for (int k = 0; k < parts; ++k)
+        if (sweeps[k].status != TOOL_DONE) return TOOL_NO_MEMORY;
     return TOOL_DONE;
 }
 
@@ -290,16 +388,16 @@ ToolStatus RemoveUnusedVertices(Face* faces, uint32_t faceCount, Vec3f* vertices
     return TOOL_DONE;
 }
 
-ToolStatus RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, const Progress& progress)
+ToolStatus RemoveRedundantVertices(SceneMesh& mesh, float tolerance, bool normalCare, const Progress& progress,
+                                   int workers)
 {
     const uint32_t vertexCount = mesh.vertexCount;
     if (mesh.faceCount == 0 || vertexCount == 0) return TOOL_DONE;
     ShowProgress(progress, "Remove redundant vertices ..");
-    // next[j]: the survivor after j in its cell of the weld's grid.
     Blocks blocks;
     int32_t* target = blocks.Take<int32_t>(vertexCount);
-    int32_t* next = blocks.Take<int32_t>(vertexCount);
-    const ToolStatus status = blocks.failed ? TOOL_NO_MEMORY : WeldTargets(mesh, tolerance, normalCare, target, next);
+    const ToolStatus status =
+        blocks.failed ? TOOL_NO_MEMORY : WeldTargets(mesh, tolerance, normalCare, workers, target);
     if (status == TOOL_DONE)
         mesh.vertexCount = CompactVertices(mesh.vertices, vertexCount, mesh.faces, &mesh.faceCount, target, true);
     ClearProgress(progress);

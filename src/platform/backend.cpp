@@ -1,4 +1,6 @@
 // The choice of back end and the window, message and dialog calls that go to it.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -22,6 +24,10 @@ bool PlatformInit(bool headless)
     // Past the file-size limit a write then fails with an error the save reports, instead of the
     // signal ending the program with the user's work.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Each thread that allocates would get a heap of its own with 64 MiB of address space, and a
+    // worker on every processor would take them all under an address-space limit (`ulimit -v`),
+    // leaving a save no room. The workers allocate little, so two heaps serve every thread.
+    mallopt(M_ARENA_MAX, 2);
     if (platformState.initialized) {
         if (platformState.headless == headless) return true;
         PlatformShutdown();
@@ -138,14 +144,47 @@ bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::str
     return platformState.headless ? HeadlessOpenFileDialog(name) : SdlOpenFileDialog(filters, filterCount, name);
 }
 
+bool PlatformSaveFileDialog(const FileFilter* filters, int filterCount, std::string& name)
+{
+    return platformState.headless ? HeadlessOpenFileDialog(name) : SdlSaveFileDialog(filters, filterCount, name);
+}
+
+std::string PlatformPrintable(const std::string& text)
+{
+    static const char HEX[] = "0123456789abcdef";
+    std::string printable;
+    printable.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            printable += "\\\\";
+        } else if (byte == '\n') {
+            printable += "\\n";
+        } else if (byte == '\r') {
+            printable += "\\r";
+        } else if (byte == '\t') {
+            printable += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            printable += "\\x";
+            printable += HEX[byte >> 4];
+            printable += HEX[byte & 15];
+        } else {
+            printable += c;
+        }
+    }
+    return printable;
+}
+
 void PlatformErrorLine(const std::string& text)
 {
-    std::fprintf(stderr, "quorvane: %s\n", text.c_str());
+    std::fprintf(stderr, "quorvane: %s\n", PlatformPrintable(text).c_str());
     std::fflush(stderr);
 }
 
-void PlatformMessageBox(const char* text, bool errorIcon)
+void PlatformMessageBox(const char* message, bool errorIcon)
 {
+    const std::string printable = PlatformPrintable(message != nullptr ? message : "");
+    const char* text = printable.c_str();
     if (platformState.headless) {
         HeadlessMessageBox(text);
         return;

@@ -1,5 +1,8 @@
-// Whole-file reads of regular files, and create-or-replace writes of one file or a set of files.
+// Whole-file reads of regular files, and create-or-replace writes of one file or a set of files,
+// whole or in pieces.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,50 +143,148 @@ static bool Failed(int* error, int code)
     return false;
 }
 
-static bool WritePending(const char* path, const void* bytes, size_t size, PendingFile* pending, int* error)
+// The temporaries of a save carry the saving process's id in a short name of their own, so a
+// target name of up to 255 bytes still leaves room, and a later save can tell the ones a killed
+// save left behind: ".quorvane-PID-N.tmp" for new content, ".quorvane-PID-N.old" for a second
+// name of an old file while a set goes in place.
+static const char TEMPORARY_PREFIX[] = ".quorvane-";
+
+static std::string TemporaryName(const std::string& folder, int attempt, const char* kind)
 {
-    const std::string target = path;
+    return folder + "/" + TEMPORARY_PREFIX + std::to_string(getpid()) + "-" + std::to_string(attempt) + kind;
+}
+
+// The id of the process that made a temporary of this name, or 0 when the name is not one.
+static pid_t TemporaryOwner(const char* name)
+{
+    if (std::strncmp(name, TEMPORARY_PREFIX, sizeof TEMPORARY_PREFIX - 1) != 0) return 0;
+    const char* p = name + sizeof TEMPORARY_PREFIX - 1;
+    auto digits = [&p](uint64_t* value) {
+        const char* start = p;
+        *value = 0;
+        for (; *p >= '0' && *p <= '9' && p - start < 10; ++p) *value = *value * 10 + uint64_t(*p - '0');
+        return p > start;
+    };
+    uint64_t pid = 0, attempt = 0;
+    if (!digits(&pid) || *p++ != '-' || !digits(&attempt)) return 0;
+    if (std::strcmp(p, ".tmp") != 0 && std::strcmp(p, ".old") != 0) return 0;
+    return pid > 0 && pid <= uint64_t(INT32_MAX) ? pid_t(pid) : 0;
+}
+
+// Removes the temporaries in the folder whose process has gone (a save killed part way); a
+// process that still runs may still be saving.
+static void RemoveStaleTemporaries(const std::string& folder)
+{
+    DIR* entries = opendir(folder.c_str());
+    if (entries == nullptr) return;
+    const pid_t self = getpid();
+    while (const dirent* entry = readdir(entries)) {
+        const pid_t owner = TemporaryOwner(entry->d_name);
+        if (owner == 0 || owner == self || kill(owner, 0) == 0 || errno != ESRCH) continue;
+        unlinkat(dirfd(entries), entry->d_name, 0);
+    }
+    closedir(entries);
+}
+
+// An unnamed file in the folder where the file system makes one (O_TMPFILE), given its name
+// through /proc once it is complete: a save killed while it writes leaves nothing at all.
+static int OpenUnnamed(const std::string& folder)
+{
+    if (access("/proc/self/fd", X_OK) != 0) return -1;
+    return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// The temporary name of a complete unnamed file.
+static int NameUnnamed(PendingFile* pending)
+{
+    const std::string folder = FolderOf(pending->target);
+    const std::string self = "/proc/self/fd/" + std::to_string(pending->fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = TemporaryName(folder, attempt, ".tmp");
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            pending->temporary.swap(temporary);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+static bool BeginPending(const char* path, PendingFile* pending, int* error)
+{
+    std::string target = path;
+    const std::string folder = FolderOf(target);
+    RemoveStaleTemporaries(folder);
     std::string temporary;
-    int fd = -1;
+    int fd = OpenUnnamed(folder);
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        temporary = TemporaryName(folder, attempt, ".tmp");
         // 0666 under the umask, as for any newly created file.
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return Failed(error, errno);
     }
     if (fd < 0) return Failed(error, EEXIST);
+    // Nothing that can throw once the file exists.
+    pending->fd = fd;
+    pending->temporary.swap(temporary);
+    pending->target.swap(target);
+    return true;
+}
 
-    int code = WriteAll(fd, static_cast<const uint8_t*>(bytes), size) ? 0 : errno;
+bool PlatformBeginPending(const char* path, PendingFile* pending, int* error)
+{
+    *pending = PendingFile{};
+    if (path == nullptr || *path == '\0') return Failed(error, EINVAL);
+    try {
+        return BeginPending(path, pending, error);
+    } catch (const std::bad_alloc&) {
+        PlatformDiscardPending(pending, 1);
+        return Failed(error, ENOMEM);
+    }
+}
+
+bool PlatformAppendPending(PendingFile* pending, const void* bytes, size_t size, int* error)
+{
+    if (pending->fd < 0 || (bytes == nullptr && size != 0)) return Failed(error, EBADF);
+    if (WriteAll(pending->fd, static_cast<const uint8_t*>(bytes), size)) return true;
+    const int code = errno;
+    PlatformDiscardPending(pending, 1);
+    return Failed(error, code);
+}
+
+bool PlatformFinishPending(PendingFile* pending, int* error)
+{
+    if (pending->fd < 0) return Failed(error, EBADF);
+    int code = 0;
     // A replaced file keeps its permissions.
     struct stat previous;
-    if (code == 0 && stat(path, &previous) == 0 && S_ISREG(previous.st_mode) &&
-        fchmod(fd, previous.st_mode & 07777) != 0)
+    if (stat(pending->target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode) &&
+        fchmod(pending->fd, previous.st_mode & 07777) != 0)
         code = errno;
-    if (code == 0 && fsync(fd) != 0) code = errno;
-    if (close(fd) != 0 && code == 0) code = errno;
-    if (code != 0) {
-        unlink(temporary.c_str());
-        return Failed(error, code);
-    }
-    pending->target = target;
-    pending->temporary = temporary;
-    return true;
+    if (code == 0 && fsync(pending->fd) != 0) code = errno;
+    if (code == 0 && pending->temporary.empty()) code = NameUnnamed(pending);
+    if (close(pending->fd) != 0 && code == 0) code = errno;
+    pending->fd = -1;
+    if (code == 0) return true;
+    PlatformDiscardPending(pending, 1);
+    return Failed(error, code);
 }
 
 bool PlatformWritePending(const char* path, const void* bytes, size_t size, PendingFile* pending, int* error)
 {
-    *pending = PendingFile{};
-    if (path == nullptr || *path == '\0' || (bytes == nullptr && size != 0)) return Failed(error, EINVAL);
-    try {
-        return WritePending(path, bytes, size, pending, error);
-    } catch (const std::bad_alloc&) {
-        return Failed(error, ENOMEM);
+    if (bytes == nullptr && size != 0) {
+        *pending = PendingFile{};
+        return Failed(error, EINVAL);
     }
+    return PlatformBeginPending(path, pending, error) && PlatformAppendPending(pending, bytes, size, error) &&
+        PlatformFinishPending(pending, error);
 }
 
 void PlatformDiscardPending(PendingFile* files, int count)
 {
     for (int i = 0; i < count; ++i) {
+        if (files[i].fd >= 0) close(files[i].fd);
+        files[i].fd = -1;
         if (!files[i].temporary.empty()) unlink(files[i].temporary.c_str());
         files[i].temporary.clear();
     }
@@ -203,7 +304,7 @@ std::string LinkBackup(const std::string& target)
 {
     try {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = target + ".old" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+            std::string name = TemporaryName(FolderOf(target), attempt, ".old");
             if (link(target.c_str(), name.c_str()) == 0) return name;
             if (errno != EEXIST) break;
         }
@@ -217,7 +318,7 @@ bool CommitPending(PendingFile* files, int count, int* failed, int* error)
     // A folder in the way would fail its rename after others were done: nothing moves then.
     for (int i = 0; i < count; ++i) {
         struct stat info;
-        if (files[i].temporary.empty()) {
+        if (files[i].temporary.empty() || files[i].fd >= 0) {
             *failed = i;
             return Failed(error, EINVAL);
         }

@@ -106,6 +106,10 @@ const std::string& PlatformWindowTitle();
 // The file-open dialog. name holds the last choice (up to 259 characters) and is proposed again;
 // false on cancel. The file and its folder must exist.
 bool PlatformOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name);
+// The file-save dialog: name proposes a file, in whose folder the dialog starts, and the
+// chosen path comes back in it; false on cancel. The dialog asks before a file is replaced.
+// Headless, both dialogs take the next scripted answer.
+bool PlatformSaveFileDialog(const FileFilter* filters, int filterCount, std::string& name);
 // A message box with a fixed text and no caption; returns when dismissed.
 void PlatformMessageBox(const char* text, bool errorIcon);
 
@@ -122,23 +126,37 @@ bool PlatformReadFile(const char* path, std::vector<uint8_t>* bytes, size_t maxB
 bool PlatformWriteFile(const char* path, const void* bytes, size_t size, std::string* reason = nullptr);
 bool PlatformFileExists(const char* path);
 
-// A file written whole under a temporary name beside its target, not yet in place.
+// A file written under a temporary name beside its target, not yet in place. The temporaries
+// are short names of their own in the target's folder, so any legal target name can be saved,
+// and a save removes those of saves whose process has gone. Where the file system allows, the
+// file has no name at all until it is complete.
 struct PendingFile {
     std::string target;
-    std::string temporary;  // empty once put in place or discarded
+    std::string temporary;  // empty while unnamed, and once put in place or discarded
+    int fd = -1;  // open while the file is written in pieces
 };
 // Writes the content to a new temporary file in path's folder and flushes it to the disk. On
 // failure nothing is left behind and *error, when given, holds the errno value.
 bool PlatformWritePending(const char* path, const void* bytes, size_t size, PendingFile* pending, int* error);
+// The same in pieces: begin creates the temporary, each append adds bytes, finish flushes it to
+// the disk and closes it. A failed step leaves nothing behind and gives the errno value.
+bool PlatformBeginPending(const char* path, PendingFile* pending, int* error);
+bool PlatformAppendPending(PendingFile* pending, const void* bytes, size_t size, int* error);
+bool PlatformFinishPending(PendingFile* pending, int* error);
 // Puts every file of the set in place, or none of them: a target that is a folder fails the set
 // before anything moves, and a rename that fails part way brings the old files back. On failure
 // the temporaries are removed, *failed is the index of the file that failed and *error the errno.
 bool PlatformCommitPending(PendingFile* files, int count, int* failed, int* error);
-// Removes the temporaries of files not yet put in place.
+// Removes the temporaries of files not yet put in place (closing those still being written).
 void PlatformDiscardPending(PendingFile* files, int count);
 
-// One line "quorvane: TEXT" on standard error: why an outside file was refused.
+// One line "quorvane: TEXT" on standard error: why an outside file was refused. Here and in
+// message boxes the text is printable: a name holding a line end or another control character
+// cannot forge a line of its own.
 void PlatformErrorLine(const std::string& text);
+// The text with every control character escaped ("\n", "\t", "\r", "\x1b") and every backslash
+// doubled, so each escape reads one way.
+std::string PlatformPrintable(const std::string& text);
 
 // 8-bit RGB PNG of a 0x00RRGGBB picture, written as PlatformWriteFile writes; on failure
 // *reason (when given) says why ("Permission denied", "Cannot allocate memory").

@@ -12,7 +12,7 @@ struct GouraudPixels {
     void operator()(uint32_t* pixels, int32_t* depths, int32_t count, const GouraudValues& at,
                     const GouraudValues& step) const
     {
-        DepthTestedSpan<BaselineLanes>(pixels, depths, count, at.lane, step.lane, GouraudColour{});
+        GouraudSpanPixels<BaselineLanes>(pixels, depths, count, at.lane, step.lane);
     }
 };
 

@@ -55,8 +55,8 @@ struct LitLaneChain {
             d[k] = by[k];
         }
         for (int h = 0; h < PACKS; ++h) {
-            value[h] = C::Load(a + h * C::WIDTH);
-            step[h] = C::Load(d + h * C::WIDTH);
+            value[h] = C::Set(a + h * C::WIDTH);
+            step[h] = C::Set(d + h * C::WIDTH);
         }
     }
     template <int LANES>

@@ -34,6 +34,10 @@ struct Lanes {
     static I LoadI(const int32_t* p) { return *p; }
     static void StoreI(uint32_t* p, I v) { *p = uint32_t(v); }
     static void StoreI(int32_t* p, I v) { *p = v; }
+    // The pack of the WIDTH values at p read one by one, for values just stored one by one (a
+    // whole-pack load would wait for the stores to reach memory).
+    static F Set(const float* p) { return *p; }
+    static I SetI(const int32_t* p) { return *p; }
 
     static F Add(F a, F b) { return a + b; }
     static F Sub(F a, F b) { return a - b; }
@@ -49,6 +53,7 @@ struct Lanes {
     static M LessI(I a, I b) { return a < b; }  // signed
     static M And(M a, M b) { return a && b; }
     static bool Any(M m) { return m; }
+    static bool All(M m) { return m; }
     // Bit k set where lane k holds.
     static uint32_t MaskBits(M m) { return m ? 1u : 0u; }
     // The lanes whose byte bytes[k] is 0.
@@ -87,6 +92,9 @@ struct Lanes {
         return a >> N;
     }
     static I ClampToByte(I a) { return a < 0 ? 0 : (a > 255 ? 255 : a); }
+    // The lanes clamped to 0 .. 255, lane k in byte k of one word (the other bytes 0): the packs
+    // of four lanes at most, the chains.
+    static uint32_t PackLaneBytes(I a) { return uint32_t(ClampToByte(a)); }
     // The 32-bit words at base[index], the index taken as unsigned.
     static I Gather(const uint32_t* base, I index) { return int32_t(base[uint32_t(index)]); }
 
@@ -95,7 +103,8 @@ struct Lanes {
     static I EachByte(I a, I b, Byte byte)
     {
         uint32_t out = 0;
-        for (int k = 0; k < 32; k += 8) out |= uint32_t(byte((uint32_t(a) >> k) & 0xFF, (uint32_t(b) >> k) & 0xFF)) << k;
+        for (int k = 0; k < 32; k += 8)
+            out |= uint32_t(byte((uint32_t(a) >> k) & 0xFF, (uint32_t(b) >> k) & 0xFF)) << k;
         return int32_t(out);
     }
     static I AddSaturateBytes(I a, I b)
@@ -132,6 +141,8 @@ struct SseLanesOf {
     static I LoadI(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static void StoreI(uint32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static void StoreI(int32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static F Set(const float* p) { return _mm_setr_ps(p[0], p[1], p[2], p[3]); }
+    static I SetI(const int32_t* p) { return _mm_setr_epi32(p[0], p[1], p[2], p[3]); }
 
     static F Add(F a, F b) { return _mm_add_ps(a, b); }
     static F Sub(F a, F b) { return _mm_sub_ps(a, b); }
@@ -147,6 +158,7 @@ struct SseLanesOf {
     static M LessI(I a, I b) { return _mm_castsi128_ps(_mm_cmplt_epi32(a, b)); }
     static M And(M a, M b) { return _mm_and_ps(a, b); }
     static bool Any(M m) { return _mm_movemask_ps(m) != 0; }
+    static bool All(M m) { return _mm_movemask_ps(m) == 0xF; }
     static uint32_t MaskBits(M m) { return uint32_t(_mm_movemask_ps(m)); }
     static M ZeroByteMask(const uint8_t* bytes)
     {
@@ -176,10 +188,12 @@ struct SseLanesOf {
     static F ToFloat(I a) { return _mm_cvtepi32_ps(a); }
 
     static I SplatI(int32_t s) { return _mm_set1_epi32(s); }
+    // (s, s, s, s) + (0, d, d, d) + (0, 0, d, d) + (0, 0, 0, d).
     static I RampI(int32_t start, int32_t step)
     {
-        const uint32_t s = uint32_t(start), d = uint32_t(step);
-        return _mm_setr_epi32(int32_t(s), int32_t(s + d), int32_t(s + 2 * d), int32_t(s + 3 * d));
+        const __m128i d = _mm_set1_epi32(step);
+        const __m128i low = _mm_add_epi32(_mm_set1_epi32(start), _mm_slli_si128(d, 4));
+        return _mm_add_epi32(low, _mm_add_epi32(_mm_slli_si128(d, 8), _mm_slli_si128(d, 12)));
     }
     static I AddI(I a, I b) { return _mm_add_epi32(a, b); }
     static I AndI(I a, I b) { return _mm_and_si128(a, b); }
@@ -206,6 +220,11 @@ struct SseLanesOf {
         const __m128i bytes = _mm_packus_epi16(words, words);
         const __m128i zero = _mm_setzero_si128();
         return _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+    }
+    static uint32_t PackLaneBytes(I a)
+    {
+        const __m128i words = _mm_packs_epi32(a, a);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     }
     static I Gather(const uint32_t* base, I index)
     {

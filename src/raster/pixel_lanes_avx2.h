@@ -29,6 +29,8 @@ struct Avx2Lanes {
     static I LoadI(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static void StoreI(uint32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static void StoreI(int32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static F Set(const float* p) { return _mm256_setr_ps(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]); }
+    static I SetI(const int32_t* p) { return _mm256_setr_epi32(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]); }
 
     static F Add(F a, F b) { return _mm256_add_ps(a, b); }
     static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
@@ -46,6 +48,7 @@ struct Avx2Lanes {
     static M LessI(I a, I b) { return _mm256_castsi256_ps(_mm256_cmpgt_epi32(b, a)); }
     static M And(M a, M b) { return _mm256_and_ps(a, b); }
     static bool Any(M m) { return _mm256_movemask_ps(m) != 0; }
+    static bool All(M m) { return _mm256_movemask_ps(m) == 0xFF; }
     static uint32_t MaskBits(M m) { return uint32_t(_mm256_movemask_ps(m)); }
     static M ZeroByteMask(const uint8_t* bytes)
     {
@@ -69,8 +72,8 @@ struct Avx2Lanes {
     static I RampI(int32_t start, int32_t step)
     {
         const uint32_t s = uint32_t(start), d = uint32_t(step);
-        return _mm256_setr_epi32(int32_t(s), int32_t(s + d), int32_t(s + 2 * d), int32_t(s + 3 * d),
-                                 int32_t(s + 4 * d), int32_t(s + 5 * d), int32_t(s + 6 * d), int32_t(s + 7 * d));
+        return _mm256_setr_epi32(int32_t(s), int32_t(s + d), int32_t(s + 2 * d), int32_t(s + 3 * d), int32_t(s + 4 * d),
+                                 int32_t(s + 5 * d), int32_t(s + 6 * d), int32_t(s + 7 * d));
     }
     static I AddI(I a, I b) { return _mm256_add_epi32(a, b); }
     static I AndI(I a, I b) { return _mm256_and_si256(a, b); }

@@ -1,8 +1,9 @@
-// The pixel rules written once over a lane pack (pixel_lanes.h): the depth-tested integer spans, the shadow's darkening, a pixel's four nearest depths and the motion-blur fade.
+// The pixel rules written once over a lane pack (pixel_lanes.h): the depth-tested mapped and Gouraud spans, the float-depth flat span, the shadow's darkening, a pixel's four nearest depths and the motion-blur fade.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "raster/pixel_lanes.h"
 #include "raster/raster.h"
@@ -11,7 +12,7 @@
 
 #define LANES_INLINE [[gnu::always_inline]] inline
 
-// ---- The integer spans of the fixed-depth rasterisers ----
+// ---- The spans of the fixed-depth rasterisers ----
 
 // The pixels [first, count) of a span while whole packs of L::WIDTH remain; returns the first
 // pixel left. Lane k of a pack is pixel i + k, its N values the span's start plus (i + k) steps
@@ -33,7 +34,10 @@ LANES_INLINE int32_t DepthTestedPacks(uint32_t* __restrict pixels, int32_t* __re
     for (; first + L::WIDTH <= count; first += L::WIDTH) {
         const I old = L::LoadI(depths + first);
         const typename L::M pass = L::LessI(value[0], old);
-        if (L::Any(pass)) {
+        if (L::All(pass)) {
+            L::StoreI(depths + first, value[0]);
+            L::StoreI(pixels + first, rule.template Colour<L>(value));
+        } else if (L::Any(pass)) {
             L::StoreI(depths + first, L::SelectI(pass, value[0], old));
             L::StoreI(pixels + first, L::SelectI(pass, rule.template Colour<L>(value), L::LoadI(pixels + first)));
         }
@@ -52,13 +56,40 @@ LANES_INLINE void DepthTestedSpan(uint32_t* pixels, int32_t* depths, int32_t cou
     DepthTestedPacks<pixel_portable::Lanes>(pixels, depths, rest, count, at, step, rule);
 }
 
-// The pixel 0x00RRGGBB of three channels in 24.8: their whole parts (>> 8) clamped to 0 .. 255,
-// so a negative channel gives black, never a wrapped byte.
+// The Gouraud span: the depth and the channels blue, green and red in 24.8 start at `at` and step
+// by `step` (sums wrap), one pixel after another; strictly nearer pixels take their depth and the
+// channels' whole parts (>> 8), each clamped to 0 .. 255. The channels step together in packs of
+// the chain (all three in one where it is four lanes wide), one lane a channel, so a pixel's
+// colour is one clamp and pack of its lanes.
 template <class L>
-LANES_INLINE typename L::I ChannelBytes(typename L::I blue, typename L::I green, typename L::I red)
+inline void GouraudSpanPixels(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t count,
+                              const int32_t (&at)[4], const int32_t (&step)[4])
 {
-    auto byte = [](typename L::I c) { return L::ClampToByte(L::template ShiftRightArithmetic<8>(c)); };
-    return L::OrI(L::OrI(byte(blue), L::template ShiftLeft<8>(byte(green))), L::template ShiftLeft<16>(byte(red)));
+    using C = typename L::Chain;
+    constexpr int PACKS = (3 + C::WIDTH - 1) / C::WIDTH;
+    int32_t start[PACKS * C::WIDTH] = {}, by[PACKS * C::WIDTH] = {};
+    for (int k = 0; k < 3; ++k) {
+        start[k] = at[GOURAUD_BLUE + k];
+        by[k] = step[GOURAUD_BLUE + k];
+    }
+    typename C::I channels[PACKS], steps[PACKS];
+    for (int p = 0; p < PACKS; ++p) {
+        channels[p] = C::SetI(start + p * C::WIDTH);
+        steps[p] = C::SetI(by + p * C::WIDTH);
+    }
+    int32_t z = at[GOURAUD_Z];
+    const uint32_t dz = uint32_t(step[GOURAUD_Z]);
+    for (int32_t i = 0; i < count; ++i) {
+        if (z < depths[i]) {
+            depths[i] = z;
+            uint32_t colour = 0;
+            for (int p = 0; p < PACKS; ++p)
+                colour |= C::PackLaneBytes(C::template ShiftRightArithmetic<8>(channels[p])) << (8 * C::WIDTH * p);
+            pixels[i] = colour;
+        }
+        z = int32_t(uint32_t(z) + dz);
+        for (int p = 0; p < PACKS; ++p) channels[p] = C::AddI(channels[p], steps[p]);
+    }
 }
 
 // The wrapped texel index of 24.8 map coordinates, as WrappedTexelIndex(v >> 8, u >> 8) gives it:
@@ -71,15 +102,8 @@ LANES_INLINE typename L::I TexelIndices(typename L::I u, typename L::I v)
     return L::AndI(index, L::SplatI(int32_t(TEXEL_INDEX_MASK)));
 }
 
-// The colour rules of the Gouraud span (values z, blue, green, red) and of the mapped span
-// (values z, u, v: the texel at column u >> 8, row v >> 8, wrapped).
-struct GouraudColour {
-    template <class L>
-    LANES_INLINE typename L::I Colour(const typename L::I (&v)[4]) const
-    {
-        return ChannelBytes<L>(v[GOURAUD_BLUE], v[GOURAUD_GREEN], v[GOURAUD_RED]);
-    }
-};
+// The colour rule of the mapped span (values z, u, v): the texel at column u >> 8, row v >> 8,
+// wrapped.
 struct MappedTexel {
     const uint32_t* map;
     template <class L>
@@ -116,7 +140,10 @@ inline void FloatDepthGroups(uint32_t* __restrict pixels, float* __restrict dept
             uint32_t* p = pixels + i + q * L::WIDTH;
             const typename L::F old = L::Load(d);
             const typename L::M pass = L::Less(lanes[q], old);
-            if (L::Any(pass)) {
+            if (L::All(pass)) {
+                L::Store(d, lanes[q]);
+                L::StoreI(p, colours);
+            } else if (L::Any(pass)) {
                 L::Store(d, L::Select(pass, lanes[q], old));
                 L::StoreI(p, L::SelectI(pass, colours, L::LoadI(p)));
             }
@@ -135,20 +162,39 @@ inline void FloatDepthGroups(uint32_t* __restrict pixels, float* __restrict dept
 
 // ---- The shadow's darkening ----
 
+// The shadow's stencil is taken in runs of this many bytes: a run with no mark is copied whole.
+constexpr size_t STENCIL_RUN = 16;
+
+// Pixels [i, end) of the darkening in packs of L, end - i a multiple of L::WIDTH.
+template <class L>
+LANES_INLINE void DarkenPacks(const uint32_t* from, uint32_t* to, const uint8_t* stencil, size_t i, size_t end,
+                              typename L::I dark)
+{
+    for (; i < end; i += L::WIDTH) {
+        const typename L::I p = L::LoadI(from + i);
+        L::StoreI(to + i, L::SelectI(L::ZeroByteMask(stencil + i), p, L::SubSaturateBytes(p, dark)));
+    }
+}
+
 // to[i] = from[i] less the darkening byte by byte (each at least 0) where stencil[i] is not 0,
-// from[i] elsewhere; packs of L, then the last pixels one at a time. from and to may be the same.
+// from[i] elsewhere: runs of STENCIL_RUN pixels, those with a mark in packs of L, then the last
+// pixels one at a time. from and to may be the same (then an unmarked run is left as it is).
 template <class L>
 inline void DarkenMarked(const uint32_t* from, uint32_t* to, const uint8_t* stencil, size_t count, uint32_t darkening)
 {
-    auto run = [&]<class P>(size_t i, P) {
-        const typename P::I dark = P::SplatI(int32_t(darkening));
-        for (; i + P::WIDTH <= count; i += P::WIDTH) {
-            const typename P::I p = P::LoadI(from + i);
-            P::StoreI(to + i, P::SelectI(P::ZeroByteMask(stencil + i), p, P::SubSaturateBytes(p, dark)));
+    static_assert(STENCIL_RUN % L::WIDTH == 0);
+    const typename L::I dark = L::SplatI(int32_t(darkening));
+    size_t i = 0;
+    for (; i + STENCIL_RUN <= count; i += STENCIL_RUN) {
+        uint64_t marks[STENCIL_RUN / 8];
+        std::memcpy(marks, stencil + i, sizeof marks);
+        if ((marks[0] | marks[1]) != 0) {
+            DarkenPacks<L>(from, to, stencil, i, i + STENCIL_RUN, dark);
+        } else if (from != to) {
+            for (size_t k = i; k < i + STENCIL_RUN; k += L::WIDTH) L::StoreI(to + k, L::LoadI(from + k));
         }
-        return i;
-    };
-    run(run(size_t(0), L{}), pixel_portable::Lanes{});
+    }
+    DarkenPacks<pixel_portable::Lanes>(from, to, stencil, i, count, int32_t(darkening));
 }
 
 // ---- A pixel's four nearest depths ----
@@ -156,8 +202,9 @@ inline void DarkenMarked(const uint32_t* from, uint32_t* to, const uint8_t* sten
 // s holds NEAREST_DEPTH_COUNT ascending depths. z goes before the first that is greater than it,
 // and the farthest falls off; a z no depth exceeds (or NaN) leaves them as they are, so a depth
 // equal to a stored one goes after it. With m_j = z < s_j, which holds from the insertion place
-// on, each place keeps s_j before it, takes z at it and s_(j-1) after it (m_(j-1) is z < s_(j-1),
-// and below place 0 lies -infinity, which z never is below).
+// on, each place keeps s_j before it and takes Max(s_(j-1), z) from it on: z at the place itself,
+// where s_(j-1) <= z (Max gives its second operand on equal values and NaN, so an equal depth of
+// the other sign stays z), and s_(j-1) after it. Below place 0 lies -infinity.
 template <class L>
 LANES_INLINE void InsertNearest(float* s, float z)
 {
@@ -168,8 +215,7 @@ LANES_INLINE void InsertNearest(float* s, float z)
     for (int p = 0; p < PACKS; ++p) stored[p] = L::Load(s + p * L::WIDTH);
     typename L::F below = L::Splat(-__builtin_inff());
     for (int p = 0; p < PACKS; ++p) {
-        const typename L::F previous = L::ShiftUp(stored[p], below);
-        const typename L::F moved = L::Select(L::Less(zs, previous), previous, zs);
+        const typename L::F moved = L::Max(L::ShiftUp(stored[p], below), zs);
         L::Store(s + p * L::WIDTH, L::Select(L::Less(zs, stored[p]), moved, stored[p]));
         below = stored[p];
     }

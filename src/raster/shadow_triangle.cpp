@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "raster/raster.h"
 #include "raster/pixel_lanes_rules.h"
+#include "raster/raster.h"
 #include "raster/triangle_setup.h"
 
 namespace {

@@ -51,19 +51,6 @@ int BinOf(const FaceBins& bins, RasterBand band)
     return binned.yMin == band.yMin && binned.yMax == band.yMax ? b : -1;
 }
 
-// The bands [first, last] of the bins of which a face with corners on rows ya, yb, yc draws rows;
-// false when it draws no row of the view.
-bool FaceBands(const FaceBins& bins, int32_t ya, int32_t yb, int32_t yc, int& first, int& last)
-{
-    if (DrawsNoRow(ya, yb, yc)) return false;
-    // Rows lo .. hi - 1 at most are drawn.
-    const int32_t lo = std::min(std::min(ya, yb), yc), hi = std::max(std::max(ya, yb), yc);
-    if (hi <= 0 || lo >= bins.height) return false;
-    first = RowBandOf(std::max(lo, 0), bins.bandCount, bins.height);
-    last = RowBandOf(std::min(hi - 1, int32_t(bins.height) - 1), bins.bandCount, bins.height);
-    return true;
-}
-
 // Every face in array order with its hand-over corners and its three view normals, gathered
 // from the frame's per-vertex hand-over. Only faces that draw no row of the band are passed
 // over (whole-view draws take every face), by the faces' bins where the frame binned them;
@@ -86,8 +73,16 @@ void ForEachFace(const FrameContext& frame, RasterBand band, Draw draw)
     if (Test == FACES_IN_BAND_ROWS && frame.bins != nullptr) {
         const FaceBins& bins = *frame.bins;
         if (const int b = BinOf(bins, band); b >= 0) {
-            for (uint32_t j = bins.begin[b]; j < bins.begin[b + 1]; ++j)
-                visit(bins.faces[j].face, bins.faces[j].corners, bins.faces[j].colour);
+            for (int p = 0; p < bins.parts; ++p) {
+                const BinnedFace* run = bins.faces + bins.start[p][b];
+                for (uint32_t j = 0; j < bins.count[p][b]; ++j) {
+                    const BinnedFace& binned = run[j];
+                    const FaceHandOver h{{binned.points[0], binned.depths[0], 0.0f},
+                                         {binned.points[1], binned.depths[1], 0.0f},
+                                         {binned.points[2], binned.depths[2], 0.0f}};
+                    visit(binned.face, h, binned.colour);
+                }
+            }
             return;
         }
     }
@@ -137,37 +132,43 @@ uint32_t VertexShade(const Vec3f& n, const uint32_t* shadingMap)
 
 TexCoord EnvironmentCoord(const Vec3f& n) { return {int16_t(MapCoord(n.x)), int16_t(MapCoord(n.y))}; }
 
-void CountBinnedFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end)
-{
-    const Face* faces = frame.mesh.faces;
-    const CornerHandOver* corners = frame.handOver.corners;
-    uint32_t* counts = bins.next[part];
-    for (uint32_t f = begin; f < end; ++f) {
-        const Face& face = faces[f];
-        int first, last;
-        if (!FaceBands(bins, ScreenY(corners[face.a].point), ScreenY(corners[face.b].point),
-                       ScreenY(corners[face.c].point), first, last))
-            continue;
-        for (int b = first; b <= last; ++b) ++counts[b];
-    }
-}
-
 void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end)
 {
     const SceneMesh& mesh = frame.mesh;
     const CornerHandOver* corners = frame.handOver.corners;
     const Vec3f* normals = mesh.viewVertexNormals;
-    uint32_t* next = bins.next[part];
+    const int bands = bins.bandCount;
+    BinnedFace* runs[MAX_ROW_BANDS];
+    uint32_t count[MAX_ROW_BANDS], room[MAX_ROW_BANDS];
+    for (int b = 0; b < bands; ++b) {
+        runs[b] = bins.faces + bins.start[part][b];
+        room[b] = bins.room[part][b];
+        count[b] = 0;
+    }
+    const int32_t height = bins.height;
     for (uint32_t f = begin; f < end; ++f) {
         const Face& face = mesh.faces[f];
-        const FaceHandOver h{corners[face.a], corners[face.b], corners[face.c]};
-        int first, last;
-        if (!FaceBands(bins, ScreenY(h.a.point), ScreenY(h.b.point), ScreenY(h.c.point), first, last)) continue;
+        const CornerHandOver &a = corners[face.a], &b = corners[face.b], &c = corners[face.c];
+        const int32_t ya = ScreenY(a.point), yb = ScreenY(b.point), yc = ScreenY(c.point);
+        // Rows lo .. hi - 1 at most are drawn, and none of a face that draws no row at all.
+        const int32_t lo = std::min(std::min(ya, yb), yc), hi = std::max(std::max(ya, yb), yc);
+        if (hi <= 0 || lo >= height || DrawsNoRow(ya, yb, yc)) continue;
+        const int first = bins.bandOfRow[std::max(lo, 0)], last = bins.bandOfRow[std::min(hi - 1, height - 1)];
         const uint32_t colour = bins.flatColours
             ? FlatFaceColour(normals[face.a], normals[face.b], normals[face.c], frame.maps.shadingMap)
             : 0;
-        for (int b = first; b <= last; ++b) bins.faces[next[b]++] = {h, f, colour};
+        const BinnedFace binned{{a.point, b.point, c.point}, {a.depth, b.depth, c.depth}, f, colour};
+        for (int k = first; k <= last; ++k) {
+            if (count[k] < room[k]) runs[k][count[k]] = binned;
+            ++count[k];
+        }
     }
+    bool overflow = false;
+    for (int b = 0; b < bands; ++b) {
+        bins.count[part][b] = count[b];
+        overflow = overflow || count[b] > room[b];
+    }
+    bins.overflow[part] = overflow;
 }
 
 void DrawFlatFaces(const FrameContext& frame, RasterBand band)

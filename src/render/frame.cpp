@@ -156,7 +156,9 @@ void ReleaseFrameRoom()
     if (vertexHandOver.values) PlatformRelease(vertexHandOver.values);
     vertexHandOver = {};
     if (faceBins.faces) PlatformRelease(faceBins.faces);
-    faceBins = {};
+    faceBins.faces = nullptr;
+    faceBins.capacity = 0;
+    faceBins.bandCount = 0;
 }
 
 namespace {
@@ -198,7 +200,6 @@ void FillWordsOnWorkers(uint32_t* dest, uint32_t n, uint32_t value)
 // would cost more than the work.
 constexpr uint32_t PARALLEL_VERTEX_COUNT = 16384;
 constexpr uint32_t PARALLEL_SPOT_VERTEX_COUNT = 1024;
-constexpr int VERTEX_WORKERS = 4;
 
 struct HandOverJob {
     const FrameContext* frame;
@@ -247,70 +248,87 @@ void FormHandOver(const HandOverJob& job)
     }
 }
 
-void FormHandOverThread(void* argument) { FormHandOver(*static_cast<HandOverJob*>(argument)); }
+void FormHandOverRange(void* context, int, uint32_t begin, uint32_t end)
+{
+    HandOverJob job = *static_cast<const HandOverJob*>(context);
+    job.begin = begin;
+    job.end = end;
+    FormHandOver(job);
+}
 
 // From this many faces on, the faces are binned to the row bands on the threads of a wide pass
 // before the band workers start: each band's worker then reads only its own faces.
 constexpr uint32_t PARALLEL_FACE_COUNT = 65536;
 
-// Room for count binned faces, kept from frame to frame and grown with an eighth to spare, so
-// that a turning mesh does not take it anew every frame. Without it the workers walk the whole
-// face list, as for a small mesh.
+// Room for `count` binned faces, kept from frame to frame and grown with an eighth to spare.
 bool ReserveBinnedFaces(uint64_t count)
 {
-    if (count <= faceBins.capacity && faceBins.faces != nullptr) return true;
+    FaceBins& bins = faceBins;
+    if (count <= bins.capacity && bins.faces != nullptr) return true;
     const uint64_t room = count + count / 8 + 4;
     if (room > UINT32_MAX) return false;
     auto* faces = static_cast<BinnedFace*>(PlatformAllocate(size_t(room) * sizeof(BinnedFace)));
     if (faces == nullptr) return false;
-    if (faceBins.faces) PlatformRelease(faceBins.faces);
-    faceBins.faces = faces;
-    faceBins.capacity = uint32_t(room);
+    if (bins.faces) PlatformRelease(bins.faces);
+    bins.faces = faces;
+    bins.capacity = uint32_t(room);
     return true;
 }
 
-void CountBinnedFacesRange(void* context, int part, uint32_t begin, uint32_t end)
+// Every range's room in every band laid out, band by band and the ranges in order, and the room
+// for them all reserved; false without it.
+bool LayOutBins(FaceBins& bins)
 {
-    CountBinnedFaces(*static_cast<const FrameContext*>(context), faceBins, part, begin, end);
+    uint64_t place = 0;
+    for (int b = 0; b < bins.bandCount; ++b)
+        for (int p = 0; p < bins.parts; ++p) {
+            bins.start[p][b] = uint32_t(std::min<uint64_t>(place, UINT32_MAX));
+            place += bins.room[p][b];
+        }
+    return ReserveBinnedFaces(place);
 }
+
 void BinFacesRange(void* context, int part, uint32_t begin, uint32_t end)
 {
     BinFaces(*static_cast<const FrameContext*>(context), faceBins, part, begin, end);
 }
 
-// The faces of a large mesh binned to `bands` row bands: counted by band in ranges of the face
-// list, each range's first place in each band laid out (band by band, the ranges in order), then
-// put in place by the same ranges. False when they are not (a small mesh, another layout, or no
-// room), and the workers walk every face.
+// The faces of a large mesh binned to `bands` row bands, in the room kept for each range of the
+// face list from the frames before; where a range's room falls short, the room is laid out anew
+// from what every range needs, with an eighth to spare, and the faces binned again. False when they are not
+// binned (a small mesh, another layout, or no room), and the workers walk every face.
 bool BinFacesToBands(FrameContext& frame, const RenderModeInfo& mode, int bands)
 {
-    const uint32_t count = frame.mesh.faceCount;
-    if (mode.binning == NO_FACE_BINS || mode.workers != ROW_BANDS || count < PARALLEL_FACE_COUNT) return false;
+    const uint32_t faces = frame.mesh.faceCount;
+    if (mode.binning == NO_FACE_BINS || mode.workers != ROW_BANDS || faces < PARALLEL_FACE_COUNT) return false;
     FaceBins& bins = faceBins;
-    bins.bandCount = bands;
-    bins.width = frame.targets.width;
-    bins.height = frame.targets.height;
-    bins.flatColours = mode.binning == BIN_FACES_FLAT_COLOURS;
+    const uint16_t height = frame.targets.height;
     const int parts = WidePassThreads();
-    for (int p = 0; p < parts; ++p) std::fill(bins.next[p], bins.next[p] + bands, 0u);
-    RunInRanges(count, CountBinnedFacesRange, &frame, WIDE_PASS_THREADS);
-    uint64_t place = 0;
-    for (int b = 0; b < bands; ++b) {
-        bins.begin[b] = uint32_t(place);
-        for (int p = 0; p < parts; ++p) {
-            const uint32_t faces = bins.next[p][b];
-            bins.next[p][b] = uint32_t(place);
-            place += faces;
-        }
-        if (place > UINT32_MAX) return false;
+    if (bins.bandCount != bands || bins.height != height || bins.parts != parts || bins.faceCount != faces) {
+        for (int32_t y = 0; y < height; ++y) bins.bandOfRow[y] = uint8_t(RowBandOf(y, bands, height));
+        for (auto& room : bins.room) std::fill(std::begin(room), std::end(room), 0u);
+        bins.bandCount = bands;
+        bins.height = height;
+        bins.parts = parts;
+        bins.faceCount = faces;
     }
-    bins.begin[bands] = uint32_t(place);
-    if (!ReserveBinnedFaces(place)) return false;
-    RunInRanges(count, BinFacesRange, &frame, WIDE_PASS_THREADS);
+    bins.width = frame.targets.width;
+    bins.flatColours = mode.binning == BIN_FACES_FLAT_COLOURS;
+    if (!LayOutBins(bins)) return false;
+    RunInRanges(faces, BinFacesRange, &frame, WIDE_PASS_THREADS);
+    if (std::none_of(bins.overflow, bins.overflow + parts, [](bool o) { return o; })) return true;
+    for (int p = 0; p < parts; ++p)
+        for (int b = 0; b < bands; ++b) bins.room[p][b] = bins.count[p][b] + bins.count[p][b] / 8 + 64;
+    if (!LayOutBins(bins)) {
+        bins.bandCount = 0;
+        return false;
+    }
+    RunInRanges(faces, BinFacesRange, &frame, WIDE_PASS_THREADS);
     return true;
 }
 
-// Step 7: the centre added and the hand-over formed, on four workers for a large mesh.
+// Step 7: the centre added and the hand-over formed, on the threads of a wide pass for a large
+// mesh.
 void AddCentreAndHandOver(const FrameContext& frame, VertexValue value)
 {
     const uint32_t count = frame.mesh.vertexCount;
@@ -319,14 +337,8 @@ void AddCentreAndHandOver(const FrameContext& frame, VertexValue value)
         FormHandOver({&frame, value, 0, count});
         return;
     }
-    HandOverJob jobs[VERTEX_WORKERS];
-    ThreadJob threads[VERTEX_WORKERS];
-    for (int k = 0; k < VERTEX_WORKERS; ++k) {
-        jobs[k] = {&frame, value, uint32_t(uint64_t(count) * k / VERTEX_WORKERS),
-                   uint32_t(uint64_t(count) * (k + 1) / VERTEX_WORKERS)};
-        threads[k] = {FormHandOverThread, &jobs[k], -1};
-    }
-    PlatformRunThreads(threads, VERTEX_WORKERS);
+    HandOverJob whole = {&frame, value, 0, count};
+    RunInRanges(count, FormHandOverRange, &whole, WIDE_PASS_THREADS);
 }
 
 // The picture (unless it is faded instead) and the depths cleared as the mode draws on them, on
@@ -411,7 +423,7 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
                        maps, lights, settings, vertexHandOver};
 
     // 1. and 2. The picture and the depth, in the format of the mode's rasterisers; the workers
-    //    of the two-band modes clear their own rows, and the passes of the shadow and weighted
+    //    of the row-band modes clear their own rows, and the passes of the shadow and weighted
     //    modes theirs. With motion blur the last picture is faded instead of cleared.
     const bool workersClear = WorkersClear(mode, settings);
     const bool frameClears = !workersClear && !mode.passClears;
@@ -445,15 +457,13 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     if (mode.beforeWorkers) mode.beforeWorkers(frame);
     lap(times.transform);
 
-    // 9. The faces, on the workers of the mode or on this thread: the row bands one a worker, or,
-    //    for a large mesh whose faces are binned to them first, several a worker taken in turn.
-    if (const int workers = WorkerCount(mode.workers); workers > 0) {
-        int bands = workers;
-        facesBinned = BinFacesToBands(frame, mode, workers * ROW_BANDS_PER_WORKER);
-        if (facesBinned) {
-            frame.bins = &faceBins;
-            bands = faceBins.bandCount;
-        }
+    // 9. The faces, on the workers of the mode or on this thread: the row bands (a large mesh's
+    //    faces binned to them first) or the quadrants, taken in turn by the workers.
+    const int workers = WorkerCount(mode.workers);
+    if (workers > 0) {
+        facesBinned = BinFacesToBands(frame, mode, RowBandCount(workers, true));
+        if (facesBinned) frame.bins = &faceBins;
+        const int bands = mode.workers == ROW_BANDS ? RowBandCount(workers, facesBinned) : workers;
         WorkerBands job{&frame, &mode, bands, workersClear, presents ? &targets : nullptr, {}};
         RunInTurns(uint32_t(bands), DrawWorkerBand, &job, workers);
         const double longestClear = *std::max_element(job.clearSeconds, job.clearSeconds + workers);
@@ -480,7 +490,7 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     // The view of a mode without workers goes into the window picture from this thread, which
     // drew it; then the window shows the view's rows.
     if (presents) {
-        if (WorkerCount(mode.workers) == 0) PutBand(frame.targets, targets, {0, int16_t(h), 0, int16_t(w)});
+        if (workers == 0) PutBand(frame.targets, targets, {0, int16_t(h), 0, int16_t(w)});
         PlatformShowPixels(targets.windowX, targets.windowY, w, h);
     }
     lap(times.present);

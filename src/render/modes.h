@@ -30,43 +30,60 @@ constexpr int PASS_THREADS = 4;
 constexpr int WIDE_PASS_THREADS = 8;
 
 // The row bands of the modes drawn in bands of whole rows: as many workers as the processors the
-// process may run on, two at the least and MAX_ROW_BAND_WORKERS at the most; the bands are equal
-// runs of rows, one a worker, or ROW_BANDS_PER_WORKER a worker, taken in turn, where the faces are
-// binned to them.
+// process may run on, two at the least and MAX_ROW_BAND_WORKERS at the most, taking equal runs of
+// rows in turn as each becomes free, so that the rows under much of the picture spread over them
+// all. Two workers draw the two halves; more take ROW_BANDS_PER_WORKER bands a worker, and where
+// the faces are binned, every worker count takes BINNED_BANDS_PER_WORKER (a band's worker then
+// walks only its own faces, so narrow bands cost little).
 constexpr int MAX_ROW_BAND_WORKERS = 8;
-constexpr int ROW_BANDS_PER_WORKER = 4;
-constexpr int MAX_ROW_BANDS = MAX_ROW_BAND_WORKERS * ROW_BANDS_PER_WORKER;
+constexpr int ROW_BANDS_PER_WORKER = 2;
+constexpr int BINNED_BANDS_PER_WORKER = 4;
+constexpr int MAX_ROW_BANDS = MAX_ROW_BAND_WORKERS * BINNED_BANDS_PER_WORKER;
 int RowBandWorkers();
+// The bands of `workers` row-band workers over faces binned to them, or not.
+inline int RowBandCount(int workers, bool binned)
+{
+    return binned ? workers * BINNED_BANDS_PER_WORKER : workers == 2 ? 2 : workers * ROW_BANDS_PER_WORKER;
+}
 // Band `band` of `bands` equal runs of rows over a view of width x height: rows
 // height * band / bands up to height * (band + 1) / bands, every column.
 RasterBand RowBand(int band, int bands, uint16_t width, uint16_t height);
 // The band of `bands` that holds row y of a view `height` rows high.
 inline int RowBandOf(int32_t y, int bands, uint16_t height) { return int((int64_t(bands) * (y + 1) - 1) / height); }
+constexpr int MAX_VIEW_ROWS = 32768;
 
 // The faces of the row bands, binned once per frame for a large mesh with their hand-over corners
 // (and, in the flat mode, their colour), so that a band's worker reads only its own faces, one
 // after another, and gathers nothing. A face is binned to a band when it draws a row of it: rows
-// min y .. max y - 1 of its corners meet the band's rows. The faces are counted by band in ranges
-// of the face list on the threads of a wide pass, then put in place by the same ranges: band b
-// holds faces[begin[b] .. begin[b + 1]) in array order.
+// min y .. max y - 1 of its corners meet the band's rows. The face list is binned in ranges on the
+// threads of a wide pass, each range into room of its own in every band, as much as it needed
+// when the room was last laid out and an eighth more: band b's faces of range p are
+// faces[start[p][b] .. start[p][b] + count[p][b]), and the ranges follow one another in array
+// order. A range that finds too little room counts what it needs, and the binning is laid out
+// anew and done again. The row-band modes read no float depth, so the bins leave it out.
 enum FaceBinning : uint8_t {
     NO_FACE_BINS,  // every worker walks the whole face list
     BIN_FACES,  // the row-band modes' face loops
     BIN_FACES_FLAT_COLOURS,  // and the flat colour of every binned face, formed while binning
 };
 struct BinnedFace {
-    FaceHandOver corners;
+    ScreenPoint points[3];  // the corners a, b, c
+    int16_t depths[3];  // their integer depths
     uint32_t face;  // its place in the face list
     uint32_t colour;  // its flat colour, when the bins carry them
 };
 struct FaceBins {
     BinnedFace* faces = nullptr;
     uint32_t capacity = 0;
-    int bandCount = 0;
+    uint8_t bandOfRow[MAX_VIEW_ROWS] = {};  // RowBandOf of every row of the view
+    int bandCount = 0, parts = 0;
     uint16_t width = 0, height = 0;  // the view's
+    uint32_t faceCount = 0;  // the face list's, when the room was laid out
     bool flatColours = false;
-    uint32_t begin[MAX_ROW_BANDS + 1] = {};
-    uint32_t next[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};  // per range of faces: its count, then its next place
+    uint32_t start[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};
+    uint32_t room[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};
+    uint32_t count[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};  // what the range holds, or needs where it overflows
+    bool overflow[WIDE_PASS_THREADS] = {};
 };
 
 // The last frame's hand-over and, where its faces were binned, its bins (null otherwise): what its
@@ -144,9 +161,7 @@ using DepthPrepassTriangle = void (*)(ScreenPoint a, ScreenPoint b, ScreenPoint 
 // order. Without room for the faces' rows every run walks every face: the same picture.
 void RunDepthPrepass(FrameContext& frame, DepthPrepassTriangle triangle);
 
-// Faces [begin, end) of the face list, range `part` of the binning, counted by the bands they
-// draw in (into bins.next[part]); then, with bins.next[part] holding the range's first place in
-// each band and room for them all, put in place with their corners and, when bins.flatColours,
-// their flat colours, from the frame's hand-over.
-void CountBinnedFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end);
+// Faces [begin, end) of the face list, range `part` of the binning, put into the range's room in
+// the bands they draw in, with their corners and, when bins.flatColours, their flat colours, from
+// the frame's hand-over; the range's counts set, and its overflow where a band's room was short.
 void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "scene/object_out.h"
 #include "scene/object_walk.h"
 #include "scene/scene.h"
 
@@ -205,22 +206,25 @@ namespace {
 // the walk sweeps it from one end and its fronts stay short.
 std::vector<uint32_t> BreadthFirstFaces(uint32_t vertexCount, const Face* faces, uint32_t faceCount)
 {
-    // The faces around every vertex, in a counting sort of the corners.
+    // What outlives the walk is taken first, so the tables freed after it leave no hole below.
+    enum : uint8_t { UNSEEN, PROBED, TAKEN };
+    std::vector<uint32_t> order(faceCount);
+    std::vector<uint8_t> state(faceCount, UNSEEN);
+    // The faces around every vertex, in a counting sort of the corners: the faces of vertex i are
+    // around[first[i]] to around[first[i + 1] - 1]. Each corner is placed at the end of its
+    // vertex's run, which moves the run's end down to its start.
     std::vector<uint32_t> first(size_t(vertexCount) + 1, 0);
     for (uint32_t j = 0; j < faceCount; ++j)
         for (int32_t corner : {faces[j].a, faces[j].b, faces[j].c}) ++first[size_t(corner) + 1];
     for (uint32_t i = 0; i < vertexCount; ++i) first[i + 1] += first[i];
     std::vector<uint32_t> around(first[vertexCount]);
-    {
-        std::vector<uint32_t> next(first.begin(), first.end() - 1);
-        for (uint32_t j = 0; j < faceCount; ++j)
-            for (int32_t corner : {faces[j].a, faces[j].b, faces[j].c}) around[next[size_t(corner)]++] = j;
-    }
+    for (uint32_t j = faceCount; j-- > 0;)
+        for (int32_t corner : {faces[j].c, faces[j].b, faces[j].a}) around[--first[size_t(corner) + 1]] = j;
+    // first[i + 1] is now the start of vertex i's run; shifted down it is the table above.
+    for (uint32_t i = 0; i < vertexCount; ++i) first[i] = first[i + 1];
+    first[vertexCount] = uint32_t(around.size());
 
     // The order is its own queue: a walk appends the faces it reaches and reads them back in turn.
-    enum : uint8_t { UNSEEN, PROBED, TAKEN };
-    std::vector<uint8_t> state(faceCount, UNSEEN);
-    std::vector<uint32_t> order(faceCount);
     auto walk = [&](uint32_t start, size_t from, uint8_t mark) {
         size_t end = from;
         order[end++] = start;
@@ -314,26 +318,30 @@ ObjectSplit SplitIntoObjects(uint32_t vertexCount, const Face* faces, uint32_t f
     return split;
 }
 
-void PutU16(std::vector<uint8_t>& out, uint32_t value)
+template <class Out>
+void PutU16(Out& out, uint32_t value)
 {
     out.push_back(uint8_t(value));
     out.push_back(uint8_t(value >> 8));
 }
 
-void PutU32(std::vector<uint8_t>& out, uint64_t value)
+template <class Out>
+void PutU32(Out& out, uint64_t value)
 {
     PutU16(out, uint32_t(value & 0xFFFF));
     PutU16(out, uint32_t(value >> 16));
 }
 
-void PutF32(std::vector<uint8_t>& out, float value)
+template <class Out>
+void PutF32(Out& out, float value)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     PutU32(out, bits);
 }
 
-void PutHeader(std::vector<uint8_t>& out, uint16_t id, uint64_t length)
+template <class Out>
+void PutHeader(Out& out, uint16_t id, uint64_t length)
 {
     PutU16(out, id);
     PutU32(out, length);
@@ -346,29 +354,32 @@ uint64_t ObjectBytes(const ObjectSpan& span)
         FACE_RECORD_BYTES * uint64_t(span.faceCount);
 }
 
-// The file of the Data model, one object per span, into an array taken at the file's exact size
-// (the split is all the save holds besides). Throws std::bad_alloc when memory fails.
-std::vector<uint8_t> Build3dsObjects(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
-                                     uint32_t faceCount, WriteFault* fault)
+}  // namespace
+
+// The file of the Data model, one object per span: the split is all the writer holds besides
+// what the output takes.
+WriteFault Put3dsFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      ObjectOutput& out, const char* path)
 {
+    const WriteFault fault = CheckWritable(positions, vertexCount, faces, faceCount);
+    if (fault != WRITE_DONE) return fault;
+    // Every vertex and face takes its record at least once, so a mesh past the format's 32-bit
+    // lengths is known before it is split (and the split's 32-bit tables always suffice).
+    constexpr uint64_t MAX_FILE_BYTES = std::numeric_limits<uint32_t>::max();
+    if (VERTEX_RECORD_BYTES * uint64_t(vertexCount) + FACE_RECORD_BYTES * uint64_t(faceCount) > MAX_FILE_BYTES)
+        return WRITE_TOO_LARGE;
     const ObjectSplit split = SplitIntoObjects(vertexCount, faces, faceCount);
     uint64_t total = 2 * CHUNK_HEADER_BYTES;
     for (const ObjectSpan& span : split.spans) total += ObjectBytes(span);
-    if (total > std::numeric_limits<uint32_t>::max()) {
-        *fault = WRITE_TOO_LARGE;
-        return {};
-    }
+    if (total > MAX_FILE_BYTES) return WRITE_TOO_LARGE;
     // Each object numbers the vertices its faces name in the order they first come.
     std::vector<uint32_t> local, inObject;
     if (!split.whole) {
         local.assign(vertexCount, 0);
         inObject.assign(vertexCount, 0);
     }
-    std::vector<uint8_t> out;
-    if (!PlatformReserve(out, size_t(total))) {
-        *fault = WRITE_NO_MEMORY;
-        return {};
-    }
+    const WriteFault opened = OpenObjectOutput(out, size_t(total), path);
+    if (opened != WRITE_DONE || out.error != 0) return opened;
     PutHeader(out, CHUNK_MAIN, total);
     PutHeader(out, CHUNK_EDITOR, total - CHUNK_HEADER_BYTES);
     auto putVertex = [&](uint32_t i) {
@@ -415,24 +426,13 @@ std::vector<uint8_t> Build3dsObjects(const Vec3f* positions, uint32_t vertexCoun
             PutU16(out, 0);
         }
     }
-    return out;
+    return WRITE_DONE;
 }
-
-}  // namespace
 
 std::vector<uint8_t> Build3ds(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                               WriteFault* fault)
 {
-    WriteFault unused;
-    if (fault == nullptr) fault = &unused;
-    *fault = CheckWritable(positions, vertexCount, faces, faceCount);
-    if (*fault != WRITE_DONE) return {};
-    try {
-        return Build3dsObjects(positions, vertexCount, faces, faceCount, fault);
-    } catch (const std::bad_alloc&) {
-        *fault = WRITE_NO_MEMORY;
-        return {};
-    }
+    return BuildObjectFile(Put3dsFile, positions, vertexCount, faces, faceCount, fault);
 }
 
 bool Write3ds(const SceneMesh& mesh)

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "scene/object_out.h"
 #include "scene/object_walk.h"
 #include "scene/scene.h"
-#include "scene/text_file.h"
 
 constexpr size_t NOT_FOUND = std::string_view::npos;
 // Runs of up to 9 digits are read exactly; a longer count or index is refused.
@@ -289,11 +289,17 @@ void FormatUnsigned(uint32_t value, std::vector<uint8_t>& out) { PutDigits(value
 
 void FormatCoordinate(float value, std::vector<uint8_t>& out) { PutCoordinate(value, out); }
 
+WriteFault PutAscFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      ObjectOutput& out, const char* path)
+{
+    return PutMeasuredText(positions, vertexCount, faces, faceCount, out, path,
+                           [&](auto& text) { PutAsc(positions, vertexCount, faces, faceCount, text); });
+}
+
 std::vector<uint8_t> BuildAsc(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                               WriteFault* fault)
 {
-    return BuildText(positions, vertexCount, faces, faceCount, fault,
-                     [&](auto& out) { PutAsc(positions, vertexCount, faces, faceCount, out); });
+    return BuildObjectFile(PutAscFile, positions, vertexCount, faces, faceCount, fault);
 }
 
 bool WriteAsc(const SceneMesh& mesh)

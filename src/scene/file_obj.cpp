@@ -2,8 +2,8 @@
 // merged with another of the same position, so the file has the program's counts.
 #include <charconv>
 
+#include "scene/object_out.h"
 #include "scene/scene.h"
-#include "scene/text_file.h"
 
 namespace {
 
@@ -42,9 +42,15 @@ void PutObj(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uin
 
 }  // namespace
 
+WriteFault PutObjFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      ObjectOutput& out, const char* path)
+{
+    return PutMeasuredText(positions, vertexCount, faces, faceCount, out, path,
+                           [&](auto& text) { PutObj(positions, vertexCount, faces, faceCount, text); });
+}
+
 std::vector<uint8_t> BuildObj(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                               WriteFault* fault)
 {
-    return BuildText(positions, vertexCount, faces, faceCount, fault,
-                     [&](auto& out) { PutObj(positions, vertexCount, faces, faceCount, out); });
+    return BuildObjectFile(PutObjFile, positions, vertexCount, faces, faceCount, fault);
 }

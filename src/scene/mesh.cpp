@@ -128,11 +128,42 @@ Vec3f Scaled(const Vec3f& point, const UnitBoxScale& box)
 
 }  // namespace
 
-void NormalizeToUnitBox(Vec3f* points, uint32_t count)
+UnitBoxStep NormalizeToUnitBox(Vec3f* points, uint32_t count)
 {
-    if (count == 0) return;
+    if (count == 0) return {};
     const UnitBoxScale box = UnitBoxOf(points, count);
     for (uint32_t i = 0; i < count; ++i) points[i] = Scaled(points[i], box);
+    return {box.centre, box.r};
+}
+
+ObjectUnits objectUnits;
+
+void ComposeUnitBoxStep(ObjectUnits& units, const UnitBoxStep& step)
+{
+    if (!units.fromFile) return;
+    // p was (q - c) * r, so q = p / r + c, and in the file q * scale + centre. The step is undone
+    // by its own float values, whatever the rounding of its reciprocal, so only the rounding of
+    // the positions themselves is left.
+    const double c[3] = {step.centre.x, step.centre.y, step.centre.z};
+    for (int k = 0; k < 3; ++k) units.centre[k] += c[k] * units.scale;
+    units.scale /= double(step.reciprocal);
+}
+
+bool PositionsInFileUnits(const Vec3f* positions, uint32_t count, const ObjectUnits& units, std::vector<Vec3f>* out)
+{
+    out->clear();
+    if (!PlatformReserve(*out, count)) return false;
+    if (!units.fromFile) {
+        out->assign(positions, positions + count);
+        return true;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const Vec3f& p = positions[i];
+        out->push_back({float(double(p.x) * units.scale + units.centre[0]),
+                        float(double(p.y) * units.scale + units.centre[1]),
+                        float(double(p.z) * units.scale + units.centre[2])});
+    }
+    return true;
 }
 
 bool UnitBoxIsFinite(const Vec3f* points, uint32_t count)

@@ -54,6 +54,22 @@ inline int32_t RoundToInt32(float x)
 #endif
 }
 
+// The same for a double. The range ends are the halves past the int32 edges: what rounds into
+// the range is converted, the rest is the "integer indefinite".
+inline int32_t RoundDoubleToInt32Portable(double x)
+{
+    if (!(x >= -2147483648.5 && x < 2147483647.5)) return INT32_MIN;
+    return static_cast<int32_t>(std::nearbyint(x));
+}
+inline int32_t RoundDoubleToInt32(double x)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(x));
+#else
+    return RoundDoubleToInt32Portable(x);
+#endif
+}
+
 inline int16_t SaturateToInt16(int32_t v)
 {
     return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));

@@ -184,6 +184,7 @@ bool StartupLoad(const char* commandLinePath)
     }
     KeepImage(image, path);
     ReplaceSceneMesh(fresh);
+    objectUnits = FILE_UNITS;
     return true;
 }
 
@@ -206,12 +207,15 @@ static bool ReadObjectImage(std::vector<uint8_t>& image, const std::string& path
         ShowObjectFileError(path, reason);
         return false;
     }
+    // The joined object keeps the units of the one it joins; a replacing file brings its own.
+    ObjectUnits units = mode == READ_ADD ? objectUnits : FILE_UNITS;
     if (oldVertices > 0) {
         std::memcpy(fresh.vertices, sceneMesh.vertices, sizeof(Vec3f) * oldVertices);
-        NormalizeToUnitBox(fresh.vertices, oldVertices);
+        ComposeUnitBoxStep(units, NormalizeToUnitBox(fresh.vertices, oldVertices));
     }
     if (oldFaces > 0) std::memcpy(fresh.faces, sceneMesh.faces, sizeof(Face) * oldFaces);
-    NormalizeToUnitBox(fresh.vertices + oldVertices, n);
+    const UnitBoxStep step = NormalizeToUnitBox(fresh.vertices + oldVertices, n);
+    if (mode == READ_REPLACE) ComposeUnitBoxStep(units, step);
     for (uint32_t j = oldFaces; j < oldFaces + m; ++j) {
         fresh.faces[j].a += int32_t(oldVertices);
         fresh.faces[j].b += int32_t(oldVertices);
@@ -221,6 +225,7 @@ static bool ReadObjectImage(std::vector<uint8_t>& image, const std::string& path
     // "file" brings back the object the user opened; an added file is only a part of the object.
     if (mode == READ_REPLACE) KeepImage(image, path);
     ReplaceSceneMesh(fresh);
+    objectUnits = units;
     if (mode == READ_ADD) sceneMesh.addedVertexCount = n;
     *added = n;
     return true;
@@ -253,5 +258,6 @@ bool ReloadKeptImage()
         return false;
     }
     ReplaceSceneMesh(fresh);
+    objectUnits = FILE_UNITS;
     return true;
 }

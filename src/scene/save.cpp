@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -40,54 +39,50 @@ bool RefuseWrite(WriteFault fault, std::string* reason)
     return false;
 }
 
+bool PendObjectFile(ObjectWriter write, const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                    uint32_t faceCount, const char* path, PendingFile* pending, std::string* reason)
+{
+    WriteFault fault = WRITE_DONE;
+    int error = 0;
+    if (WritePendingObject(write, positions, vertexCount, faces, faceCount, path, pending, &fault, &error))
+        return true;
+    if (fault != WRITE_DONE) return RefuseWrite(fault, reason);
+    *reason = std::strerror(error != 0 ? error : EIO);
+    return false;
+}
+
 namespace {
 
 const char* const ASC_NAME = "object.asc";
 const char* const BINARY_NAME = "object.3ds";
 
-bool Refused(const char* name, WriteFault fault, std::string* reason)
+// The reason of a file of the set, named: "object.3ds: Permission denied".
+bool Named(const char* name, std::string* reason)
 {
-    RefuseWrite(fault, reason);
     *reason = std::string(name) + ": " + *reason;
     return false;
 }
 
-bool WriteFailed(const char* name, int error, std::string* reason)
-{
-    *reason = std::string(name) + ": " + std::strerror(error);
-    return false;
-}
-
-// Writes one file's content under a temporary name; the content is released at once, so the
-// text and the binary file never take memory together. The fault is read only after the content
-// was built.
-bool WriteOne(const char* name, std::vector<uint8_t> content, const WriteFault* fault, PendingFile* pending,
-              std::string* reason)
-{
-    if (content.empty()) return Refused(name, *fault, reason);
-    int error = 0;
-    if (!PlatformWritePending(name, content.data(), content.size(), pending, &error))
-        return WriteFailed(name, error, reason);
-    return true;
-}
-
 bool Save(const SceneMesh& mesh, PendingFile pending[2], std::string* reason)
 {
-    if (mesh.viewVertices == nullptr || mesh.faces == nullptr) return Refused(BINARY_NAME, WRITE_BAD_INDEX, reason);
+    if (mesh.viewVertices == nullptr || mesh.faces == nullptr) {
+        RefuseWrite(WRITE_BAD_INDEX, reason);
+        return Named(BINARY_NAME, reason);
+    }
     const uint32_t v = mesh.vertexCount, f = mesh.faceCount;
     // The .3ds file is written first, so a fault of the folder or of the mesh is reported under
-    // its name, and the longer .asc text is built only once the binary file's memory is free.
-    // Both are then put in place, object.asc first.
-    WriteFault fault = WRITE_DONE;
-    if (!WriteOne(BINARY_NAME, Build3ds(mesh.viewVertices, v, mesh.faces, f, &fault), &fault, &pending[1], reason))
-        return false;
-    if (!WriteOne(ASC_NAME, BuildAsc(mesh.viewVertices, v, mesh.faces, f, &fault), &fault, &pending[0], reason)) {
+    // its name. Both are then put in place, object.asc first.
+    if (!PendObjectFile(Put3dsFile, mesh.viewVertices, v, mesh.faces, f, BINARY_NAME, &pending[1], reason))
+        return Named(BINARY_NAME, reason);
+    if (!PendObjectFile(PutAscFile, mesh.viewVertices, v, mesh.faces, f, ASC_NAME, &pending[0], reason)) {
         PlatformDiscardPending(pending, 2);
-        return false;
+        return Named(ASC_NAME, reason);
     }
     int failed = 0, error = 0;
-    if (!PlatformCommitPending(pending, 2, &failed, &error))
-        return WriteFailed(failed == 0 ? ASC_NAME : BINARY_NAME, error, reason);
+    if (!PlatformCommitPending(pending, 2, &failed, &error)) {
+        *reason = std::strerror(error);
+        return Named(failed == 0 ? ASC_NAME : BINARY_NAME, reason);
+    }
     return true;
 }
 

@@ -52,9 +52,31 @@ void ReplaceSceneMesh(SceneMesh& fresh);
 // The same for any mesh record (ReplaceSceneMesh is InstallMesh(sceneMesh, fresh)).
 void InstallMesh(SceneMesh& target, SceneMesh& fresh);
 
+// One unit-box step: every point p became (p - centre) * reciprocal.
+struct UnitBoxStep {
+    Vec3f centre = {0, 0, 0};
+    float reciprocal = 1;
+};
 // Centres count points on the origin and scales their largest half-extent to 1 (same factor on
-// every axis). Fewer than two points, or all points equal: centring only.
-void NormalizeToUnitBox(Vec3f* points, uint32_t count);
+// every axis). Fewer than two points, or all points equal: centring only. Returns the step taken.
+UnitBoxStep NormalizeToUnitBox(Vec3f* points, uint32_t count);
+
+// The units of the file the current object came from (for an object joined from several files,
+// the first one's): its position p is p * scale + centre there. Every unit-box step over the
+// whole object composes with it, so it always leads back to the file's coordinates. Built-in and
+// generated objects have no file: their positions are written as they are, in the unit box.
+struct ObjectUnits {
+    bool fromFile = false;
+    double centre[3] = {0, 0, 0};
+    double scale = 1;
+};
+extern ObjectUnits objectUnits;
+// The units of an object just read from a file, before any unit-box step.
+constexpr ObjectUnits FILE_UNITS = {true, {0, 0, 0}, 1};
+// The units once the object has taken one more unit-box step (nothing for an object without a file).
+void ComposeUnitBoxStep(ObjectUnits& units, const UnitBoxStep& step);
+// The positions in the units' file coordinates, each rounded once to float; false when memory fails.
+bool PositionsInFileUnits(const Vec3f* positions, uint32_t count, const ObjectUnits& units, std::vector<Vec3f>* out);
 // Whether NormalizeToUnitBox gives finite coordinates for every point. An extent past the float
 // range (x from -3e38 to 3e38), or one so small that its reciprocal is (all points within 1e-40
 // of each other, but not all equal), gives infinities and NaN.
@@ -117,6 +139,32 @@ std::string WriteFaultText(WriteFault fault);
 // A write refused for the fault: *reason is its text, and a fault of memory has shown
 // "Memory fail.". Always false.
 bool RefuseWrite(WriteFault fault, std::string* reason);
+
+// ---- Object writers ----
+
+// Where a writer's bytes go (scene/object_out.h); a file written in pieces (platform.h).
+struct ObjectOutput;
+struct PendingFile;
+// A writer of one format: the whole file of the positions and faces, sized before the output is
+// opened for it (path names the file a pending output begins). The fault when it cannot be made.
+using ObjectWriter = WriteFault (*)(const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                                    uint32_t faceCount, ObjectOutput& out, const char* path);
+WriteFault Put3dsFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      ObjectOutput& out, const char* path);
+WriteFault PutAscFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      ObjectOutput& out, const char* path);
+WriteFault PutObjFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      ObjectOutput& out, const char* path);
+// The writer's file in an array of its exact size; empty, with *fault saying why, when it cannot
+// be made.
+std::vector<uint8_t> BuildObjectFile(ObjectWriter write, const Vec3f* positions, uint32_t vertexCount,
+                                     const Face* faces, uint32_t faceCount, WriteFault* fault = nullptr);
+// The writer's file written in pieces through a buffer of at most 1 MiB to a pending file beside
+// path, ready to be put in place; so a save holds little more than the writer's own tables. On
+// failure nothing is left behind, and *fault (the mesh or memory) or *error (the errno of the
+// file) says why.
+bool WritePendingObject(ObjectWriter write, const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                        uint32_t faceCount, const char* path, PendingFile* pending, WriteFault* fault, int* error);
 
 // The .3ds file of the positions and the faces, as the writer lays it out: one object, or for
 // more than 65535 vertices or faces several, each a patch of faces that share vertices, so that
@@ -186,11 +234,16 @@ bool ReloadKeptImage();
 // failure *reason names the file and the cause, "object.3ds: Permission denied" or
 // "object.asc: No space left on device", and a failed allocation has shown "Memory fail.".
 bool SaveObjectFiles(const SceneMesh& mesh, std::string* reason);
-// Writes the view-space positions and the faces to path in the format of its extension (.3ds,
-// .asc and .obj by the program's writers, .ply and .stl through the library), replacing the file
-// at once or not at all. False with the reason; nothing is written for positions that are not
-// finite or for failed memory, with the words F8 uses.
-bool SaveMeshAs(const SceneMesh& mesh, const std::string& path, std::string* reason);
+// One file of the object written by the writer to a pending file beside path, not yet in place;
+// false with the reason every save gives ("the object's positions are not finite numbers",
+// "Cannot allocate memory" after "Memory fail.", "No space left on device").
+bool PendObjectFile(ObjectWriter write, const Vec3f* positions, uint32_t vertexCount, const Face* faces,
+                    uint32_t faceCount, const char* path, PendingFile* pending, std::string* reason);
+// Writes the positions (the mesh's vertex count of them) and the mesh's faces to path in the
+// format of its extension (.3ds, .asc and .obj by the program's writers, .ply and .stl through
+// the library), replacing the file at once or not at all. False with the reason; nothing is
+// written for positions that are not finite or for failed memory, with the words F8 uses.
+bool SaveMeshAs(const SceneMesh& mesh, const Vec3f* positions, const std::string& path, std::string* reason);
 
 extern const char* const OBJECT_FILE_MESSAGE;  // "Not an 3d object file or read error."
 extern const char* const MEMORY_FAIL_MESSAGE;  // "Memory fail."

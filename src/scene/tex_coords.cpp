@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "scene/numbers.h"
 #include "scene/scene.h"
 #include "scene/trig.h"
 
@@ -10,7 +11,7 @@ static int16_t RoundToTexel(double value)
 {
     if (!(value > -32768.0)) return -32768;
     if (value >= 32767.0) return 32767;
-    return int16_t(std::nearbyint(value));
+    return int16_t(RoundDoubleToInt32(value));
 }
 
 void GenerateTexCoords(const Vec3f* vertices, uint32_t count, int mappingOption, TexCoord* out)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ protected:
     void TearDown() override
     {
         keptFileImage = FileImage{};
+        objectUnits = ObjectUnits{};
         ShellTest::TearDown();
     }
 
@@ -338,6 +340,118 @@ TEST_F(CommandsTest, WheelStepsOutUndoStepsInAndHomeGoesBackToTheFittedView)
     ExpectAngles(0, 0, 0);
     EXPECT_EQ(inputState.dragVector[0], 0);
     EXPECT_EQ(inputState.dragVector[1], 0);
+}
+
+// The bytes of a regular file, or "" for none.
+std::string ReadFileText(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!PlatformReadFile(path.c_str(), &bytes)) return "";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(CommandsTest, SaveAsAsksAgainBeforeAnExtensionItAddedReplacesAFile)
+{
+    ASSERT_TRUE(BuildTetrahedron(sceneMesh));
+    RebuildMesh(true);
+    const TempFolder folder("quorvane-save-as-again");
+    const WorkingFolder inFolder(folder.path);
+    std::ofstream("plain.3ds") << "old";
+    // Named without its extension, then cancelled when the dialog offers the full name.
+    HeadlessQueueDialogAnswer("plain");
+    HeadlessQueueDialogAnswer("");
+    SaveAsCommand();
+    EXPECT_EQ(ReadFileText("plain.3ds"), "old");
+    // Confirmed under the full name.
+    HeadlessQueueDialogAnswer("plain");
+    HeadlessQueueDialogAnswer("plain.3ds");
+    SaveAsCommand();
+    EXPECT_NE(ReadFileText("plain.3ds"), "old");
+    // A name whose full form is free is written at once.
+    HeadlessQueueDialogAnswer("fresh");
+    SaveAsCommand();
+    EXPECT_FALSE(ReadFileText("fresh.3ds").empty());
+}
+
+TEST_F(CommandsTest, SaveAsWritesTheChosenFormatInTheFilesUnitsOrSaysWhy)
+{
+    const std::string cube = std::string(QUORVANE_FIXTURES) + "/quorvane_cube.obj";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(PlatformReadFile(cube.c_str(), &bytes));
+    SceneMesh input;
+    ASSERT_TRUE(LoadObjectImage(bytes.data(), bytes.size(), input, cube));
+    ASSERT_TRUE(StartupLoad(cube.c_str()));
+    RebuildMesh(true);
+    Key(FKey(3));  // the view's zoom is not the file's
+    const TempFolder folder("quorvane-save-as");
+    const WorkingFolder inFolder(folder.path);
+    const struct {
+        std::string answer;  // of the save dialog
+        std::string written;  // "" for nothing
+        const char* stderrText;
+        size_t memoryLimit = 0;  // platformAllocationLimit
+    } cases[] = {
+        {"cube.3ds", "cube.3ds", ""},
+        {"cube.asc", "cube.asc", ""},
+        {"cube.OBJ", "cube.OBJ", ""},
+        {"cube.ply", "cube.ply", ""},
+        {"cube.stl", "cube.stl", ""},
+        // Without a known extension the name takes the first filter's: the title file's format.
+        {"plain", "plain.stl", ""},
+        {"", "", ""},  // cancelled
+        {"folder.asc", "", "message: Could not save folder.asc: Is a directory\n"},
+        // The file saved first stays as it was.
+        {"cube.3ds", "", "message: Memory fail.\nmessage: Could not save cube.3ds: Cannot allocate memory\n", 64},
+    };
+    std::filesystem::create_directory("folder.asc");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        HeadlessQueueDialogAnswer(c.answer);
+        const int failures = keySaveRecord.failures;
+        const std::string title = TitleFileName();
+        const std::string before = c.written.empty() ? ReadFileText(c.answer) : "";
+        testing::internal::CaptureStderr();
+        platformAllocationLimit = c.memoryLimit;
+        SaveAsCommand();
+        platformAllocationLimit = 0;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderrText);
+        EXPECT_EQ(keySaveRecord.failures, failures + (c.stderrText[0] != '\0'));
+        if (c.written.empty()) {
+            EXPECT_EQ(ReadFileText(c.answer), before);
+            EXPECT_EQ(TitleFileName(), title);
+            continue;
+        }
+        EXPECT_EQ(TitleFileName(), c.written);
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(PlatformReadFile(c.written.c_str(), &file));
+        SceneMesh saved;
+        ASSERT_TRUE(LoadObjectImage(file.data(), file.size(), saved, c.written));
+        ASSERT_EQ(saved.vertexCount, 8u);
+        EXPECT_EQ(saved.faceCount, 12u);
+        int far = 0;
+        for (uint32_t i = 0; i < 8; ++i)
+            far += std::fabs(saved.vertices[i].x - input.vertices[i].x) > 1e-5f ||
+                std::fabs(saved.vertices[i].y - input.vertices[i].y) > 1e-5f ||
+                std::fabs(saved.vertices[i].z - input.vertices[i].z) > 1e-5f;
+        EXPECT_EQ(far, 0);
+        ReleaseMeshArrays(saved, false);
+    }
+    ReleaseMeshArrays(input, false);
+    // A file opened next is the one the title names; undone, the cube comes back in its units.
+    const ObjectUnits cubeUnits = objectUnits;
+    const std::string other = std::string(QUORVANE_FIXTURES) + "/secondreality_3DS_UUSALKU.3DS";
+    HeadlessQueueDialogAnswer(other);
+    Key('N');
+    EXPECT_EQ(TitleFileName(), other);
+    EXPECT_NE(objectUnits.scale, cubeUnits.scale);
+    PlatformMessage undo{};
+    undo.kind = MESSAGE_KEY_DOWN;
+    undo.key = 'Z';
+    undo.modifiers = KEY_CONTROL;
+    WindowProcedure(undo);
+    EXPECT_EQ(sceneMesh.vertexCount, 8u);
+    EXPECT_EQ(objectUnits.scale, cubeUnits.scale);
+    EXPECT_EQ(objectUnits.centre[0], cubeUnits.centre[0]);
 }
 
 TEST_F(CommandsTest, DroppedFilesReplaceThenAddAndPrintScreenWritesNumberedPictures)

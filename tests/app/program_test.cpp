@@ -185,6 +185,12 @@ TEST_F(ProgramTest, ExitCodesAndMessages)
         {city, "frames 1\nshot missing-folder/a.png\nkey F8\nframes 2\n", 1, "could not be written", false},
         {city, "key F8\n", 0, "", false},  // the end of the script quits before the key is taken
         {city, nullptr, 0, "", false},
+        // A name is printed with its control characters escaped, so it cannot forge a line.
+        {"'x\nmessage: Saved object.3ds and object.asc'", nullptr, 1,
+         "quorvane: could not load x\\nmessage: Saved object.3ds and object.asc: missing\n"
+         "message: Not an 3d object file or read error.\n",
+         false},
+        {city, "frames 1\nsave a\tb.fbx\n", 1, "quorvane: could not save a\\tb.fbx: the name must end", false},
         {"--screen 640x480 " + city, nullptr, 2, "usage: quorvane", false},
         {"--script", nullptr, 2, "usage: quorvane", false},
     };
@@ -512,10 +518,10 @@ TEST_F(ProgramTest, FailedSavesSayWhyKeepTheOldFilesAndEndTheScriptWithExitCodeO
         std::string stderrHas;
         const char* alsoHas;  // "" for nothing more
     } cases[] = {
-        {pastTheFloats + "save z.asc\n", "", "quorvane: could not save z.asc: " + notFinite, ""},
-        {pastTheFloats + "save z.ply\n", "", "quorvane: could not save z.ply: " + notFinite, ""},
+        {pastTheFloats + "save --pose z.asc\n", "", "quorvane: could not save z.asc: " + notFinite, ""},
+        {pastTheFloats + "save --pose z.ply\n", "", "quorvane: could not save z.ply: " + notFinite, ""},
         // F8 and Print Screen go on with the script, whose end tells.
-        {pastTheFloats + "key F8\nframes 2\nsave z.obj\n", "",
+        {pastTheFloats + "key F8\nframes 2\nsave --pose z.obj\n", "",
          "message: Could not save object.3ds: " + notFinite + "quorvane: could not save z.obj: ", ""},
         {"frames 1\nkey F8\nframes 2\nkey Space\nframes 2\nview v.png\n", "ulimit -f 64",
          "message: Could not save object.asc: File too large\n", ""},
@@ -533,6 +539,104 @@ TEST_F(ProgramTest, FailedSavesSayWhyKeepTheOldFilesAndEndTheScriptWithExitCodeO
         for (const char* name : {"z.asc", "z.3ds", "z.obj", "z.ply", "z.stl", "object.asc", "object.3ds"})
             EXPECT_EQ(ReadText(dir / name), "old") << name;
     }
+}
+
+// The object of a file as the program reads it, with no unit box applied.
+struct ReadObject {
+    bool ok = false;
+    std::vector<Vec3f> vertices;
+    std::vector<Face> faces;
+};
+
+ReadObject ReadObjectAsIs(const fs::path& path)
+{
+    ReadObject object;
+    std::vector<uint8_t> bytes;
+    SceneMesh mesh;
+    std::string reason;
+    if (!PlatformReadFile(path.c_str(), &bytes) || !LoadObjectImage(bytes.data(), bytes.size(), mesh, path, &reason))
+        return object;
+    object.ok = true;
+    object.vertices.assign(mesh.vertices, mesh.vertices + mesh.vertexCount);
+    object.faces.assign(mesh.faces, mesh.faces + mesh.faceCount);
+    ReleaseMeshArrays(mesh, false);
+    return object;
+}
+
+// Every vertex of the saved object where it is in the input, within float rounding of the
+// input's extent (the .asc text keeps six truncated decimals).
+void ExpectSamePositions(const ReadObject& input, const ReadObject& saved, size_t count, float absolute)
+{
+    ASSERT_GE(saved.vertices.size(), count);
+    float extent = 0;
+    for (const Vec3f& v : input.vertices) extent = std::max({extent, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    const float tolerance = 2e-6f * extent + absolute;
+    int far = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Vec3f& a = input.vertices[i];
+        const Vec3f& b = saved.vertices[i];
+        far += std::fabs(a.x - b.x) > tolerance || std::fabs(a.y - b.y) > tolerance || std::fabs(a.z - b.z) > tolerance;
+    }
+    EXPECT_EQ(far, 0);
+}
+
+TEST_F(ProgramTest, ScriptSaveWritesTheObjectInItsFilesOwnUnits)
+{
+    const std::string fixtures = QUORVANE_FIXTURES;
+    for (const char* file : {"quorvane_cube.obj", "quorvane_pyramid.ply", "quorvane_tetrahedron.stl",
+                             "playerom_PlayeRom_logo_v01.3ds", "secondreality_3DS_UUSALKU.ASC"}) {
+        SCOPED_TRACE(file);
+        const std::string extension = LowerExtension(file);
+        const std::string a = "a." + extension, b = "b." + extension;
+        // Turning, zoomed in, 50 frames apart: the same file, the input's own geometry.
+        ProgramRun run = Start("--screen 800x600 '" + fixtures + "/" + file + "'",
+                               ("frames 1\nsave " + a + "\nkey F3\nframes 50\nsave " + b + "\nsave c.asc\n").c_str());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadText(dir / a), ReadText(dir / b));
+        const ReadObject input = ReadObjectAsIs(fixtures + "/" + file), saved = ReadObjectAsIs(dir / a),
+                         text = ReadObjectAsIs(dir / "c.asc");
+        ASSERT_TRUE(input.ok && saved.ok && text.ok);
+        ASSERT_EQ(saved.vertices.size(), input.vertices.size());
+        EXPECT_EQ(saved.faces.size(), input.faces.size());
+        ExpectSamePositions(input, saved, input.vertices.size(), 0);
+        ExpectSamePositions(input, text, input.vertices.size(), 1e-6f);
+    }
+
+    // The README's batch job: load, clean, export; the cube comes out as it went in.
+    {
+        ProgramRun batch = Start("'" + fixtures + "/quorvane_cube.obj'",
+                                 "key Q\nframes 2\nkey H\nframes 2\nsave clean.ply\n");
+        ASSERT_EQ(batch.exitCode, 0) << batch.err;
+        const ReadObject input = ReadObjectAsIs(fixtures + "/quorvane_cube.obj"), clean = ReadObjectAsIs(dir / "clean.ply");
+        ASSERT_TRUE(input.ok && clean.ok);
+        ASSERT_EQ(clean.vertices.size(), 8u);
+        EXPECT_EQ(clean.faces.size(), 12u);
+        ExpectSamePositions(input, clean, 8, 0);
+    }
+
+    // Ctrl+S asks for the name and writes the file as save does.
+    {
+        ProgramRun saveAs = Start("'" + fixtures + "/quorvane_cube.obj'", "frames 1\ndialog as.ply\nkey Ctrl+S\nframes 2\n");
+        ASSERT_EQ(saveAs.exitCode, 0) << saveAs.err;
+        const ReadObject input = ReadObjectAsIs(fixtures + "/quorvane_cube.obj"), saved = ReadObjectAsIs(dir / "as.ply");
+        ASSERT_TRUE(input.ok && saved.ok);
+        ASSERT_EQ(saved.vertices.size(), 8u);
+        ExpectSamePositions(input, saved, 8, 0);
+    }
+
+    // A file added with M joins in the units of the first one; --pose is the on-screen pose F8
+    // writes.
+    ProgramRun run = Start("--screen 800x600 '" + fixtures + "/quorvane_cube.obj'",
+                           ("key F11\nframes 2\ndialog " + fixtures +
+                            "/quorvane_pyramid.ply\nkey M\nframes 2\nsave joined.obj\nkey F8\nframes 1\n"
+                            "save --pose pose.asc\n")
+                               .c_str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const ReadObject cube = ReadObjectAsIs(fixtures + "/quorvane_cube.obj"), joined = ReadObjectAsIs(dir / "joined.obj");
+    ASSERT_TRUE(cube.ok && joined.ok);
+    EXPECT_EQ(joined.vertices.size(), 13u);
+    ExpectSamePositions(cube, joined, cube.vertices.size(), 0);
+    EXPECT_EQ(ReadText(dir / "pose.asc"), ReadText(dir / "object.asc"));
 }
 
 TEST_F(ProgramTest, DropWheelHomeAndPrintScreenFromTheScript)

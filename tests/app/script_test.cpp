@@ -139,9 +139,11 @@ TEST(ScriptParse, DropWheelAndSave)
 {
     std::vector<ScriptCommand> commands;
     std::string error;
-    ASSERT_TRUE(ParseScript("drop /a/b.obj c.ply\nwheel -3\nwheel 2\nsave out dir/x.stl\n", &commands, &error))
+    ASSERT_TRUE(ParseScript("drop /a/b.obj c.ply\nwheel -3\nwheel 2\nsave out dir/x.stl\nsave --pose  p q.asc\n"
+                            "save --posed.asc\n",
+                            &commands, &error))
         << error;
-    ASSERT_EQ(commands.size(), 4u);
+    ASSERT_EQ(commands.size(), 6u);
     EXPECT_EQ(commands[0].verb, SCRIPT_DROP);
     EXPECT_EQ(commands[0].paths, (std::vector<std::string>{"/a/b.obj", "c.ply"}));
     EXPECT_EQ(commands[1].verb, SCRIPT_WHEEL);
@@ -149,6 +151,11 @@ TEST(ScriptParse, DropWheelAndSave)
     EXPECT_EQ(commands[2].y, 2);
     EXPECT_EQ(commands[3].verb, SCRIPT_SAVE);
     EXPECT_EQ(commands[3].path, "out dir/x.stl");  // the rest of the line, blanks and all
+    EXPECT_FALSE(commands[3].pose);
+    EXPECT_TRUE(commands[4].pose);
+    EXPECT_EQ(commands[4].path, "p q.asc");
+    EXPECT_FALSE(commands[5].pose);  // a name that only begins like the option
+    EXPECT_EQ(commands[5].path, "--posed.asc");
 }
 
 TEST(ScriptParse, MalformedLinesNameTheirLineAndYieldNothing)
@@ -180,6 +187,7 @@ TEST(ScriptParse, MalformedLinesNameTheirLineAndYieldNothing)
         {"wheel 0", "line 1"},
         {"wheel up", "line 1"},
         {"save", "line 1"},
+        {"save --pose", "line 1"},
     };
     for (const auto& c : cases) {
         std::vector<ScriptCommand> commands;

@@ -219,6 +219,41 @@ TEST_F(VertexCleanupTest, WeldEqualsThePlainSearchOnRandomMeshes)
     EXPECT_GT(kept, 3000);
 }
 
+// Meshes large enough to be welded in parts of space give the plain search's result on any
+// number of parts, with vertices spread along the axis the parts cut and crowded across it, and
+// with infinite and NaN positions among them.
+TEST_F(VertexCleanupTest, WeldInPartsEqualsThePlainSearch)
+{
+    const float inf = INFINITY, nan = NAN;
+    const int extents[][3] = {{200, 2, 2}, {12, 12, 12}, {1, 200, 1}};
+    std::mt19937 random(22);
+    int round = 0;
+    for (float t : {0.02f, 0.0009f})
+        for (const auto& extent : extents)
+            for (bool soup : {true, false}) {
+                const bool normalCare = round % 2 == 1;
+                const std::string what = "round " + std::to_string(round++);
+                RandomWeldMesh random_mesh(random, t, extent, 4500, soup);
+                if (round % 3 == 0)
+                    for (const Vec3f& odd : {Vec3f{inf, 0, 0}, Vec3f{nan, 1, 0}, Vec3f{-inf, -inf, 0}, Vec3f{inf, 0, 0}})
+                        random_mesh.vertices[random() % random_mesh.vertices.size()] = odd;
+                ToolMesh first(random_mesh.vertices, random_mesh.faces);
+                std::copy(random_mesh.normals.begin(), random_mesh.normals.end(), first.mesh.vertexNormals);
+                BuildEdges(first.mesh);
+                const std::vector<Edge> edges(first.mesh.edges, first.mesh.edges + first.mesh.edgeCount);
+                PlainMesh plain{random_mesh.vertices, random_mesh.faces};
+                PlainRemoveRedundant(plain, t, normalCare, random_mesh.normals, edges);
+                ASSERT_LT(plain.vertices.size(), random_mesh.vertices.size()) << what;
+                for (int workers : {1, 2, 3, 4, 16}) {
+                    ToolMesh fast(random_mesh.vertices, random_mesh.faces);
+                    std::copy(random_mesh.normals.begin(), random_mesh.normals.end(), fast.mesh.vertexNormals);
+                    BuildEdges(fast.mesh);
+                    ASSERT_EQ(RemoveRedundantVertices(fast.mesh, t, normalCare, {}, workers), TOOL_DONE) << what;
+                    ExpectSameMesh(plain, fast, what + ", " + std::to_string(workers) + " workers");
+                }
+            }
+}
+
 TEST_F(VertexCleanupTest, WeldOfUnusualPositionsAndTolerancesEqualsThePlainSearch)
 {
     const float inf = INFINITY, nan = NAN;

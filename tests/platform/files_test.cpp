@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -217,6 +219,87 @@ TEST_F(FilesTest, ASetOfFilesGoesInPlaceTogetherOrNotAtAll)
     pend(first, "text 4", &set[0]);
     PlatformDiscardPending(set, 1);
     EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(FilesTest, EveryLegalNameSavesAndALongerOneSaysWhy)
+{
+    // The longest names a folder takes, new and replacing an old file, alone and as a set.
+    for (size_t length : {248u, 254u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".3ds", other = std::string(length - 4, 'o') + ".asc";
+        const std::string path = folder + "/" + name, otherPath = folder + "/" + other;
+        for (const char* content : {"first", "later"}) {
+            std::string reason;
+            EXPECT_TRUE(PlatformWriteFile(path.c_str(), content, 5, &reason)) << length << ": " << reason;
+            EXPECT_EQ(Read(path), content);
+        }
+        PendingFile set[2];
+        int failed = -1, error = 0;
+        ASSERT_TRUE(PlatformWritePending(path.c_str(), "third", 5, &set[0], &error)) << error;
+        ASSERT_TRUE(PlatformWritePending(otherPath.c_str(), "other", 5, &set[1], &error)) << error;
+        EXPECT_TRUE(PlatformCommitPending(set, 2, &failed, &error)) << length << ": " << error;
+        EXPECT_EQ(Read(path), "third");
+        std::vector<std::string> entries = Entries();
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{name, other}));
+        unlink(path.c_str());
+        unlink(otherPath.c_str());
+    }
+    std::string reason;
+    EXPECT_FALSE(PlatformWriteFile((folder + "/" + std::string(256, 'n')).c_str(), "x", 1, &reason));
+    EXPECT_EQ(reason, "File name too long");
+    EXPECT_TRUE(Entries().empty());
+}
+
+// A save killed part way leaves its temporary; the next save in that folder removes it once its
+// process has gone, and never one whose process may still be writing it, nor another file.
+TEST_F(FilesTest, ASaveRemovesTheTemporariesOfSavesWhoseProcessHasGone)
+{
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = ".quorvane-" + std::to_string(gone);
+    const std::vector<std::string> stale = {dead + "-0.tmp", dead + "-17.old"};
+    // Process 1 always runs; the others are not names of temporaries.
+    std::vector<std::string> kept = {".quorvane-1-0.tmp", dead + "-0.tmp~", dead + ".tmp", ".quorvane--0.tmp",
+                                     "notes.tmp", ".quorvane-" + std::to_string(getpid()) + "-99.tmp"};
+    for (const std::string& name : stale) ASSERT_TRUE(PlatformWriteFile((folder + "/" + name).c_str(), "x", 1));
+    for (const std::string& name : kept) ASSERT_TRUE(PlatformWriteFile((folder + "/" + name).c_str(), "x", 1));
+    ASSERT_TRUE(PlatformWriteFile((folder + "/object.3ds").c_str(), "new", 3));
+    kept.push_back("object.3ds");
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, kept);
+}
+
+// While a file is written in pieces it has no name where the file system allows (or the one
+// short temporary name elsewhere); it is named once complete, and a discarded one leaves nothing.
+TEST_F(FilesTest, AFileWrittenInPiecesIsNamedOnlyOnceComplete)
+{
+    const std::string temporary = ".quorvane-" + std::to_string(getpid()) + "-0.tmp";
+    const std::string target = folder + "/object.asc";
+    for (bool finish : {true, false}) {
+        PendingFile pending;
+        int error = 0;
+        ASSERT_TRUE(PlatformBeginPending(target.c_str(), &pending, &error)) << error;
+        ASSERT_TRUE(PlatformAppendPending(&pending, "part one, ", 10, &error)) << error;
+        ASSERT_TRUE(PlatformAppendPending(&pending, "part two", 8, &error)) << error;
+        const std::vector<std::string> writing = Entries();
+        EXPECT_TRUE(writing.empty() || writing == std::vector<std::string>{temporary});
+        if (!finish) {
+            PlatformDiscardPending(&pending, 1);
+            EXPECT_TRUE(Entries().empty());
+            continue;
+        }
+        ASSERT_TRUE(PlatformFinishPending(&pending, &error)) << error;
+        EXPECT_EQ(Entries(), std::vector<std::string>{temporary});
+        int failed = -1;
+        ASSERT_TRUE(PlatformCommitPending(&pending, 1, &failed, &error)) << error;
+        EXPECT_EQ(Read(target), "part one, part two");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"object.asc"});
+        unlink(target.c_str());
+    }
 }
 
 TEST_F(FilesTest, ThePlatformIgnoresTheFileSizeSignal)

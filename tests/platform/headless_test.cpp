@@ -1,6 +1,8 @@
 // The headless back end: message and dialog FIFOs, quit delivery, message boxes, screen size.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/platform.h"
 
 namespace {
@@ -70,6 +72,32 @@ TEST_F(HeadlessTest, MessageBoxPrintsItsTextAndReturns)
     PlatformMessageBox("Not an 3d object file or read error.", false);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "message: Memory fail.\nmessage: Not an 3d object file or read error.\n");
+}
+
+// A name may hold any byte but the slash; printed, each control character is an escape, so no
+// name forges a line of the headless protocol.
+TEST_F(HeadlessTest, MessagesAndErrorLinesEscapeControlCharacters)
+{
+    const struct {
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"city.3ds", "city.3ds"},
+        {"x\nmessage: Saved object.3ds and object.asc", "x\\nmessage: Saved object.3ds and object.asc"},
+        {"a\rb\tc", "a\\rb\\tc"},
+        {"\x1b[31mred\x7f", "\\x1b[31mred\\x7f"},
+        {"back\\slash", "back\\\\slash"},
+        {"caf\xc3\xa9 \xe2\x80\x94", "caf\xc3\xa9 \xe2\x80\x94"},  // UTF-8 stays as it is
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlatformPrintable(c.text), c.printed) << c.printed;
+        ::testing::internal::CaptureStderr();
+        PlatformMessageBox(("Could not save " + std::string(c.text)).c_str(), true);
+        PlatformErrorLine("could not load " + std::string(c.text) + ": missing");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "message: Could not save " + std::string(c.printed) +
+                                                                "\nquorvane: could not load " + c.printed +
+                                                                ": missing\n");
+    }
 }
 
 TEST_F(HeadlessTest, ScreenIsFullHd)

@@ -46,17 +46,23 @@ struct LaneOps {
         Run run;
     };
 
-#define LANE_F(NAME, EXPR) {NAME, LANE_FLOAT, [](const LaneInputs& in, int at, uint32_t* out) { \
-                                const F a = L::Load(in.a + at), b = L::Load(in.b + at);            \
-                                (void)a, (void)b;                                                  \
-                                PutF(out + at, EXPR);                                              \
-                            }}
-#define LANE_W(NAME, PUT, EXPR) {NAME, LANE_WORD, [](const LaneInputs& in, int at, uint32_t* out) { \
-                                     const F a = L::Load(in.a + at), b = L::Load(in.b + at);          \
-                                     const I i = L::LoadI(in.i + at), j = L::LoadI(in.j + at);        \
-                                     (void)a, (void)b, (void)i, (void)j;                              \
-                                     PUT(out + at, EXPR);                                             \
-                                 }}
+#define LANE_F(NAME, EXPR)                                                  \
+    {                                                                       \
+        NAME, LANE_FLOAT, [](const LaneInputs& in, int at, uint32_t* out) { \
+            const F a = L::Load(in.a + at), b = L::Load(in.b + at);         \
+            (void)a, (void)b;                                               \
+            PutF(out + at, EXPR);                                           \
+        }                                                                   \
+    }
+#define LANE_W(NAME, PUT, EXPR)                                            \
+    {                                                                      \
+        NAME, LANE_WORD, [](const LaneInputs& in, int at, uint32_t* out) { \
+            const F a = L::Load(in.a + at), b = L::Load(in.b + at);        \
+            const I i = L::LoadI(in.i + at), j = L::LoadI(in.j + at);      \
+            (void)a, (void)b, (void)i, (void)j;                            \
+            PUT(out + at, EXPR);                                           \
+        }                                                                  \
+    }
     static constexpr Op OPS[] = {
         LANE_F("Add", L::Add(a, b)),
         LANE_F("Sub", L::Sub(a, b)),
@@ -70,6 +76,8 @@ struct LaneOps {
         LANE_F("Keep", L::Keep(L::Less(a, b), a)),
         LANE_F("Select", L::Select(L::LessEqual(b, a), a, b)),
         LANE_F("ToFloat", L::ToFloat(L::LoadI(in.i + at))),
+        LANE_F("Set", L::Sub(L::Set(in.a + at), b)),
+        LANE_W("SetI", PutI, L::SetI(in.i + at)),
         LANE_W("Less", PutM, L::Less(a, b)),
         LANE_W("LessEqual", PutM, L::LessEqual(a, b)),
         LANE_W("LessI", PutM, L::LessI(i, j)),
@@ -93,7 +101,6 @@ struct LaneOps {
         LANE_W("AddSaturateBytes", PutI, L::AddSaturateBytes(i, j)),
         LANE_W("SubSaturateBytes", PutI, L::SubSaturateBytes(i, j)),
         LANE_W("AverageBytes", PutI, L::AverageBytes(i, j)),
-        LANE_W("ChannelBytes", PutI, ChannelBytes<L>(i, j, L::AddI(i, j))),
         LANE_W("TexelIndices", PutI, TexelIndices<L>(i, j)),
         // Bit k of the mask for lane k.
         {"MaskBits", LANE_WORD, [](const LaneInputs& in, int at, uint32_t* out) {

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "raster/lit_pixels.h"
 #include "pixel_lane_ops.h"
+#include "raster/lit_pixels.h"
 #include "raster/pixel_lanes.h"
 #include "raster/pixel_lanes_rules.h"
 #include "scene/textures.h"
@@ -26,23 +26,18 @@ namespace {
 
 using Portable = pixel_portable::Lanes;
 
-// Which NaN an operation yields depends on operand order, which the compiler may swap in the
-// portable pack; every NaN counts as the same value (none reaches a picture but as a NaN).
-uint32_t FloatBits(uint32_t word)
-{
-    const float f = std::bit_cast<float>(word);
-    return f != f ? 0x7FC00000u : word;
-}
-
 // Edge values first, every pair of them, then random values of every magnitude.
 std::unique_ptr<LaneInputs> MakeInputs()
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const float floats[] = {0.0f, -0.0f, nan, -nan, inf, -inf, 0.5f, 1.5f, 2.5f, -2.5f, -0.5f, 1.0f, -1.0f, 255.5f,
-                            65535.5f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
-                            2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f, 1e-30f, 3e9f, 510.99f};
-    const int32_t ints[] = {0, 1, -1, 255, 256, -256, 65535, 65536 * 255, INT32_MAX, INT32_MIN, 0x7FFFFF00,
-                            int32_t(0x80FF7F01), int32_t(0xFEFEFEFE), 0x01010101, 0x00FF00FF, -65536 * 300};
+    const float tiny = std::numeric_limits<float>::denorm_min(), huge = std::numeric_limits<float>::max();
+    const float floats[] = {0.0f,     -0.0f, nan,    -nan,          inf,           -inf,           0.5f,
+                            1.5f,     2.5f,  -2.5f,  -0.5f,         1.0f,          -1.0f,          255.5f,
+                            65535.5f, tiny,  huge,   2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f,
+                            1e-30f,   3e9f,  510.99f};
+    const int32_t wrapped = int32_t(0x80FF7F01), bytes = int32_t(0xFEFEFEFE);
+    const int32_t ints[] = {0,         1,         -1,         255,     256,   -256,       65535,      65536 * 255,
+                            INT32_MAX, INT32_MIN, 0x7FFFFF00, wrapped, bytes, 0x01010101, 0x00FF00FF, -65536 * 300};
     auto inputs = std::make_unique<LaneInputs>();
     std::mt19937 random(19);
     const int nf = int(std::size(floats)), ni = int(std::size(ints));
@@ -74,8 +69,17 @@ std::vector<uint32_t> RunOps(const LaneInputs& in)
     return out;
 }
 
-void ExpectSameResults(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& got,
-                       const LaneInputs& in, const char* width)
+#if defined(QUORVANE_SSE_LANES)
+// Which NaN an operation yields depends on operand order, which the compiler may swap in the
+// portable pack; every NaN counts as the same value (none reaches a picture but as a NaN).
+uint32_t FloatBits(uint32_t word)
+{
+    const float f = std::bit_cast<float>(word);
+    return f != f ? 0x7FC00000u : word;
+}
+
+void ExpectSameResults(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& got, const LaneInputs& in,
+                       const char* width)
 {
     for (int op = 0; op < LaneOps<Portable>::COUNT; ++op) {
         const auto& row = LaneOps<Portable>::OPS[op];
@@ -88,6 +92,7 @@ void ExpectSameResults(const std::vector<uint32_t>& expected, const std::vector<
         }
     }
 }
+#endif
 
 TEST(PixelLanes, EveryOperationGivesThePortableBitsOnEveryWidth)
 {
@@ -115,10 +120,18 @@ TEST(PixelLanes, RoundingNaNAndSaturationAsStated)
         float value;
         int32_t rounded, truncated;
     } conversions[] = {
-        {0.5f, 0, 0},           {1.5f, 2, 1},           {2.5f, 2, 2},       {-2.5f, -2, -2},
-        {-0.5f, 0, 0},          {-0.0f, 0, 0},          {nan, INT32_MIN, INT32_MIN},
-        {inf, INT32_MIN, INT32_MIN}, {-inf, INT32_MIN, INT32_MIN}, {2147483648.0f, INT32_MIN, INT32_MIN},
-        {-2147483648.0f, INT32_MIN, INT32_MIN}, {2147483520.0f, 2147483520, 2147483520},
+        {0.5f, 0, 0},
+        {1.5f, 2, 1},
+        {2.5f, 2, 2},
+        {-2.5f, -2, -2},
+        {-0.5f, 0, 0},
+        {-0.0f, 0, 0},
+        {nan, INT32_MIN, INT32_MIN},
+        {inf, INT32_MIN, INT32_MIN},
+        {-inf, INT32_MIN, INT32_MIN},
+        {2147483648.0f, INT32_MIN, INT32_MIN},
+        {-2147483648.0f, INT32_MIN, INT32_MIN},
+        {2147483520.0f, 2147483520, 2147483520},
     };
     for (const auto& c : conversions) {
         EXPECT_EQ(P::Round(c.value), c.rounded) << c.value;
@@ -154,6 +167,14 @@ void CheckLaneMoves(const char* width)
     alignas(32) uint32_t ramp[W];
     L::StoreI(ramp, L::RampI(INT32_MAX - 1, 3));
     for (int k = 0; k < W; ++k) EXPECT_EQ(ramp[k], uint32_t(INT32_MAX - 1) + uint32_t(3 * k)) << "RampI lane " << k;
+    alignas(32) int32_t channels[W];
+    for (int k = 0; k < W; ++k) channels[k] = k == 0 ? 300 : k == 1 ? -5 : 17 * k;
+    if constexpr (W <= 4) {
+        uint32_t bytes = 0;
+        for (int k = 0; k < W; ++k)
+            bytes |= uint32_t(channels[k] > 255 ? 255 : channels[k] < 0 ? 0 : channels[k]) << 8 * k;
+        EXPECT_EQ(L::PackLaneBytes(L::LoadI(channels)), bytes);
+    }
     uint32_t mask = 0;
     for (int k = 0; k < W; ++k) mask |= uint32_t(k % 3 == 0) << k;
     for (int k = 0; k < W; ++k) a[k] = k % 3 == 0 ? 0.0f : 2.0f;
@@ -233,7 +254,7 @@ void GouraudOneByOne(uint32_t* pixels, int32_t* depths, int32_t count, const int
         if (value[0] < depths[i]) {
             depths[i] = value[0];
             pixels[i] = ClampedByte(value[GOURAUD_RED] >> 8) << 16 | ClampedByte(value[GOURAUD_GREEN] >> 8) << 8 |
-                        ClampedByte(value[GOURAUD_BLUE] >> 8);
+                ClampedByte(value[GOURAUD_BLUE] >> 8);
         }
         for (int k = 0; k < 4; ++k) value[k] = int32_t(uint32_t(value[k]) + uint32_t(step[k]));
     }
@@ -277,7 +298,8 @@ TEST(PixelLaneRules, DepthTestedSpansGiveWhatOnePixelAtATimeGives)
             const int32_t mappedAt[3] = {z, u, v}, mappedStep[3] = {dz, du, dv};
             Row expected = start, got = start;
             MappedOneByOne(expected.pixels.data(), expected.depths.data(), count, mappedAt, mappedStep, map.data());
-            DepthTestedSpan<L>(got.pixels.data(), got.depths.data(), count, mappedAt, mappedStep, MappedTexel{map.data()});
+            DepthTestedSpan<L>(got.pixels.data(), got.depths.data(), count, mappedAt, mappedStep,
+                               MappedTexel{map.data()});
             ASSERT_TRUE(got == expected) << "mapped, " << width << ", run " << run << ", " << count << " pixels";
 
             auto channel = [&] { return random.Between(-70000, 70000); };
@@ -285,7 +307,7 @@ TEST(PixelLaneRules, DepthTestedSpansGiveWhatOnePixelAtATimeGives)
             const int32_t gouraudStep[4] = {dz, channel() / 64, channel() / 64, channel() / 64};
             expected = got = start;
             GouraudOneByOne(expected.pixels.data(), expected.depths.data(), count, gouraudAt, gouraudStep);
-            DepthTestedSpan<L>(got.pixels.data(), got.depths.data(), count, gouraudAt, gouraudStep, GouraudColour{});
+            GouraudSpanPixels<L>(got.pixels.data(), got.depths.data(), count, gouraudAt, gouraudStep);
             ASSERT_TRUE(got == expected) << "Gouraud, " << width << ", run " << run << ", " << count << " pixels";
         }
     });
@@ -305,8 +327,8 @@ TEST(PixelLaneRules, FloatDepthGroupsGiveWhatTheirGroupsOfFourGive)
             if (run % 10 == 0) z = specials[run / 10 % 6];
             std::vector<float> depths(static_cast<size_t>(count));
             for (int32_t i = 0; i < count; ++i)
-                depths[size_t(i)] = random.Next() % 5 == 0 ? specials[random.Next() % 6]
-                                                           : z + float(random.Between(-4, 4)) * dz;
+                depths[size_t(i)] =
+                    random.Next() % 5 == 0 ? specials[random.Next() % 6] : z + float(random.Between(-4, 4)) * dz;
             std::vector<uint32_t> pixels(static_cast<size_t>(count), 1u), expectedPixels = pixels;
             std::vector<float> expectedDepths = depths;
             for (int32_t i = 0; i < count; ++i) {
@@ -321,13 +343,14 @@ TEST(PixelLaneRules, FloatDepthGroupsGiveWhatTheirGroupsOfFourGive)
             FloatDepthGroups<L>(pixels.data(), depths.data(), count, z, dz, 9);
             ASSERT_EQ(pixels, expectedPixels) << width << ", run " << run;
             for (int32_t i = 0; i < count; ++i)
-                ASSERT_EQ(std::bit_cast<uint32_t>(depths[size_t(i)]), std::bit_cast<uint32_t>(expectedDepths[size_t(i)]))
+                ASSERT_EQ(std::bit_cast<uint32_t>(depths[size_t(i)]),
+                          std::bit_cast<uint32_t>(expectedDepths[size_t(i)]))
                     << width << ", run " << run << ", pixel " << i;
         }
     });
 }
 
-TEST(PixelLaneRules, ChannelBytesClampEveryChannelToAByte)
+TEST(PixelLaneRules, GouraudChannelsClampEachToAByte)
 {
     const struct {
         const char* name;
@@ -341,9 +364,11 @@ TEST(PixelLaneRules, ChannelBytesClampEveryChannelToAByte)
     };
     OnEveryBaselineWidth([&]<class L>(L, const char* width) {
         for (const auto& c : cases) {
-            alignas(16) uint32_t out[L::WIDTH];
-            L::StoreI(out, ChannelBytes<L>(L::SplatI(c.blue), L::SplatI(c.green), L::SplatI(c.red)));
-            for (uint32_t p : out) EXPECT_EQ(p, c.pixel) << width << ", " << c.name;
+            const int32_t at[4] = {0, c.blue, c.green, c.red}, step[4] = {};
+            uint32_t pixel = 0x12345678;
+            int32_t depth = FIXED_DEPTH_FAR;
+            GouraudSpanPixels<L>(&pixel, &depth, 1, at, step);
+            EXPECT_EQ(pixel, c.pixel) << width << ", " << c.name;
         }
     });
 }
@@ -408,8 +433,7 @@ TEST(PixelLaneRules, NearestDepthsInsertAscendingAndMatchTheWindow)
                 const int d = depth(random);
                 const float z = d < 0 ? (i % 2 ? -0.0f : std::numeric_limits<float>::quiet_NaN()) : float(d) * 0.55f;
                 uint32_t bits = 0;
-                for (int k = 0; k < 4; ++k)
-                    bits |= uint32_t(z - 1.1f < expected[k] && expected[k] <= z + 1.1f) << k;
+                for (int k = 0; k < 4; ++k) bits |= uint32_t(z - 1.1f < expected[k] && expected[k] <= z + 1.1f) << k;
                 ASSERT_EQ(NearestMatches<L>(got, z, 1.1f), bits) << width;
                 InsertOneByOne(expected, z);
                 InsertNearest<L>(got, z);

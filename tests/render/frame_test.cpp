@@ -369,9 +369,9 @@ TEST_F(RenderFrameTest, FailedHandOverRoomShowsTheMessageOnceAndRecovers)
     PlatformShutdown();
 }
 
-// A mesh large enough for the per-vertex hand-over to run on four workers: every vertex, the
-// last of each worker's range too, gets the corner and the shade it would get on one thread.
-TEST_F(RenderFrameTest, HandOverOnFourWorkersMatchesEveryVertexAlone)
+// A mesh large enough for the per-vertex hand-over to run on the pass threads: every vertex, the
+// last of each thread's range too, gets the corner and the shade it would get on one thread.
+TEST_F(RenderFrameTest, HandOverOnThePassThreadsMatchesEveryVertexAlone)
 {
     std::vector<Vec3f> points;
     uint32_t seed = 12345;

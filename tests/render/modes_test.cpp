@@ -207,21 +207,28 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
 }
 
 // A mesh large enough for its faces to be binned to the two bands before the workers start: the
-// two bands over their bins draw exactly what one band over the whole view draws from the whole
+// row bands over their bins draw exactly what one band over the whole view draws from the whole
 // face list, ties between faces of equal depth included, and so does the frame itself where its
-// workers start from a cleared picture (the shadow mode's start from its backdrop).
+// workers start from a cleared picture (the shadow mode's start from its backdrop). The first
+// frame finds no room kept and the zoomed one too little: both bin again in room laid out anew.
 TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
 {
     BuildStartupMaps();
     UseRandomSoup(70000);
-    for (int mode = 0; mode <= 8; ++mode) {
+    for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, -2}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
+        if (mode < 0) {
+            viewTransform.zoomScale *= 2.5f;
+            mode = -mode;
+        }
         SetMode(mode);
         RenderSceneFrame();
         const FaceBins* bins = LastFrameBins();
         ASSERT_NE(bins, nullptr) << "the faces were not binned";
-        EXPECT_EQ(bins->bandCount, RowBandWorkers() * ROW_BANDS_PER_WORKER);
-        const uint32_t binned = bins->begin[bins->bandCount];
+        EXPECT_EQ(bins->bandCount, RowBandCount(RowBandWorkers(), true));
+        uint32_t binned = 0;
+        for (int p = 0; p < bins->parts; ++p)
+            for (int b = 0; b < bins->bandCount; ++b) binned += bins->count[p][b];
         EXPECT_GT(binned, sceneMesh.faceCount / 2);
         EXPECT_LT(binned, uint32_t(bins->bandCount) * sceneMesh.faceCount);
         std::vector<RasterBand> bands;

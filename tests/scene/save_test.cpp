@@ -187,7 +187,7 @@ TEST_F(SaveTest, OneFileSaveRefusesAsBothFilesDoAndKeepsTheOldFile)
             platformAllocationLimit = fault.limit;
             std::string reason;
             testing::internal::CaptureStderr();
-            const bool saved = SaveMeshAs(mesh, name, &reason);
+            const bool saved = SaveMeshAs(mesh, mesh.viewVertices, name, &reason);
             const std::string messages = testing::internal::GetCapturedStderr();
             platformAllocationLimit = 0;
             mesh.viewVertices[40] = kept;
@@ -198,6 +198,50 @@ TEST_F(SaveTest, OneFileSaveRefusesAsBothFilesDoAndKeepsTheOldFile)
             EXPECT_EQ(Entries(), std::vector<std::string>{name});
         }
     }
+}
+
+// A save writes its file through a buffer of at most 1 MiB: with no array of more allowed, a mesh
+// whose files are larger still saves in every format, byte for byte as built whole.
+TEST_F(SaveTest, FilesLargerThanTheBufferAreWrittenInPieces)
+{
+    constexpr uint32_t side = 200;  // 40,000 vertices and 79,202 faces: the .3ds file has two objects
+    std::vector<Vec3f> positions;
+    for (uint32_t r = 0; r < side; ++r)
+        for (uint32_t c = 0; c < side; ++c) positions.push_back({c * 0.37f - 30, r * -1.13f, float((r * c) % 11) / 3});
+    std::vector<Face> faces;
+    for (uint32_t r = 0; r + 1 < side; ++r)
+        for (uint32_t c = 0; c + 1 < side; ++c) {
+            const int32_t i = int32_t(r * side + c), w = int32_t(side);
+            faces.push_back({i, i + 1, i + w});
+            faces.push_back({i + 1, i + w + 1, i + w});
+        }
+    SceneMesh large;
+    large.viewVertices = positions.data();
+    large.vertexCount = uint32_t(positions.size());
+    large.faces = faces.data();
+    large.faceCount = uint32_t(faces.size());
+    const struct {
+        const char* name;
+        ObjectWriter write;
+    } formats[] = {{"large.3ds", Put3dsFile}, {"large.asc", PutAscFile}, {"large.obj", PutObjFile}};
+    const TempFolder folder("quorvane-save");
+    const WorkingFolder inFolder(folder.path);
+    for (const auto& format : formats) {
+        const std::vector<uint8_t> whole =
+            BuildObjectFile(format.write, positions.data(), large.vertexCount, faces.data(), large.faceCount);
+        ASSERT_GT(whole.size(), size_t(1) << 20) << format.name;
+        platformAllocationLimit = size_t(1) << 20;
+        std::string reason;
+        EXPECT_TRUE(SaveMeshAs(large, positions.data(), format.name, &reason)) << format.name << ": " << reason;
+        platformAllocationLimit = 0;
+        EXPECT_TRUE(Content(format.name) == std::string(whole.begin(), whole.end())) << format.name;
+    }
+    platformAllocationLimit = size_t(1) << 20;
+    std::string reason;
+    EXPECT_TRUE(SaveObjectFiles(large, &reason)) << reason;
+    platformAllocationLimit = 0;
+    EXPECT_EQ(Content("object.asc"), Content("large.asc"));
+    EXPECT_EQ(Content("object.3ds"), Content("large.3ds"));
 }
 
 }  // namespace

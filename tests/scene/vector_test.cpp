@@ -141,6 +141,26 @@ TEST(RoundToInt32, InstructionAndPortableFormAgree)
     }
 }
 
+// The same for doubles, with the halves just inside and outside the int32 edges.
+TEST(RoundToInt32, DoubleInstructionAndPortableFormAgree)
+{
+    const double cases[] = {0.5,          1.5,           2.5,           -0.5,          -2.5,
+                            0.49999999999999994, 32766.5, -32768.5,    2147483647.0,  2147483647.4999998,
+                            2147483647.5, -2147483648.5, -2147483648.5000005, 1e300, -1e300,
+                            INFINITY,     -INFINITY,     NAN,           0.0,           -0.0};
+    for (double x : cases) EXPECT_EQ(RoundDoubleToInt32(x), RoundDoubleToInt32Portable(x)) << x;
+    EXPECT_EQ(RoundDoubleToInt32(2.5), 2);
+    EXPECT_EQ(RoundDoubleToInt32(-32768.5), -32768);
+    uint64_t bits = 0x123456789ABCDEFull;
+    for (int i = 0; i < 100000; ++i) {
+        bits = bits * 6364136223846793005ull + 1442695040888963407ull;
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (i % 2) x = std::ldexp(x - std::trunc(x), 16);  // most in the texel range
+        ASSERT_EQ(RoundDoubleToInt32(x), RoundDoubleToInt32Portable(x)) << x;
+    }
+}
+
 // The string-store fill and the plain loop write the same words, exactly n of them, from short
 // fills to long ones at every word alignment past the 16-byte start.
 TEST(FillWords, StringStoreAndPortableLoopFillExactlyTheWords)

@@ -1,4 +1,4 @@
-// The file-open dialog of the desktop: zenity or kdialog run as a child process.
+// The file dialogs of the desktop, to open and to save: zenity or kdialog run as a child process.
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -38,9 +38,14 @@ static std::string BlankSeparatedPatterns(const char* pattern)
     return patterns;
 }
 
-std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCount, const std::string& proposedName)
+std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCount, const std::string& proposedName,
+                                         bool save)
 {
     std::vector<std::string> arguments{"zenity", "--file-selection"};
+    if (save) {
+        arguments.push_back("--save");
+        arguments.push_back("--confirm-overwrite");
+    }
     if (!proposedName.empty()) arguments.push_back("--filename=" + proposedName);
     for (int i = 0; i < filterCount; ++i) {
         const char* description = filters[i].description != nullptr ? filters[i].description : "";
@@ -50,9 +55,11 @@ std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCo
     return arguments;
 }
 
-std::vector<std::string> KdialogArguments(const FileFilter* filters, int filterCount, const std::string& proposedName)
+std::vector<std::string> KdialogArguments(const FileFilter* filters, int filterCount, const std::string& proposedName,
+                                          bool save)
 {
-    std::vector<std::string> arguments{"kdialog", "--getopenfilename",
+    // kdialog's save dialog asks before replacing a file by itself.
+    std::vector<std::string> arguments{"kdialog", save ? "--getsavefilename" : "--getopenfilename",
                                        proposedName.empty() ? std::string(".") : proposedName};
     // One "patterns|description" line per filter.
     std::string filter;
@@ -153,21 +160,32 @@ static bool IsExistingFile(const std::string& path)
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool SdlOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name)
+// The first dialog program there is; a file to open must exist, a file to save needs a name.
+static bool RunFileDialog(const FileFilter* filters, int filterCount, std::string& name, bool save)
 {
     const std::string proposed = AbsoluteName(name);
     const std::vector<std::string> candidates[] = {
-        ZenityArguments(filters, filterCount, proposed),
-        KdialogArguments(filters, filterCount, proposed),
+        ZenityArguments(filters, filterCount, proposed, save),
+        KdialogArguments(filters, filterCount, proposed, save),
     };
     for (const std::vector<std::string>& arguments : candidates) {
         std::string chosen;
         const DialogOutcome outcome = RunDialogProgram(arguments, &chosen);
         if (outcome == DIALOG_UNAVAILABLE) continue;
-        if (outcome == DIALOG_CANCELLED || !IsExistingFile(chosen)) return false;
+        if (outcome == DIALOG_CANCELLED || (save ? chosen.empty() : !IsExistingFile(chosen))) return false;
         name = chosen;
         return true;
     }
     SdlMessageBox("To choose a file, install zenity or kdialog.", true);
     return false;
+}
+
+bool SdlOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name)
+{
+    return RunFileDialog(filters, filterCount, name, false);
+}
+
+bool SdlSaveFileDialog(const FileFilter* filters, int filterCount, std::string& name)
+{
+    return RunFileDialog(filters, filterCount, name, true);
 }

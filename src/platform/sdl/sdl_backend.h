@@ -27,8 +27,12 @@ bool SdlQuitWaiting();
 uint16_t SdlKeyToVirtualKey(SDL_Keycode key);
 
 bool SdlOpenFileDialog(const FileFilter* filters, int filterCount, std::string& name);
+// The same dialog for a file to write: it need not exist, and the dialog asks before replacing one.
+bool SdlSaveFileDialog(const FileFilter* filters, int filterCount, std::string& name);
 void SdlMessageBox(const char* text, bool errorIcon);
 
 // The argument vectors of the two dialog programs; proposedName may be empty.
-std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCount, const std::string& proposedName);
-std::vector<std::string> KdialogArguments(const FileFilter* filters, int filterCount, const std::string& proposedName);
+std::vector<std::string> ZenityArguments(const FileFilter* filters, int filterCount, const std::string& proposedName,
+                                         bool save = false);
+std::vector<std::string> KdialogArguments(const FileFilter* filters, int filterCount, const std::string& proposedName,
+                                          bool save = false);

@@ -39,6 +39,15 @@ TEST(FileDialogArguments, Kdialog)
     EXPECT_EQ(KdialogArguments(OBJECT_FILTERS, 0, ""), (Arguments{"kdialog", "--getopenfilename", "."}));
 }
 
+TEST(FileDialogArguments, SaveDialogsAskBeforeReplacing)
+{
+    EXPECT_EQ(ZenityArguments(OBJECT_FILTERS, 1, "/home/user/city.3ds", true),
+              (Arguments{"zenity", "--file-selection", "--save", "--confirm-overwrite", "--filename=/home/user/city.3ds",
+                         "--file-filter=3ds objects (*.3ds) | *.3[dD][sS]"}));
+    EXPECT_EQ(KdialogArguments(OBJECT_FILTERS, 1, "/home/user/city.3ds", true),
+              (Arguments{"kdialog", "--getsavefilename", "/home/user/city.3ds", "*.3[dD][sS]|3ds objects (*.3ds)"}));
+}
+
 }  // namespace
 
 namespace {
@@ -123,6 +132,19 @@ TEST_F(FileDialogProgramTest, ZenityAnswersArePathsExitCodesAndMustExist)
     Answer(folder, 0);  // a folder is not a file
     EXPECT_FALSE(SdlOpenFileDialog(OBJECT_FILTERS, 3, name));
     EXPECT_EQ(name, existing);
+}
+
+TEST_F(FileDialogProgramTest, TheSaveDialogTakesANewFileAndItsCancel)
+{
+    InstallProgram("zenity");
+    std::string name = existing;
+    Answer(folder + "/new.asc", 0);
+    ASSERT_TRUE(SdlSaveFileDialog(OBJECT_FILTERS, 3, name));
+    EXPECT_EQ(name, folder + "/new.asc");
+    EXPECT_EQ(Received(), ZenityArguments(OBJECT_FILTERS, 3, existing, true));
+    Answer("", 1);
+    EXPECT_FALSE(SdlSaveFileDialog(OBJECT_FILTERS, 3, name));
+    EXPECT_EQ(name, folder + "/new.asc");
 }
 
 TEST_F(FileDialogProgramTest, KdialogServesWhenZenityIsMissing)
