@@ -335,15 +335,17 @@ ToolStatus WeldTargets(const SceneMesh& mesh, float tolerance, bool normalCare, 
     if (!(tolerance > 0.0f)) return TOOL_DONE;
     const int parts = std::clamp(std::min(workers, int(vertexCount / PART_VERTICES)), 1, MOST_WELD_PARTS);
     WeldSweep whole{&mesh, tolerance, normalCare, true, 0, 0, target, TOOL_DONE};
-    if (parts == 1 || !(tolerance < HUGE_TOLERANCE)) {
+    auto oneSweep = [&] {
         SweepWeld(whole);
         return whole.status;
-    }
+    };
+    if (parts == 1 || !(tolerance < HUGE_TOLERANCE)) return oneSweep();
 
     WeldGrid cells;
     cells.inverseSide = 1.0 / (CELL_SIDE_IN_TOLERANCES * double(tolerance));
     std::vector<int64_t> sample;
-    if (!PlatformReserve(sample, BORDER_SAMPLES + 1)) return TOOL_NO_MEMORY;
+    // The parts need more room than one sweep: without it, one sweep does the work.
+    if (!PlatformReserve(sample, BORDER_SAMPLES + 1)) return oneSweep();
     const uint32_t step = (vertexCount + BORDER_SAMPLES - 1) / BORDER_SAMPLES;
     for (uint32_t v = 0; v < vertexCount; v += step)
         if (IsFinite(mesh.vertices[v])) sample.push_back(cells.CellOf(mesh.vertices[v].x));
@@ -365,7 +367,10 @@ ToolStatus WeldTargets(const SceneMesh& mesh, float tolerance, bool normalCare, 
     }
     PlatformRunThreads(jobs, parts);
     for (int k = 0; k < parts; ++k)
-        if (sweeps[k].status != TOOL_DONE) return TOOL_NO_MEMORY;
+        if (sweeps[k].status != TOOL_DONE) {
+            for (uint32_t v = 0; v < vertexCount; ++v) target[v] = int32_t(v);
+            return oneSweep();
+        }
     return TOOL_DONE;
 }
 
