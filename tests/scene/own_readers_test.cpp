@@ -268,6 +268,19 @@ TEST(OwnReaders, DamagedFilesAreRefusedWithTheByte)
     }
 }
 
+TEST(PositionWeld, APackedClusterIsLeftToTheLibraryInLinearTime)
+{
+    // 40^3 points 1.1e-5 apart, none within the weld distance of another, but hundreds to each
+    // cell of the test: pair by pair they would take billions of comparisons.
+    std::vector<Vec3f> lattice;
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y)
+            for (int z = 0; z < 40; ++z) lattice.push_back({x * 1.1e-5f, y * 1.1e-5f, z * 1.1e-5f});
+    EXPECT_TRUE(HasNearPositions(lattice));
+    // A few points in a cell are compared, and found apart.
+    EXPECT_FALSE(HasNearPositions({{0, 0, 0}, {2e-5f, 0, 0}, {0, 2e-5f, 0}, {0, 0, 2e-5f}}));
+}
+
 TEST(PositionWeld, EqualPositionsTakeTheFirstVertexOfThemAsTheTableGrows)
 {
     // Started for one position, the weld grows its table many times over.
