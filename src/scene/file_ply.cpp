@@ -37,14 +37,24 @@ PlyType TypeNamed(std::string_view name)
 
 bool IsInteger(PlyType type) { return type.kind == Kind::SIGNED || type.kind == Kind::UNSIGNED; }
 
-// An integer of the type at p, widened; little-endian, as the format line says.
+// An integer of the type at p, widened; little-endian, as the format line says and as the
+// processors the program runs on are.
 int64_t ReadInteger(const uint8_t* p, PlyType type)
 {
-    uint64_t value = 0;
-    for (int b = 0; b < type.bytes; ++b) value |= uint64_t(p[b]) << (8 * b);
-    if (type.kind == Kind::SIGNED && type.bytes < 8 && (value >> (8 * type.bytes - 1)) != 0)
-        value |= ~uint64_t(0) << (8 * type.bytes);
-    return int64_t(value);
+    const bool isSigned = type.kind == Kind::SIGNED;
+    switch (type.bytes) {
+    case 1: return isSigned ? int64_t(int8_t(p[0])) : int64_t(p[0]);
+    case 2: {
+        uint16_t value;
+        std::memcpy(&value, p, sizeof value);
+        return isSigned ? int64_t(int16_t(value)) : int64_t(value);
+    }
+    default: {
+        uint32_t value;
+        std::memcpy(&value, p, sizeof value);
+        return isSigned ? int64_t(int32_t(value)) : int64_t(value);
+    }
+    }
 }
 
 // A coordinate as the library takes it: a float as it stands, a double rounded to float.

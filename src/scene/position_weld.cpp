@@ -117,8 +117,13 @@ struct Chosen {
     uint8_t walls;
 };
 
+// A real mesh has a few positions in a cell; a file with more is packed so densely (the cell
+// is 2^-12 wide) that it is left to the library rather than compared pair by pair.
+constexpr int MAX_CELL_POSITIONS = 64;
+
 // Whether two of the count positions that at(k) gives share a cell of the grid and lie within
-// the weld distance; the positions that the next grid needs are left in next.
+// the weld distance, or too many share one; the positions that the next grid needs are left in
+// next.
 template <typename At>
 bool NearInGrid(const std::vector<Vec3f>& positions, size_t count, At at, int shift, std::vector<uint64_t>& slots,
                 std::vector<Chosen>* next)
@@ -134,10 +139,12 @@ bool NearInGrid(const std::vector<Vec3f>& positions, size_t count, At at, int sh
         const Cell cell = CellOf(p, shift);
         const uint64_t hash = Mix(uint64_t(cell.x), uint64_t(cell.y), uint64_t(cell.z));
         size_t slot = hash & mask;
+        int sharing = 0;
         for (; slots[slot] != 0; slot = (slot + 1) & mask) {
             if (!SameTag(slots[slot], hash)) continue;
             const Vec3f& other = positions[IndexIn(slots[slot])];
-            if (SameCell(CellOf(other, shift), cell) && Near(other, p)) return true;
+            if (!SameCell(CellOf(other, shift), cell)) continue;
+            if (Near(other, p) || ++sharing > MAX_CELL_POSITIONS) return true;
         }
         slots[slot] = SlotOf(hash, c.index);
         if (c.walls & (1u << shift)) next->push_back(c);

@@ -25,10 +25,13 @@ void StartWeld(PositionWeld* weld, size_t expected);
 // The vertex of position p: an earlier one of equal coordinates (0 and -0 are equal), or a new
 // one at the end.
 uint32_t WeldPosition(PositionWeld* weld, const Vec3f& p);
-// Whether two of the positions lie within the library's weld distance of each other; scratch,
-// when given, is working room to reuse. Throws std::bad_alloc when memory fails.
+// Whether two of the positions lie within the library's weld distance of each other, or so many
+// lie so close together that the test would take too long (then too the library must decide);
+// in time proportional to the count. Scratch, when given, is working room to reuse. Throws
+// std::bad_alloc when memory fails.
 bool HasNearPositions(const std::vector<Vec3f>& positions, std::vector<uint64_t>* scratch = nullptr);
-// Whether the exact weld gave the library's mesh: every position finite and none near another.
+// Whether the exact weld surely gave the library's mesh: every position finite and none near
+// another.
 // Its table is reused for the test.
 inline bool WeldMatchesLibrary(PositionWeld& weld)
 {

@@ -195,6 +195,24 @@ TEST(OwnReaders, FixturesAndRandomFilesGiveTheLibrarysMesh)
     EXPECT_EQ(own, 120);
 }
 
+TEST(OwnReaders, DoublesRoundToTheLibrarysFloats)
+{
+    // Coordinates no float holds: tenths, thirds, a value below the floats' normal range, one
+    // near their top.
+    const double coordinates[] = {0.1, 1.0 / 3.0, 1e-40, -3.3e38, 2.0 / 3.0, 0.7, 1e-3, -0.1, 12345.6789};
+    std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty double x\n"
+                         "property double y\nproperty double z\nelement face 1\n"
+                         "property list uchar int vertex_indices\nend_header\n";
+    std::vector<uint8_t> file(header.begin(), header.end());
+    for (double c : coordinates) PutAs(file, c);
+    PutAs(file, uint8_t(3));
+    for (int32_t corner : {0, 1, 2}) PutAs(file, corner);
+    Mesh ours;
+    std::string reason;
+    ASSERT_EQ(ReadBinaryPly(file.data(), file.size(), &ours.vertices, &ours.faces, &reason), OwnRead::MESH);
+    ExpectSameMesh(ours, LibraryRead(file, "ply"));
+}
+
 TEST(OwnReaders, WhatTheyCannotBeSureOfGoesToTheLibraryAndComesBackTheSame)
 {
     Mesh mesh;
@@ -266,6 +284,19 @@ TEST(OwnReaders, DamagedFilesAreRefusedWithTheByte)
         EXPECT_FALSE(ReadLibraryMesh(c.file.data(), c.file.size(), "ply", &ours.vertices, &ours.faces, &reason));
         EXPECT_FALSE(reason.empty());
     }
+}
+
+TEST(PositionWeld, APackedClusterIsLeftToTheLibraryInLinearTime)
+{
+    // 40^3 points 1.1e-5 apart, none within the weld distance of another, but hundreds to each
+    // cell of the test: pair by pair they would take billions of comparisons.
+    std::vector<Vec3f> lattice;
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y)
+            for (int z = 0; z < 40; ++z) lattice.push_back({x * 1.1e-5f, y * 1.1e-5f, z * 1.1e-5f});
+    EXPECT_TRUE(HasNearPositions(lattice));
+    // A few points in a cell are compared, and found apart.
+    EXPECT_FALSE(HasNearPositions({{0, 0, 0}, {2e-5f, 0, 0}, {0, 2e-5f, 0}, {0, 0, 2e-5f}}));
 }
 
 TEST(PositionWeld, EqualPositionsTakeTheFirstVertexOfThemAsTheTableGrows)
