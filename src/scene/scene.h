@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,14 +91,15 @@ bool BuildTetrahedron(SceneMesh& mesh);
 
 // ---- Object files ----------------------------------------------------------------------
 
-// OBJECT_FILE_LIBRARY: the common mesh formats (OBJ, PLY, STL, OFF, glTF), read and written
-// through the mesh-format library.
+// OBJECT_FILE_LIBRARY: the common mesh formats (OBJ, PLY, STL, OFF, glTF), read through the
+// mesh-format library or the program's own readers of binary PLY and STL.
 enum ObjectFileType { OBJECT_FILE_3DS, OBJECT_FILE_ASC, OBJECT_FILE_LIBRARY };
 
 // The last file opened as the object (at start-up, with N or by a drop), kept for the "file"
-// re-read; adding a file with M leaves it.
+// re-read; adding a file with M leaves it. The bytes are shared with the history's steps of the
+// objects this file was the opened one of, so a step keeps the file without a copy of it.
 struct FileImage {
-    std::vector<uint8_t> bytes;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;  // set when valid
     ObjectFileType type = OBJECT_FILE_3DS;
     std::string name;  // the path it was read from
     bool valid = false;
