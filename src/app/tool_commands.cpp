@@ -60,8 +60,8 @@ void RemoveInsideFacesCommand()
     }
     if (!ToolDone(RemoveInsideFaces(sceneMesh, rotations, PlatformProcessorCount(), StatusProgress()))) return;
     // A failed weld leaves the mesh as it was; the unused vertices still go.
-    ToolDone(RemoveRedundantVertices(sceneMesh, WeldTolerance(INSIDE_FACES_WELD_OPTION), NormalCare(),
-                                     StatusProgress()));
+    ToolDone(
+        RemoveRedundantVertices(sceneMesh, WeldTolerance(INSIDE_FACES_WELD_OPTION), NormalCare(), StatusProgress()));
     RemoveUnusedFrom(sceneMesh);
     RebuildMesh(true);
 }
@@ -69,8 +69,8 @@ void RemoveInsideFacesCommand()
 void RemoveRedundantVerticesCommand()
 {
     if (!HasMesh()) return;
-    if (!ToolDone(RemoveRedundantVertices(sceneMesh, WeldTolerance(ButtonOption(BUTTON_APPROX_TOLERANCE)),
-                                          NormalCare(), StatusProgress())))
+    if (!ToolDone(RemoveRedundantVertices(sceneMesh, WeldTolerance(ButtonOption(BUTTON_APPROX_TOLERANCE)), NormalCare(),
+                                          StatusProgress())))
         return;
     RebuildMesh(true);
 }
@@ -97,7 +97,9 @@ void TriangulationCommand()
     const TriangulationView view{viewTransform.viewMatrix, viewTransform.screenCentre[0],
                                  viewTransform.screenCentre[1]};
     SceneMesh fresh;
-    if (!ToolDone(Triangulate(sceneMesh, view, triangulationArea, PositiveOnly(), fresh, StatusProgress()))) return;
+    if (!ToolDone(Triangulate(sceneMesh, view, triangulationArea, PositiveOnly(), fresh, StatusProgress())) ||
+        fresh.vertices == nullptr)
+        return;
     // The midpoints of edges whose faces were not split go again, before the derived arrays are
     // sized for the vertices that stay.
     RemoveUnusedFrom(fresh);

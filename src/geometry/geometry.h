@@ -85,7 +85,7 @@ void InsideFaceViewAngles(int view, uint8_t angles[3]);
 // touched. The views are spread over `workers` threads (at least one, at most one per view),
 // each with pictures of its own. With no faces nothing changes.
 ToolStatus RemoveInsideFaces(SceneMesh& mesh, const float rotations[INSIDE_FACE_VIEW_COUNT][9], int workers,
-                       const Progress& progress = {});
+                             const Progress& progress = {});
 
 // ---- Triangulation and displacement ----------------------------------------------------------
 

@@ -169,12 +169,16 @@ uint32_t CompactVertices(Vec3f* vertices, uint32_t vertexCount, Face* faces, uin
     // one points past itself, so it is told apart and resolved from the end, where its target's
     // new index is already known.
     uint32_t kept = 0;
+    bool merged = false;
     for (uint32_t v = 0; v < vertexCount; ++v) {
-        if (target[v] != int32_t(v)) continue;
+        if (target[v] != int32_t(v)) {
+            merged = merged || target[v] > int32_t(v);
+            continue;
+        }
         target[v] = int32_t(kept);
         vertices[kept++] = vertices[v];
     }
-    for (uint32_t v = vertexCount; v-- > 0;)
+    for (uint32_t v = vertexCount; merged && v-- > 0;)
         if (target[v] > int32_t(v)) target[v] = target[target[v]];
     uint32_t facesKept = 0;
     for (uint32_t f = 0; f < *faceCount; ++f) {
@@ -224,8 +228,7 @@ void SweepWeld(WeldSweep& sweep)
     // next[k]: the survivor after member k in its cell.
     Blocks blocks;
     int32_t* members = sweep.whole ? nullptr : blocks.Take<int32_t>(vertexCount);
-    int32_t* next = blocks.Take<int32_t>(vertexCount);
-    if (blocks.failed || !grid.Resize(FIRST_SLOT_COUNT)) return;
+    if (blocks.failed) return;
     uint32_t memberCount = vertexCount;
     if (!sweep.whole) {
         // Only finite positions ever match below a huge tolerance.
@@ -237,6 +240,8 @@ void SweepWeld(WeldSweep& sweep)
                 members[memberCount++] = int32_t(v);
         }
     }
+    int32_t* next = blocks.Take<int32_t>(memberCount);
+    if (blocks.failed || !grid.Resize(FIRST_SLOT_COUNT)) return;
     auto vertexOf = [members](int32_t member) { return members ? members[member] : member; };
     auto owned = [&](int32_t j) {
         if (sweep.whole) return true;
@@ -312,8 +317,9 @@ void SweepWeld(WeldSweep& sweep)
 
 void WeldSweepThread(void* argument) { SweepWeld(*static_cast<WeldSweep*>(argument)); }
 
-// Below this many vertices the weld is one sweep: starting the parts would cost more.
-constexpr uint32_t PARTED_WELD_VERTICES = 4096;
+// Every part of the weld sweeps at least this many vertices: a part looks at every vertex once
+// to find its own, which costs more than it saves on fewer.
+constexpr uint32_t PART_VERTICES = 16384;
 constexpr int MOST_WELD_PARTS = 16;
 // The parts' borders are taken from the x cells of about this many vertices.
 constexpr uint32_t BORDER_SAMPLES = 65536;
@@ -327,9 +333,9 @@ ToolStatus WeldTargets(const SceneMesh& mesh, float tolerance, bool normalCare, 
     for (uint32_t v = 0; v < vertexCount; ++v) target[v] = int32_t(v);
     // No window holds anything unless t > 0 (a NaN tolerance holds nothing either).
     if (!(tolerance > 0.0f)) return TOOL_DONE;
-    const int parts = std::clamp(workers, 1, MOST_WELD_PARTS);
+    const int parts = std::clamp(std::min(workers, int(vertexCount / PART_VERTICES)), 1, MOST_WELD_PARTS);
     WeldSweep whole{&mesh, tolerance, normalCare, true, 0, 0, target, TOOL_DONE};
-    if (parts == 1 || vertexCount < PARTED_WELD_VERTICES || !(tolerance < HUGE_TOLERANCE)) {
+    if (parts == 1 || !(tolerance < HUGE_TOLERANCE)) {
         SweepWeld(whole);
         return whole.status;
     }
@@ -338,7 +344,7 @@ ToolStatus WeldTargets(const SceneMesh& mesh, float tolerance, bool normalCare, 
     cells.inverseSide = 1.0 / (CELL_SIDE_IN_TOLERANCES * double(tolerance));
     std::vector<int64_t> sample;
     if (!PlatformReserve(sample, BORDER_SAMPLES + 1)) return TOOL_NO_MEMORY;
-    const uint32_t step = std::max(1u, vertexCount / BORDER_SAMPLES);
+    const uint32_t step = (vertexCount + BORDER_SAMPLES - 1) / BORDER_SAMPLES;
     for (uint32_t v = 0; v < vertexCount; v += step)
         if (IsFinite(mesh.vertices[v])) sample.push_back(cells.CellOf(mesh.vertices[v].x));
     std::sort(sample.begin(), sample.end());

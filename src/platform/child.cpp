@@ -67,6 +67,7 @@ bool Fail(std::string* reason, const std::string& text)
     return false;
 }
 
+// Async-signal-safe, for the handler below too.
 void KillAndReap(pid_t child)
 {
     kill(child, SIGKILL);
@@ -82,7 +83,7 @@ void EndBySignal(int signal)
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
-    raise(signal);  // delivered when the handler returns and the signal is unblocked again
+    raise(signal);  // delivered at once, or from a handler as it returns and unblocks the signal
 }
 
 // Only async-signal-safe calls: the child is killed and reaped, then the program ends by the
@@ -95,10 +96,7 @@ void EndWithChild(int signal)
         if (runningChild.compare_exchange_weak(child, ENDING)) return;
     }
     if (child == ENDING) return;  // a signal before this one is already waiting for the fork
-    if (child > 0) {
-        kill(child, SIGKILL);
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
-    }
+    if (child > 0) KillAndReap(child);
     EndBySignal(signal);
 }
 

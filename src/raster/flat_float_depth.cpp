@@ -10,7 +10,7 @@ namespace {
 struct FloatDepthPixels {
     uint32_t colour;
 
-    void operator()(uint32_t* pixels, float* depths, int32_t count, const FloatDepthValues& at,
+    void operator()(uint32_t* pixels, float* depths, int32_t count, FloatDepthValues at,
                     const FloatDepthValues& step) const
     {
         FloatDepthGroups<BaselineLanes>(pixels, depths, count, at.lane[0], step.lane[0], colour);

@@ -9,8 +9,7 @@ namespace {
 
 // The depth test of every pixel, its channels in 24.8 packed with each clamped to 0 .. 255.
 struct GouraudPixels {
-    void operator()(uint32_t* pixels, int32_t* depths, int32_t count, const GouraudValues& at,
-                    const GouraudValues& step) const
+    void operator()(uint32_t* pixels, int32_t* depths, int32_t count, GouraudValues at, const GouraudValues& step) const
     {
         GouraudSpanPixels<BaselineLanes>(pixels, depths, count, at.lane, step.lane);
     }

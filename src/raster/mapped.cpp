@@ -10,8 +10,7 @@ namespace {
 // wraps any coordinate outside the map back into it rather than reading past it.
 struct MappedPixels {
     const uint32_t* map;
-    void operator()(uint32_t* pixels, int32_t* depths, int32_t count, const MappedValues& at,
-                    const MappedValues& step) const
+    void operator()(uint32_t* pixels, int32_t* depths, int32_t count, MappedValues at, const MappedValues& step) const
     {
         DepthTestedSpan<BaselineLanes>(pixels, depths, count, at.lane, step.lane, MappedTexel{map});
     }

@@ -71,6 +71,7 @@ struct Lanes {
     static F ToFloat(I a) { return float(a); }
 
     static I SplatI(int32_t s) { return s; }
+    static int32_t FirstI(I a) { return a; }  // lane 0
     // start + k * step in lane k, wrapping.
     static I RampI(int32_t start, int32_t) { return start; }
     static I AddI(I a, I b) { return int32_t(uint32_t(a) + uint32_t(b)); }
@@ -188,6 +189,7 @@ struct SseLanesOf {
     static F ToFloat(I a) { return _mm_cvtepi32_ps(a); }
 
     static I SplatI(int32_t s) { return _mm_set1_epi32(s); }
+    static int32_t FirstI(I a) { return _mm_cvtsi128_si32(a); }
     // (s, s, s, s) + (0, d, d, d) + (0, 0, d, d) + (0, 0, 0, d).
     static I RampI(int32_t start, int32_t step)
     {

@@ -69,6 +69,7 @@ struct Avx2Lanes {
     static F ToFloat(I a) { return _mm256_cvtepi32_ps(a); }
 
     static I SplatI(int32_t s) { return _mm256_set1_epi32(s); }
+    static int32_t FirstI(I a) { return _mm256_cvtsi256_si32(a); }
     static I RampI(int32_t start, int32_t step)
     {
         const uint32_t s = uint32_t(start), d = uint32_t(step);

@@ -14,56 +14,59 @@
 
 // ---- The spans of the fixed-depth rasterisers ----
 
-// The pixels [first, count) of a span while whole packs of L::WIDTH remain; returns the first
-// pixel left. Lane k of a pack is pixel i + k, its N values the span's start plus (i + k) steps
-// (sums wrap, as the running sums of a pixel-by-pixel walk wrap), tested strictly nearer against
-// its depth entry on value 0. A pack writes its depth and colour entries back whole, those of the
-// lanes that failed unchanged, so only pixels of the span are touched; rule.template Colour<L>
-// gives the passing pixels' colours from the values.
+// One pack of a span: lane k is pixel k from pixels[0], its N values in value[.][k], tested
+// strictly nearer against its depth entry on value 0. The pack writes its depth and colour
+// entries back whole, those of the lanes that failed unchanged, so only pixels of the span are
+// touched; rule.template Colour<L> gives the passing pixels' colours from the values.
 template <class L, int N, class Rule>
-LANES_INLINE int32_t DepthTestedPacks(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t first,
-                                      int32_t count, const int32_t (&at)[N], const int32_t (&step)[N], const Rule& rule)
+LANES_INLINE void DepthTestedPack(uint32_t* __restrict pixels, int32_t* __restrict depths,
+                                  const typename L::I (&value)[N], const Rule& rule)
 {
-    using I = typename L::I;
-    if (count - first < L::WIDTH) return first;
-    I value[N], stride[N];
-    for (int k = 0; k < N; ++k) {
-        value[k] = L::RampI(int32_t(uint32_t(at[k]) + uint32_t(first) * uint32_t(step[k])), step[k]);
-        stride[k] = L::SplatI(int32_t(uint32_t(step[k]) * uint32_t(L::WIDTH)));
+    const typename L::I old = L::LoadI(depths);
+    const typename L::M pass = L::LessI(value[0], old);
+    if (L::Any(pass)) {
+        L::StoreI(depths, L::SelectI(pass, value[0], old));
+        L::StoreI(pixels, L::SelectI(pass, rule.template Colour<L>(value), L::LoadI(pixels)));
     }
-    for (; first + L::WIDTH <= count; first += L::WIDTH) {
-        const I old = L::LoadI(depths + first);
-        const typename L::M pass = L::LessI(value[0], old);
-        if (L::All(pass)) {
-            L::StoreI(depths + first, value[0]);
-            L::StoreI(pixels + first, rule.template Colour<L>(value));
-        } else if (L::Any(pass)) {
-            L::StoreI(depths + first, L::SelectI(pass, value[0], old));
-            L::StoreI(pixels + first, L::SelectI(pass, rule.template Colour<L>(value), L::LoadI(pixels + first)));
-        }
-        for (int k = 0; k < N; ++k) value[k] = L::AddI(value[k], stride[k]);
-    }
-    return first;
 }
 
-// The count pixels of a span from pixels[0] and depths[0]: packs of L, then the last pixels one
-// at a time on the portable pack.
+// The count pixels of a span from pixels[0] and depths[0], its N values starting at `at` and
+// stepping by `step` (sums wrap, as the running sums of a pixel-by-pixel walk wrap): packs of L
+// while whole packs remain, lane k of a pack holding the values of its pixel k, then the last
+// pixels one at a time on the portable pack from lane 0 of the pack that would have come next.
 template <class L, int N, class Rule>
-LANES_INLINE void DepthTestedSpan(uint32_t* pixels, int32_t* depths, int32_t count, const int32_t (&at)[N],
-                                  const int32_t (&step)[N], const Rule& rule)
+inline void DepthTestedSpan(uint32_t* pixels, int32_t* depths, int32_t count, const int32_t (&at)[N],
+                            const int32_t (&step)[N], const Rule& rule)
 {
-    const int32_t rest = DepthTestedPacks<L>(pixels, depths, 0, count, at, step, rule);
-    DepthTestedPacks<pixel_portable::Lanes>(pixels, depths, rest, count, at, step, rule);
+    int32_t i = 0;
+    int32_t rest[N];
+    for (int k = 0; k < N; ++k) rest[k] = at[k];
+    if (count >= L::WIDTH) {
+        typename L::I value[N], stride[N];
+        for (int k = 0; k < N; ++k) {
+            value[k] = L::RampI(at[k], step[k]);
+            stride[k] = L::SplatI(int32_t(uint32_t(step[k]) * uint32_t(L::WIDTH)));
+        }
+        for (; i + L::WIDTH <= count; i += L::WIDTH) {
+            DepthTestedPack<L>(pixels + i, depths + i, value, rule);
+            for (int k = 0; k < N; ++k) value[k] = L::AddI(value[k], stride[k]);
+        }
+        for (int k = 0; k < N; ++k) rest[k] = L::FirstI(value[k]);
+    }
+    for (; i < count; ++i) {
+        DepthTestedPack<pixel_portable::Lanes>(pixels + i, depths + i, rest, rule);
+        for (int k = 0; k < N; ++k) rest[k] = int32_t(uint32_t(rest[k]) + uint32_t(step[k]));
+    }
 }
 
 // The Gouraud span: the depth and the channels blue, green and red in 24.8 start at `at` and step
 // by `step` (sums wrap), one pixel after another; strictly nearer pixels take their depth and the
 // channels' whole parts (>> 8), each clamped to 0 .. 255. The channels step together in packs of
-// the chain (all three in one where it is four lanes wide), one lane a channel, so a pixel's
-// colour is one clamp and pack of its lanes.
+// the chain (all three in one where it is four lanes wide, the fourth lane 0), one lane a
+// channel, so a pixel's colour is one clamp and pack of its lanes.
 template <class L>
-inline void GouraudSpanPixels(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t count,
-                              const int32_t (&at)[4], const int32_t (&step)[4])
+LANES_INLINE void GouraudSpanPixels(uint32_t* __restrict pixels, int32_t* __restrict depths, int32_t count,
+                                    const int32_t (&at)[4], const int32_t (&step)[4])
 {
     using C = typename L::Chain;
     constexpr int PACKS = (3 + C::WIDTH - 1) / C::WIDTH;

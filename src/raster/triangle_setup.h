@@ -231,12 +231,12 @@ RASTER_INLINE void WalkInLimits(const typename List::Vertex& a, const typename L
                                 const typename List::Vertex& c, const RasterLimits& limits, uint32_t* frameBuffer,
                                 Depth* depthBuffer, int32_t width, const Rule& rule)
 {
-    EdgeWalk<List>(
-        a, b, c, limits,
-        [&](int32_t y, const SpanRange& range, const typename List::Values& left, const typename List::Values& right) {
-            const size_t row = size_t(y) * size_t(width);
-            WalkSpan<List>(frameBuffer + row, depthBuffer + row, range, left, right, rule);
-        });
+    EdgeWalk<List>(a, b, c, limits,
+                   [&](int32_t y, const SpanRange& range, const typename List::Values& left,
+                       const typename List::Values& right) RASTER_INLINE_LAMBDA {
+                       const size_t row = size_t(y) * size_t(width);
+                       WalkSpan<List>(frameBuffer + row, depthBuffer + row, range, left, right, rule);
+                   });
 }
 
 // Whether a band rasteriser skips a triangle by its columns as well as its rows.

@@ -154,13 +154,16 @@ EdgeList SortedWhole(const std::vector<Face>& faces)
 }
 
 // Random meshes with repeated faces, faces naming a vertex twice or three times, and vertices of
-// high degree; also faces naming vertices the mesh does not have, which take the whole sort.
+// high degree; also faces naming vertices the mesh does not have, which take the whole sort. The
+// last rounds have faces enough for the workers, over few vertices and over many.
 TEST_F(EdgesTest, ListEqualsTheWholeSortOnRandomMeshes)
 {
     std::mt19937 random(22);
-    for (int round = 0; round < 60; ++round) {
-        const uint32_t vertexCount = 1 + random() % (round < 30 ? 40 : 3000);
-        std::vector<Face> faces = RandomFaces(random, vertexCount, random() % 6000, 1 + random() % 10);
+    for (int round = 0; round < 70; ++round) {
+        const bool large = round >= 60;
+        const uint32_t vertexCount = 1 + random() % (round < 30 ? 40 : (large ? (round % 2 ? 7 : 200000) : 3000));
+        const uint32_t faceCount = large ? 65536 + random() % 100000 : random() % 6000;
+        std::vector<Face> faces = RandomFaces(random, vertexCount, faceCount, 1 + random() % 10);
         const size_t drawn = faces.size();
         for (size_t i = 0; i < drawn / 8; ++i) faces.push_back(faces[random() % drawn]);
         if (!faces.empty()) faces.push_back({faces[0].b, faces[0].b, faces[0].b});
@@ -168,7 +171,8 @@ TEST_F(EdgesTest, ListEqualsTheWholeSortOnRandomMeshes)
         const int32_t hub = int32_t(random() % vertexCount);
         for (int k = 0; k < 200 && round % 3 == 0; ++k) {
             const int32_t v = int32_t(random() % vertexCount);
-            faces.insert(faces.begin() + std::ptrdiff_t(random() % (faces.size() + 1)), Face{hub, v, int32_t(random() % vertexCount)});
+            faces.insert(faces.begin() + std::ptrdiff_t(random() % (faces.size() + 1)),
+                         Face{hub, v, int32_t(random() % vertexCount)});
         }
         std::shuffle(faces.begin() + std::ptrdiff_t(faces.size() / 2), faces.end(), random);
         int64_t declared = -1;

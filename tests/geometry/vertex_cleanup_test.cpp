@@ -180,6 +180,16 @@ struct RandomWeldMesh {
     }
 };
 
+// A random mesh in the program's blocks as the weld finds it: with its normals and edge list.
+struct WeldInput : ToolMesh {
+    explicit WeldInput(const RandomWeldMesh& source) : ToolMesh(source.vertices, source.faces)
+    {
+        std::copy(source.normals.begin(), source.normals.end(), mesh.vertexNormals);
+        BuildEdges(mesh);
+    }
+    std::vector<Edge> Edges() const { return {mesh.edges, mesh.edges + mesh.edgeCount}; }
+};
+
 void ExpectSameMesh(const PlainMesh& plain, const ToolMesh& fast, const std::string& what)
 {
     EXPECT_EQ(fast.mesh.vertexCount, plain.vertices.size()) << what;
@@ -202,13 +212,9 @@ TEST_F(VertexCleanupTest, WeldEqualsThePlainSearchOnRandomMeshes)
                         (normalCare ? " normal care" : "") + " extents " + std::to_string(extent[0]) + " " +
                         std::to_string(extent[1]);
                     RandomWeldMesh random_mesh(random, t, extent, 600, soup);
-                    ToolMesh fast(random_mesh.vertices, random_mesh.faces);
-                    std::copy(random_mesh.normals.begin(), random_mesh.normals.end(), fast.mesh.vertexNormals);
-                    BuildEdges(fast.mesh);
-                    const std::vector<Edge> edges(fast.mesh.edges, fast.mesh.edges + fast.mesh.edgeCount);
-
+                    WeldInput fast(random_mesh);
                     PlainMesh plain{random_mesh.vertices, random_mesh.faces};
-                    PlainRemoveRedundant(plain, t, normalCare, random_mesh.normals, edges);
+                    PlainRemoveRedundant(plain, t, normalCare, random_mesh.normals, fast.Edges());
                     ASSERT_EQ(RemoveRedundantVertices(fast.mesh, t, normalCare), TOOL_DONE) << what;
                     ExpectSameMesh(plain, fast, what);
                     welded += int(random_mesh.vertices.size() - plain.vertices.size());
@@ -219,13 +225,13 @@ TEST_F(VertexCleanupTest, WeldEqualsThePlainSearchOnRandomMeshes)
     EXPECT_GT(kept, 3000);
 }
 
-// Meshes large enough to be welded in parts of space give the plain search's result on any
-// number of parts, with vertices spread along the axis the parts cut and crowded across it, and
-// with infinite and NaN positions among them.
-TEST_F(VertexCleanupTest, WeldInPartsEqualsThePlainSearch)
+// Meshes large enough to be welded in parts of space give the one sweep's result (which the
+// plain search checks above) on any number of parts, with vertices spread along the axis the
+// parts cut and crowded across it, and with infinite and NaN positions among them.
+TEST_F(VertexCleanupTest, WeldInPartsEqualsTheOneSweep)
 {
     const float inf = INFINITY, nan = NAN;
-    const int extents[][3] = {{200, 2, 2}, {12, 12, 12}, {1, 200, 1}};
+    const int extents[][3] = {{6000, 100, 1}, {300, 300, 4}, {1, 100, 6000}};
     std::mt19937 random(22);
     int round = 0;
     for (float t : {0.02f, 0.0009f})
@@ -233,23 +239,19 @@ TEST_F(VertexCleanupTest, WeldInPartsEqualsThePlainSearch)
             for (bool soup : {true, false}) {
                 const bool normalCare = round % 2 == 1;
                 const std::string what = "round " + std::to_string(round++);
-                RandomWeldMesh random_mesh(random, t, extent, 4500, soup);
+                RandomWeldMesh random_mesh(random, t, extent, 70000, soup);
                 if (round % 3 == 0)
-                    for (const Vec3f& odd : {Vec3f{inf, 0, 0}, Vec3f{nan, 1, 0}, Vec3f{-inf, -inf, 0}, Vec3f{inf, 0, 0}})
+                    for (const Vec3f& odd :
+                         {Vec3f{inf, 0, 0}, Vec3f{nan, 1, 0}, Vec3f{-inf, -inf, 0}, Vec3f{inf, 0, 0}})
                         random_mesh.vertices[random() % random_mesh.vertices.size()] = odd;
-                ToolMesh first(random_mesh.vertices, random_mesh.faces);
-                std::copy(random_mesh.normals.begin(), random_mesh.normals.end(), first.mesh.vertexNormals);
-                BuildEdges(first.mesh);
-                const std::vector<Edge> edges(first.mesh.edges, first.mesh.edges + first.mesh.edgeCount);
-                PlainMesh plain{random_mesh.vertices, random_mesh.faces};
-                PlainRemoveRedundant(plain, t, normalCare, random_mesh.normals, edges);
-                ASSERT_LT(plain.vertices.size(), random_mesh.vertices.size()) << what;
-                for (int workers : {1, 2, 3, 4, 16}) {
-                    ToolMesh fast(random_mesh.vertices, random_mesh.faces);
-                    std::copy(random_mesh.normals.begin(), random_mesh.normals.end(), fast.mesh.vertexNormals);
-                    BuildEdges(fast.mesh);
-                    ASSERT_EQ(RemoveRedundantVertices(fast.mesh, t, normalCare, {}, workers), TOOL_DONE) << what;
-                    ExpectSameMesh(plain, fast, what + ", " + std::to_string(workers) + " workers");
+                WeldInput one(random_mesh);
+                ASSERT_EQ(RemoveRedundantVertices(one.mesh, t, normalCare, {}, 1), TOOL_DONE) << what;
+                ASSERT_LT(one.mesh.vertexCount, random_mesh.vertices.size()) << what;
+                const PlainMesh swept{one.Vertices(), one.Faces()};
+                for (int workers : {2, 3, 4}) {
+                    WeldInput parted(random_mesh);
+                    ASSERT_EQ(RemoveRedundantVertices(parted.mesh, t, normalCare, {}, workers), TOOL_DONE) << what;
+                    ExpectSameMesh(swept, parted, what + ", " + std::to_string(workers) + " workers");
                 }
             }
 }
@@ -396,7 +398,8 @@ TEST_F(VertexCleanupTest, UnusedRemovalCases)
     };
     for (const Case& c : cases) {
         ToolMesh m(c.vertices, c.faces);
-        ASSERT_EQ(RemoveUnusedVertices(m.mesh.faces, m.mesh.faceCount, m.mesh.vertices, &m.mesh.vertexCount), TOOL_DONE);
+        ASSERT_EQ(RemoveUnusedVertices(m.mesh.faces, m.mesh.faceCount, m.mesh.vertices, &m.mesh.vertexCount),
+                  TOOL_DONE);
         EXPECT_TRUE(m.Vertices() == c.keptVertices) << c.name;
         EXPECT_TRUE(m.Faces() == c.keptFaces) << c.name;
     }

@@ -167,6 +167,7 @@ void CheckLaneMoves(const char* width)
     alignas(32) uint32_t ramp[W];
     L::StoreI(ramp, L::RampI(INT32_MAX - 1, 3));
     for (int k = 0; k < W; ++k) EXPECT_EQ(ramp[k], uint32_t(INT32_MAX - 1) + uint32_t(3 * k)) << "RampI lane " << k;
+    EXPECT_EQ(L::FirstI(L::RampI(-7, 3)), -7);
     alignas(32) int32_t channels[W];
     for (int k = 0; k < W; ++k) channels[k] = k == 0 ? 300 : k == 1 ? -5 : 17 * k;
     if constexpr (W <= 4) {

@@ -152,7 +152,7 @@ TEST(WorkerBand, SplitsTheViewByMode)
     }
 }
 
-// The row bands: the design's two halves, and equal runs of rows for more, every row in exactly
+// The row bands: the two halves, and equal runs of rows for more, every row in exactly
 // one band, which RowBandOf finds.
 TEST(RowBand, SplitsTheRowsEvenlyAndEveryRowFindsItsBand)
 {

@@ -59,7 +59,7 @@ protected:
     }
 
     // A soup of `faces` random triangles over the view, small and large, many of them on one row or
-    // across the two bands, their corners at a few depths so that faces tie at many pixels.
+    // across the bands, their corners at a few depths so that faces tie at many pixels.
     void UseRandomSoup(uint32_t faces)
     {
         SceneMesh fresh;
@@ -206,7 +206,7 @@ TEST_F(ModesTest, HeartIsDrawnDeterministicallyInEveryModeAndTheBandsJoinWithout
     }
 }
 
-// A mesh large enough for its faces to be binned to the two bands before the workers start: the
+// A mesh large enough for its faces to be binned to the row bands before the workers start: the
 // row bands over their bins draw exactly what one band over the whole view draws from the whole
 // face list, ties between faces of equal depth included, and so does the frame itself where its
 // workers start from a cleared picture (the shadow mode's start from its backdrop). The first

@@ -144,11 +144,11 @@ TEST(RoundToInt32, InstructionAndPortableFormAgree)
 // The same for doubles, with the halves just inside and outside the int32 edges.
 TEST(RoundToInt32, DoubleInstructionAndPortableFormAgree)
 {
-    const double cases[] = {0.5,          1.5,           2.5,           -0.5,          -2.5,
-                            0.49999999999999994, 32766.5, -32768.5,    2147483647.0,  2147483647.4999998,
-                            2147483647.5, -2147483648.5, -2147483648.5000005, 1e300, -1e300,
-                            INFINITY,     -INFINITY,     NAN,           0.0,           -0.0};
+    const double cases[] = {0.5,   1.5,    2.5, -0.5, -2.5,     0.49999999999999994, 32766.5, -32768.5,
+                            1e300, -1e300, 0.0, -0.0, INFINITY, -INFINITY,           NAN};
+    const double edges[] = {2147483647.0, 2147483647.4999998, 2147483647.5, -2147483648.5, -2147483648.5000005};
     for (double x : cases) EXPECT_EQ(RoundDoubleToInt32(x), RoundDoubleToInt32Portable(x)) << x;
+    for (double x : edges) EXPECT_EQ(RoundDoubleToInt32(x), RoundDoubleToInt32Portable(x)) << x;
     EXPECT_EQ(RoundDoubleToInt32(2.5), 2);
     EXPECT_EQ(RoundDoubleToInt32(-32768.5), -32768);
     uint64_t bits = 0x123456789ABCDEFull;
