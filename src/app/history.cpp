@@ -164,8 +164,8 @@ bool MeshStateMatches(const MeshState& state, const SceneMesh& mesh, bool normal
         std::equal(units.centre, units.centre + 3, objectUnits.centre);
     const bool sameFile = state.file.valid == keptFileImage.valid && state.file.bytes == keptFileImage.bytes &&
         state.file.name == keptFileImage.name;
-    return sameUnits && sameFile && state.addedVertexCount == mesh.addedVertexCount && state.faceNormals.empty() == !normalsLag &&
-        SameBits(state.vertices, mesh.vertices, mesh.vertexCount) &&
+    return sameUnits && sameFile && state.addedVertexCount == mesh.addedVertexCount &&
+        state.faceNormals.empty() == !normalsLag && SameBits(state.vertices, mesh.vertices, mesh.vertexCount) &&
         SameBits(state.faces, mesh.faces, mesh.faceCount) &&
         SameBits(state.bezierControlPoints, BezierPoints(), BEZIER_POINT_COUNT);
 }

@@ -271,7 +271,8 @@ bool ReloadKeptImage()
     if (!keptFileImage.valid || keptFileImage.bytes == nullptr) return false;
     SceneMesh fresh;
     std::string reason;
-    if (!LoadObjectImage(keptFileImage.bytes->data(), keptFileImage.bytes->size(), fresh, keptFileImage.name, &reason)) {
+    if (!LoadObjectImage(keptFileImage.bytes->data(), keptFileImage.bytes->size(), fresh, keptFileImage.name,
+                         &reason)) {
         ShowObjectFileError(keptFileImage.name, reason);
         return false;
     }

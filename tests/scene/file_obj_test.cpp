@@ -60,8 +60,7 @@ TEST(WriteObj, AFileOfTheProgramKeepsItsCountsFacesAndPositions)
     ASSERT_TRUE(p.parsed);
     const std::vector<Vec3f>& vertices = p.vertices;
     WriteFault fault = WRITE_NO_MEMORY;
-    const std::vector<uint8_t> file =
-        BuildObj(vertices.data(), p.vertexCount, p.faces.data(), p.faceCount, &fault);
+    const std::vector<uint8_t> file = BuildObj(vertices.data(), p.vertexCount, p.faces.data(), p.faceCount, &fault);
     EXPECT_EQ(fault, WRITE_DONE);
     const ObjLines lines = ReadLines(file);
     EXPECT_TRUE(lines.wellFormed);

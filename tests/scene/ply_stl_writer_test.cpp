@@ -32,7 +32,8 @@ TEST(WritePlyAndStl, ReadBackByTheProgramAndTheLibraryAsTheObjectWritten)
     for (const Format& format : FORMATS) {
         SCOPED_TRACE(format.extension);
         WriteFault fault = WRITE_NO_MEMORY;
-        const std::vector<uint8_t> file = format.build(vertices.data(), p.vertexCount, p.faces.data(), p.faceCount, &fault);
+        const std::vector<uint8_t> file =
+            format.build(vertices.data(), p.vertexCount, p.faces.data(), p.faceCount, &fault);
         ASSERT_EQ(fault, WRITE_DONE);
         std::vector<Vec3f> ours, library;
         std::vector<Face> ourFaces, libraryFaces;
