@@ -12,12 +12,10 @@ namespace {
 
 std::vector<uint8_t> FileOf(const std::string& extension, const SceneMesh& mesh)
 {
-    std::vector<uint8_t> file;
-    std::string reason;
     if (extension == "3ds") return Build3ds(mesh.vertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
     if (extension == "obj") return BuildObj(mesh.vertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
-    BuildLibraryFile(mesh.vertices, mesh.vertexCount, mesh.faces, mesh.faceCount, extension, &file, &reason);
-    return file;
+    if (extension == "ply") return BuildPly(mesh.vertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
+    return BuildStl(mesh.vertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
 }
 
 // Mean milliseconds of the read into a fresh object and its rebuild with edges, and whether every

@@ -55,7 +55,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time software 3D renderer and triangle-mesh viewer")
 set(CPACK_PACKAGE_DESCRIPTION "Quorvane loads a triangle mesh (.3ds, .asc, OBJ, PLY, STL, OFF, glTF), \
 shows it turning in one of 22 drawing modes rasterised by its own code on several threads, \
-changes it with mesh tools and two editors, and saves it in its on-screen pose.")
+changes it with mesh tools and two editors, with undo and redo, and saves it: in its on-screen pose as object.3ds and object.asc, or in the file's own units as .3ds, .asc, .obj, .ply or .stl.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -35,11 +35,14 @@ bool SameBits(const std::vector<T>& kept, const T* data, size_t count)
     return kept.size() == count && (count == 0 || std::memcmp(kept.data(), data, count * sizeof(T)) == 0);
 }
 
-size_t StepBytes(const MeshState& s)
+// A step's file counts only when the step is what keeps it: a file shared with the current object
+// costs nothing more, one that a change replaced lives on in its step.
+size_t StepBytes(const MeshState& s, const FileImage& current)
 {
+    const size_t file = s.file.bytes != nullptr && s.file.bytes != current.bytes ? s.file.bytes->size() : 0;
     return (s.vertices.size() + s.faceNormals.size() + s.vertexNormals.size() + s.bezierControlPoints.size()) *
         sizeof(Vec3f) +
-        s.faces.size() * sizeof(Face);
+        s.faces.size() * sizeof(Face) + file;
 }
 
 // Oldest first, from the far end of a list: the undo list's oldest steps, the redo list's last
@@ -81,7 +84,7 @@ std::string StepAcross(History& h, std::deque<HistoryStep>& from, std::deque<His
         DropList(h, to);
         return text + cannotReverse;
     }
-    across.bytes = StepBytes(across.state);
+    across.bytes = StepBytes(across.state, keptFileImage);
     h.used += across.bytes;
     to.push_back(std::move(across));
     TrimList(h, from, 0);
@@ -116,6 +119,7 @@ bool CaptureMeshState(const SceneMesh& mesh, bool withNormals, size_t limit, Mes
     }
     state->addedVertexCount = mesh.addedVertexCount;
     state->units = objectUnits;
+    state->file = keptFileImage;
     return true;
 }
 
@@ -146,6 +150,7 @@ bool RestoreMeshState(const MeshState& state, SceneMesh& mesh, ControlPanel& pan
     ReplaceSceneMesh(fresh);
     mesh.addedVertexCount = state.addedVertexCount;
     objectUnits = state.units;
+    keptFileImage = state.file;
     if (state.bezierControlPoints.size() == BEZIER_POINT_COUNT)
         std::copy(state.bezierControlPoints.begin(), state.bezierControlPoints.end(), BezierPoints());
     if (withButton) panel.buttons[row].currentOption = state.buttonOption;
@@ -157,8 +162,10 @@ bool MeshStateMatches(const MeshState& state, const SceneMesh& mesh, bool normal
     const ObjectUnits& units = state.units;
     const bool sameUnits = units.fromFile == objectUnits.fromFile && units.scale == objectUnits.scale &&
         std::equal(units.centre, units.centre + 3, objectUnits.centre);
-    return sameUnits && state.addedVertexCount == mesh.addedVertexCount && state.faceNormals.empty() == !normalsLag &&
-        SameBits(state.vertices, mesh.vertices, mesh.vertexCount) &&
+    const bool sameFile = state.file.valid == keptFileImage.valid && state.file.bytes == keptFileImage.bytes &&
+        state.file.name == keptFileImage.name;
+    return sameUnits && sameFile && state.addedVertexCount == mesh.addedVertexCount &&
+        state.faceNormals.empty() == !normalsLag && SameBits(state.vertices, mesh.vertices, mesh.vertexCount) &&
         SameBits(state.faces, mesh.faces, mesh.faceCount) &&
         SameBits(state.bezierControlPoints, BezierPoints(), BEZIER_POINT_COUNT);
 }
@@ -185,7 +192,7 @@ ChangeOutcome EndObjectChange(History& h, const SceneMesh& mesh, const std::stri
     DropList(h, h.redo);
     HistoryStep step;
     step.label = label;
-    step.bytes = StepBytes(before);
+    step.bytes = StepBytes(before, keptFileImage);
     step.state = std::move(before);
     h.used += step.bytes;
     h.undo.push_back(std::move(step));

@@ -23,6 +23,9 @@ struct MeshState {
     uint32_t addedVertexCount = 0;
     // The units of the file the positions lead back to, as the rebuild left them.
     ObjectUnits units;
+    // The file opened as the object ("cur object" = "file" re-reads it, the title names it),
+    // its bytes shared with the kept image rather than copied.
+    FileImage file;
     // The working copies of the Bezier models, which the surface's command and drag change.
     std::vector<Vec3f> bezierControlPoints;
     // The button whose command made the change and its option on this side of the change, so
@@ -57,16 +60,17 @@ extern History history;
 size_t DefaultHistoryBudget();
 // The bytes a kept state of the mesh takes.
 size_t MeshStateBytes(const SceneMesh& mesh, bool withNormals);
-// Copies the object into *state, with the file units of the current object; false (state empty)
-// when memory fails or it is larger than limit.
+// Copies the object into *state, with the file units and the opened file of the current object
+// (the file's bytes shared, not copied); false (state empty) when memory fails or it is larger
+// than limit.
 bool CaptureMeshState(const SceneMesh& mesh, bool withNormals, size_t limit, MeshState* state);
 // Puts the kept object in place of mesh: fresh arrays, the normals, texture coordinates and edges
-// rebuilt from it (or the kept normals), its file units, the Bezier models' points, the button's
-// option (the texture coordinates follow "tex. mapp." as it is now). False, with everything as it
-// was, when memory fails.
+// rebuilt from it (or the kept normals), its file units and opened file, the Bezier models'
+// points, the button's option (the texture coordinates follow "tex. mapp." as it is now). False,
+// with everything as it was, when memory fails.
 bool RestoreMeshState(const MeshState& state, SceneMesh& mesh, ControlPanel& panel);
-// Whether the object is the kept one: positions, faces, appended part, file units, normals kept
-// or not, and the Bezier models' points.
+// Whether the object is the kept one: positions, faces, appended part, file units, opened file,
+// normals kept or not, and the Bezier models' points.
 bool MeshStateMatches(const MeshState& state, const SceneMesh& mesh, bool normalsLag);
 
 // A change of the object begins: the state before it is kept, when the budget allows; with a

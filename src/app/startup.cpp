@@ -22,7 +22,7 @@ const char* const USAGE =
     "       quorvane --help | --version\n"
     "  FILE    the first object (.3ds, .asc, .obj, .ply, .stl, .off, .gltf or .glb); without it\n"
     "          a file dialog asks for one\n"
-    "  WxH     the screen size to lay the window out for, at least 800x600\n"
+    "  WxH     the screen size to lay the window out for, 800x600 to 8192x8192\n"
     "  SCRIPT  headless commands, one a line, or - for standard input\n";
 
 const char* const WINDOW_MESSAGE = "The window could not be created.";

@@ -319,28 +319,6 @@ ObjectSplit SplitIntoObjects(uint32_t vertexCount, const Face* faces, uint32_t f
 }
 
 template <class Out>
-void PutU16(Out& out, uint32_t value)
-{
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
-template <class Out>
-void PutU32(Out& out, uint64_t value)
-{
-    PutU16(out, uint32_t(value & 0xFFFF));
-    PutU16(out, uint32_t(value >> 16));
-}
-
-template <class Out>
-void PutF32(Out& out, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    PutU32(out, bits);
-}
-
-template <class Out>
 void PutHeader(Out& out, uint16_t id, uint64_t length)
 {
     PutU16(out, id);

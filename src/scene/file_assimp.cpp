@@ -1,9 +1,8 @@
 // The mesh conversion between the program and the mesh library (OBJ, PLY, STL, OFF, glTF):
-// positions and triangles only, read from the library's scene and handed to its exporters.
+// positions and triangles only, read from the library's scene.
 #include <assimp/ai_assert.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
-#include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 
 #include <cmath>
@@ -105,58 +104,4 @@ bool ImportWithLibrary(const uint8_t* image, size_t size, const std::string& ext
     vertices->clear();
     faces->clear();
     return false;
-}
-
-bool BuildLibraryFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
-                      const std::string& extension, std::vector<uint8_t>* file, std::string* reason)
-{
-    file->clear();
-    // PLY and STL go out binary: smaller, and every float comes back bit for bit.
-    const char* format = extension == "ply" ? "plyb" : extension == "stl" ? "stlb" : nullptr;
-    if (format == nullptr) return Refuse(reason, "the mesh library writes .ply and .stl");
-    for (uint32_t j = 0; j < faceCount; ++j) {
-        const int32_t corners[3] = {faces[j].a, faces[j].b, faces[j].c};
-        for (int32_t c : corners)
-            if (c < 0 || uint32_t(c) >= vertexCount) return Refuse(reason, "a face refers to a missing vertex");
-    }
-    try {
-        // The scene owns everything given to it and releases it with itself.
-        aiScene scene;
-        scene.mRootNode = new aiNode();
-        scene.mRootNode->mNumMeshes = 1;
-        scene.mRootNode->mMeshes = new unsigned[1]{0};
-        scene.mNumMaterials = 1;
-        scene.mMaterials = new aiMaterial* [1] { new aiMaterial() };
-        scene.mNumMeshes = 1;
-        scene.mMeshes = new aiMesh* [1] { new aiMesh() };
-        aiMesh& mesh = *scene.mMeshes[0];
-        mesh.mMaterialIndex = 0;
-        mesh.mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-        mesh.mVertices = new aiVector3D[vertexCount];
-        mesh.mNumVertices = vertexCount;
-        for (uint32_t i = 0; i < vertexCount; ++i)
-            mesh.mVertices[i] = aiVector3D(positions[i].x, positions[i].y, positions[i].z);
-        mesh.mFaces = new aiFace[faceCount];
-        mesh.mNumFaces = faceCount;
-        for (uint32_t j = 0; j < faceCount; ++j) {
-            aiFace& face = mesh.mFaces[j];
-            face.mNumIndices = 3;
-            face.mIndices = new unsigned[3]{unsigned(faces[j].a), unsigned(faces[j].b), unsigned(faces[j].c)};
-        }
-        Assimp::Exporter exporter;
-        const aiExportDataBlob* blob = exporter.ExportToBlob(&scene, format, 0);
-        if (blob == nullptr || blob->data == nullptr) {
-            const char* error = exporter.GetErrorString();
-            return Refuse(reason,
-                          std::string("the mesh library could not write it") +
-                              (error != nullptr && *error != '\0' ? std::string(": ") + error : ""));
-        }
-        const uint8_t* bytes = static_cast<const uint8_t*>(blob->data);
-        file->assign(bytes, bytes + blob->size);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return Refuse(reason, WriteFaultText(WRITE_NO_MEMORY));
-    } catch (...) {
-        return Refuse(reason, "the mesh library failed on it");
-    }
 }

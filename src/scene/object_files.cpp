@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/platform.h"
@@ -154,12 +156,20 @@ bool OpenObjectFile(std::vector<uint8_t>* image, std::string* path, std::string*
     return true;
 }
 
-static void KeepImage(std::vector<uint8_t>& image, const std::string& name)
+// False, with the kept image as it was, when memory fails.
+static bool KeepImage(std::vector<uint8_t>& image, const std::string& name)
 {
-    keptFileImage.type = DetectObjectFileType(image.data(), image.size(), name);
-    keptFileImage.bytes.swap(image);
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    try {
+        bytes = std::make_shared<const std::vector<uint8_t>>(std::move(image));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    keptFileImage.type = DetectObjectFileType(bytes->data(), bytes->size(), name);
+    keptFileImage.bytes = std::move(bytes);
     keptFileImage.name = name;
     keptFileImage.valid = true;
+    return true;
 }
 
 bool StartupLoad(const char* commandLinePath)
@@ -182,7 +192,11 @@ bool StartupLoad(const char* commandLinePath)
         ShowObjectFileError(path, reason);
         return false;
     }
-    KeepImage(image, path);
+    if (!KeepImage(image, path)) {
+        ReleaseMeshArrays(fresh, false);
+        ShowObjectFileError(path, "out of memory");
+        return false;
+    }
     ReplaceSceneMesh(fresh);
     objectUnits = FILE_UNITS;
     return true;
@@ -223,7 +237,11 @@ static bool ReadObjectImage(std::vector<uint8_t>& image, const std::string& path
     }
 
     // "file" brings back the object the user opened; an added file is only a part of the object.
-    if (mode == READ_REPLACE) KeepImage(image, path);
+    if (mode == READ_REPLACE && !KeepImage(image, path)) {
+        ReleaseMeshArrays(fresh, false);
+        ShowObjectFileError(path, "out of memory");
+        return false;
+    }
     ReplaceSceneMesh(fresh);
     objectUnits = units;
     if (mode == READ_ADD) sceneMesh.addedVertexCount = n;
@@ -250,10 +268,11 @@ bool ReadObjectPath(const std::string& path, ReadMode mode, uint32_t* added)
 
 bool ReloadKeptImage()
 {
-    if (!keptFileImage.valid) return false;
+    if (!keptFileImage.valid || keptFileImage.bytes == nullptr) return false;
     SceneMesh fresh;
     std::string reason;
-    if (!LoadObjectImage(keptFileImage.bytes.data(), keptFileImage.bytes.size(), fresh, keptFileImage.name, &reason)) {
+    if (!LoadObjectImage(keptFileImage.bytes->data(), keptFileImage.bytes->size(), fresh, keptFileImage.name,
+                         &reason)) {
         ShowObjectFileError(keptFileImage.name, reason);
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,29 @@ template <class Text>
 void PutText(Text& out, std::string_view text)
 {
     for (char c : text) out.push_back(uint8_t(c));
+}
+
+// Little-endian numbers of the binary formats.
+template <class Out>
+void PutU16(Out& out, uint32_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+template <class Out>
+void PutU32(Out& out, uint64_t value)
+{
+    PutU16(out, uint32_t(value & 0xFFFF));
+    PutU16(out, uint32_t(value >> 16));
+}
+
+template <class Out>
+void PutF32(Out& out, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutU32(out, bits);
 }
 
 // Digits of an integer of up to 128 bits, most significant first.

@@ -14,9 +14,10 @@ bool SaveMeshAs(const SceneMesh& mesh, const Vec3f* positions, const std::string
     const ObjectWriter write = extension == "3ds" ? Put3dsFile
         : extension == "asc"                      ? PutAscFile
         : extension == "obj"                      ? PutObjFile
+        : extension == "ply"                      ? PutPlyFile
+        : extension == "stl"                      ? PutStlFile
                                                   : nullptr;
-    const bool library = extension == "ply" || extension == "stl";
-    if (write == nullptr && !library) {
+    if (write == nullptr) {
         *reason = "the name must end in .3ds, .asc, .obj, .ply or .stl";
         return false;
     }
@@ -25,11 +26,6 @@ bool SaveMeshAs(const SceneMesh& mesh, const Vec3f* positions, const std::string
     const uint32_t v = mesh.vertexCount, f = mesh.faceCount;
     const WriteFault fault = CheckWritable(positions, v, mesh.faces, f);
     if (fault != WRITE_DONE) return RefuseWrite(fault, reason);
-    if (library) {
-        std::vector<uint8_t> file;
-        return BuildLibraryFile(positions, v, mesh.faces, f, extension, &file, reason) &&
-            PlatformWriteFile(path.c_str(), file.data(), file.size(), reason);
-    }
     PendingFile pending;
     if (!PendObjectFile(write, positions, v, mesh.faces, f, path.c_str(), &pending, reason)) return false;
     int error = 0;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,14 +91,15 @@ bool BuildTetrahedron(SceneMesh& mesh);
 
 // ---- Object files ----------------------------------------------------------------------
 
-// OBJECT_FILE_LIBRARY: the common mesh formats (OBJ, PLY, STL, OFF, glTF), read and written
-// through the mesh-format library.
+// OBJECT_FILE_LIBRARY: the common mesh formats (OBJ, PLY, STL, OFF, glTF), read through the
+// mesh-format library or the program's own readers of binary PLY and STL.
 enum ObjectFileType { OBJECT_FILE_3DS, OBJECT_FILE_ASC, OBJECT_FILE_LIBRARY };
 
 // The last file opened as the object (at start-up, with N or by a drop), kept for the "file"
-// re-read; adding a file with M leaves it.
+// re-read; adding a file with M leaves it. The bytes are shared with the history's steps of the
+// objects this file was the opened one of, so a step keeps the file without a copy of it.
 struct FileImage {
-    std::vector<uint8_t> bytes;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;  // set when valid
     ObjectFileType type = OBJECT_FILE_3DS;
     std::string name;  // the path it was read from
     bool valid = false;
@@ -155,6 +157,10 @@ WriteFault PutAscFile(const Vec3f* positions, uint32_t vertexCount, const Face* 
                       ObjectOutput& out, const char* path);
 WriteFault PutObjFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                       ObjectOutput& out, const char* path);
+WriteFault PutPlyFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      ObjectOutput& out, const char* path);
+WriteFault PutStlFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                      ObjectOutput& out, const char* path);
 // The writer's file in an array of its exact size; empty, with *fault saying why, when it cannot
 // be made.
 std::vector<uint8_t> BuildObjectFile(ObjectWriter write, const Vec3f* positions, uint32_t vertexCount,
@@ -185,6 +191,14 @@ bool WriteAsc(const SceneMesh& mesh);
 // every face, in the object's order; empty, with *fault saying why, when it cannot be made.
 std::vector<uint8_t> BuildObj(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
                               WriteFault* fault = nullptr);
+// The binary little-endian .ply: float x, y, z a vertex and a list of three int corners a face,
+// in the object's order.
+std::vector<uint8_t> BuildPly(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                              WriteFault* fault = nullptr);
+// The binary .stl: an 80-byte header, the facet count, and a facet of normal, corners and a zero
+// attribute word for every face.
+std::vector<uint8_t> BuildStl(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
+                              WriteFault* fault = nullptr);
 // Number formats of the .asc writer.
 void FormatUnsigned(uint32_t value, std::vector<uint8_t>& out);
 void FormatCoordinate(float value, std::vector<uint8_t>& out);
@@ -197,10 +211,6 @@ constexpr size_t MAX_OBJECT_FILE_BYTES = size_t(512) << 20;
 // reason, for a file the library refuses or whose counts its size cannot hold.
 bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& extension, std::vector<Vec3f>* vertices,
                      std::vector<Face>* faces, std::string* reason);
-// The file of the positions and faces in the library's format for the extension "ply" or "stl"
-// (both binary); false with the reason when it cannot be made.
-bool BuildLibraryFile(const Vec3f* positions, uint32_t vertexCount, const Face* faces, uint32_t faceCount,
-                      const std::string& extension, std::vector<uint8_t>* file, std::string* reason);
 
 // Reads an object image of any type into a fresh, allocated mesh (counts, all arrays, data);
 // name is the path it came from (its extension picks a library format). False, with fresh left
@@ -240,8 +250,8 @@ bool SaveObjectFiles(const SceneMesh& mesh, std::string* reason);
 bool PendObjectFile(ObjectWriter write, const Vec3f* positions, uint32_t vertexCount, const Face* faces,
                     uint32_t faceCount, const char* path, PendingFile* pending, std::string* reason);
 // Writes the positions (the mesh's vertex count of them) and the mesh's faces to path in the
-// format of its extension (.3ds, .asc and .obj by the program's writers, .ply and .stl through
-// the library), replacing the file at once or not at all. False with the reason; nothing is
+// format of its extension (.3ds, .asc, .obj, binary .ply and binary .stl, all by the program's
+// own writers), replacing the file at once or not at all. False with the reason; nothing is
 // written for positions that are not finite or for failed memory, with the words F8 uses.
 bool SaveMeshAs(const SceneMesh& mesh, const Vec3f* positions, const std::string& path, std::string* reason);
 

@@ -152,7 +152,7 @@ TEST_F(CommandsTest, CurrentObjectCyclesHeartTetrahedronAndFile)
 {
     std::vector<uint8_t> city;
     ASSERT_TRUE(PlatformReadFile(QUORVANE_SAMPLES "/city.3ds", &city));
-    keptFileImage.bytes = city;
+    keptFileImage.bytes = std::make_shared<const std::vector<uint8_t>>(city);
     keptFileImage.type = OBJECT_FILE_3DS;
     keptFileImage.valid = true;
     ASSERT_TRUE(BuildTetrahedron(sceneMesh));
@@ -184,7 +184,7 @@ TEST_F(CommandsTest, FailedObjectReadLeavesTheObject)
     sceneMesh.addedVertexCount = 2;
     Vec3f* before = sceneMesh.vertices;
     // Back to "file" with no usable kept image: the read fails and the tetrahedron stays.
-    keptFileImage.bytes = {1, 2, 3};
+    keptFileImage.bytes = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
     keptFileImage.valid = true;
     controlPanel.buttons[BUTTON_CURRENT_OBJECT].currentOption = CURRENT_OBJECT_TETRAHEDRON;
     testing::internal::CaptureStderr();

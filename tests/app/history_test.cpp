@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,49 @@ TEST_F(HistoryTest, NothingToUndoOrRedoChangesNothingAndSaysSo)
     // A tool that changes nothing leaves no step either.
     Key('H');
     EXPECT_TRUE(history.undo.empty());
+}
+
+// A file that replaces the object, with N or by a drop, is the opened file "cur object" re-reads
+// and the title names: its undo brings the file before back too, sharing its bytes.
+TEST_F(HistoryTest, UndoOfAReplacingFileBringsBackTheFileOpenedBefore)
+{
+    const std::function<void(const std::string&)> replaces[] = {
+        [](const std::string& path) {
+            HeadlessQueueDialogAnswer(path);
+            Key('N');
+        },
+        [](const std::string& path) {
+            HeadlessQueueDrop({path});
+            PlatformMessage m{};
+            ASSERT_TRUE(PlatformPeekMessage(&m));
+            WindowProcedure(m);
+        },
+    };
+    for (const auto& replace : replaces) {
+        replace(CUBE);
+        const std::shared_ptr<const std::vector<uint8_t>> cubeFile = keptFileImage.bytes;
+        const ObjectBits cube(sceneMesh);
+        ClearHistory(history);
+        replace(PYRAMID);
+        ASSERT_EQ(keptFileImage.name, PYRAMID);
+        EXPECT_EQ(TitleFileName(), PYRAMID);
+        ASSERT_EQ(history.undo.size(), 1u);
+        EXPECT_EQ(history.undo.back().state.file.bytes, cubeFile);  // shared, not copied
+        EXPECT_GE(history.used, cubeFile->size());
+
+        Undo();
+        EXPECT_EQ(keptFileImage.name, CUBE);
+        EXPECT_EQ(keptFileImage.bytes, cubeFile);
+        EXPECT_EQ(TitleFileName(), CUBE);
+        EXPECT_TRUE(ObjectBits(sceneMesh) == cube);
+        ASSERT_TRUE(ReloadKeptImage());
+        RebuildMesh(true);
+        EXPECT_EQ(sceneMesh.vertexCount, cube.vertexCount);
+        Redo();
+        EXPECT_EQ(keptFileImage.name, PYRAMID);
+        EXPECT_EQ(TitleFileName(), PYRAMID);
+        ClearHistory(history);
+    }
 }
 
 TEST_F(HistoryTest, ANewChangeAfterAnUndoDropsTheRedoSteps)

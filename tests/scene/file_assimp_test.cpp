@@ -113,41 +113,4 @@ TEST(ReadLibraryMesh, DamagedAndLyingFilesAreRefusedWithAReason)
     }
 }
 
-TEST(BuildLibraryFile, ObjPlyAndStlReadBackAsTheSameMesh)
-{
-    const Read cube = ReadAs(Fixture("quorvane_cube.obj"), "obj");
-    ASSERT_TRUE(cube.ok) << cube.reason;
-    auto sorted = [](std::vector<Vec3f> v) {
-        std::sort(v.begin(), v.end(),
-                  [](const Vec3f& p, const Vec3f& q) { return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z); });
-        return v;
-    };
-    for (const char* extension : {"obj", "ply", "stl"}) {
-        SCOPED_TRACE(extension);
-        std::vector<uint8_t> file;
-        std::string reason;
-        const uint32_t v = uint32_t(cube.vertices.size()), f = uint32_t(cube.faces.size());
-        if (std::string(extension) == "obj")
-            file = BuildObj(cube.vertices.data(), v, cube.faces.data(), f);
-        else
-            ASSERT_TRUE(BuildLibraryFile(cube.vertices.data(), v, cube.faces.data(), f, extension, &file, &reason))
-                << reason;
-        const Read back = ReadAs(file, extension);
-        ASSERT_TRUE(back.ok) << back.reason;
-        EXPECT_EQ(back.faces.size(), 12u);
-        const std::vector<Vec3f> a = sorted(cube.vertices), b = sorted(back.vertices);
-        ASSERT_EQ(a.size(), b.size());
-        for (size_t i = 0; i < a.size(); ++i) {
-            EXPECT_EQ(a[i].x, b[i].x);
-            EXPECT_EQ(a[i].y, b[i].y);
-            EXPECT_EQ(a[i].z, b[i].z);
-        }
-    }
-    std::vector<uint8_t> file;
-    std::string reason;
-    const Face outside{0, 1, 8};
-    EXPECT_FALSE(BuildLibraryFile(cube.vertices.data(), 8, &outside, 1, "ply", &file, &reason));
-    EXPECT_FALSE(BuildLibraryFile(cube.vertices.data(), 8, cube.faces.data(), 12, "fbx", &file, &reason));
-}
-
 }  // namespace

@@ -55,16 +55,12 @@ TEST(WriteObj, TwoVerticesOfOnePositionStayTwo)
 
 TEST(WriteObj, AFileOfTheProgramKeepsItsCountsFacesAndPositions)
 {
-    // The logo's 220 vertices hold many of the same position; the library's writer merged them.
-    const std::vector<uint8_t> image = FixtureBytes("playerom_PlayeRom_logo_v01.3ds");
-    const Parsed p = ReadWith(Count3ds, Parse3ds, image.data(), image.size());
+    // The logo's vertices of the same position stay apart, as the object holds them.
+    const Parsed p = LogoAsAFrameLeavesIt();
     ASSERT_TRUE(p.parsed);
-    std::vector<Vec3f> vertices = p.vertices;
-    // Positions as a frame leaves them, with digits no short decimal holds.
-    for (Vec3f& v : vertices) v = {v.x * 3.7f + 0.013f, v.y * -11.3f, v.z / 7.0f + 1e-7f};
+    const std::vector<Vec3f>& vertices = p.vertices;
     WriteFault fault = WRITE_NO_MEMORY;
-    const std::vector<uint8_t> file =
-        BuildObj(vertices.data(), p.vertexCount, p.faces.data(), p.faceCount, &fault);
+    const std::vector<uint8_t> file = BuildObj(vertices.data(), p.vertexCount, p.faces.data(), p.faceCount, &fault);
     EXPECT_EQ(fault, WRITE_DONE);
     const ObjLines lines = ReadLines(file);
     EXPECT_TRUE(lines.wellFormed);

@@ -85,7 +85,7 @@ TEST_F(ObjectFilesTest, StartupLoadsEitherTypeFromTheCommandLineOrTheDialog)
     EXPECT_EQ(sceneMesh.vertexCount, 8u);
     EXPECT_EQ(sceneMesh.faceCount, 12u);
     EXPECT_EQ(keptFileImage.type, OBJECT_FILE_3DS);
-    EXPECT_EQ(keptFileImage.bytes.size(), 354u);
+    EXPECT_EQ(keptFileImage.bytes->size(), 354u);
 }
 
 TEST_F(ObjectFilesTest, StartupCancelIsSilentAndBadFilesShowTheMessageAndTheirReason)
@@ -182,7 +182,7 @@ TEST_F(ObjectFilesTest, FailedReadsLeaveTheObjectAndTheKeptImageAlone)
 {
     ASSERT_TRUE(StartupLoad(Fixture("playerom_cube.3ds").c_str()));
     const Vec3f* vertices = sceneMesh.vertices;
-    const std::vector<uint8_t> kept = keptFileImage.bytes;
+    const std::vector<uint8_t> kept = *keptFileImage.bytes;
     uint32_t added = 77;
 
     HeadlessQueueDialogAnswer("");
@@ -208,7 +208,7 @@ TEST_F(ObjectFilesTest, FailedReadsLeaveTheObjectAndTheKeptImageAlone)
     EXPECT_EQ(sceneMesh.vertexCount, 8u);
     EXPECT_EQ(sceneMesh.faceCount, 12u);
     EXPECT_EQ(added, 77u);
-    EXPECT_EQ(keptFileImage.bytes, kept);
+    EXPECT_EQ(*keptFileImage.bytes, kept);
 }
 
 // Files no load may take, each with the reason it gives on standard error: coordinates the unit
@@ -234,7 +234,7 @@ TEST_F(ObjectFilesTest, ExtremeExtentsPipesAndHugeFilesAreRefusedAndTheObjectSta
     alarm(60);  // a load waiting on the pipe would hang the test
     ASSERT_TRUE(StartupLoad(Fixture("playerom_cube.3ds").c_str()));
     const Vec3f* vertices = sceneMesh.vertices;
-    const std::vector<uint8_t> kept = keptFileImage.bytes;
+    const std::vector<uint8_t> kept = *keptFileImage.bytes;
     for (const Case& c : cases) {
         const std::string expected = "quorvane: could not load " + c.path + ": " + c.reason + "\n" + OBJECT_MESSAGE;
         EXPECT_EQ(Stderr([&] { EXPECT_FALSE(StartupLoad(c.path.c_str())); }), expected) << c.path;
@@ -247,7 +247,7 @@ TEST_F(ObjectFilesTest, ExtremeExtentsPipesAndHugeFilesAreRefusedAndTheObjectSta
         }
         EXPECT_EQ(sceneMesh.vertices, vertices) << c.path;
         EXPECT_EQ(sceneMesh.vertexCount, 8u) << c.path;
-        EXPECT_EQ(keptFileImage.bytes, kept) << c.path;
+        EXPECT_EQ(*keptFileImage.bytes, kept) << c.path;
     }
     alarm(0);
 }

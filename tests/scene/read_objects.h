@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scene/scene.h"
 #include "scene/vector.h"
 
 struct Parsed {
@@ -37,6 +38,17 @@ inline std::vector<uint8_t> FixtureBytes(const std::string& name)
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(PlatformReadFile((std::string(QUORVANE_FIXTURES) + "/" + name).c_str(), &bytes)) << name;
     return bytes;
+}
+
+// The logo's 220 vertices, many of the same position, moved as a frame leaves them, with digits
+// no short decimal holds; its 344 faces as the file has them.
+inline Parsed LogoAsAFrameLeavesIt()
+{
+    const std::vector<uint8_t> image = FixtureBytes("playerom_PlayeRom_logo_v01.3ds");
+    Parsed p = ReadWith(Count3ds, Parse3ds, image.data(), image.size());
+    EXPECT_TRUE(p.parsed);
+    for (Vec3f& v : p.vertices) v = {v.x * 3.7f + 0.013f, v.y * -11.3f, v.z / 7.0f + 1e-7f};
+    return p;
 }
 
 // Every face index names one of the file's vertices.

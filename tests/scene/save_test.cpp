@@ -223,7 +223,8 @@ TEST_F(SaveTest, FilesLargerThanTheBufferAreWrittenInPieces)
     const struct {
         const char* name;
         ObjectWriter write;
-    } formats[] = {{"large.3ds", Put3dsFile}, {"large.asc", PutAscFile}, {"large.obj", PutObjFile}};
+    } formats[] = {{"large.3ds", Put3dsFile}, {"large.asc", PutAscFile}, {"large.obj", PutObjFile},
+                   {"large.ply", PutPlyFile}, {"large.stl", PutStlFile}};
     const TempFolder folder("quorvane-save");
     const WorkingFolder inFolder(folder.path);
     for (const auto& format : formats) {
