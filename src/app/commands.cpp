@@ -150,7 +150,14 @@ void RebuildMesh(bool withEdges)
     UpdateNormals(sceneMesh, 200, StatusProgress());
     history.normalsLagPositions = false;
     GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING), sceneMesh.texCoords);
-    if (withEdges) ToolDone(BuildEdges(sceneMesh, StatusProgress()));
+    if (withEdges) KeepEdgesOfTheFaces(sceneMesh);
+}
+
+void KeepEdgesOfTheFaces(SceneMesh& mesh)
+{
+    // The list before names the faces and vertices as they were: after a failed build it is
+    // dropped rather than drawn between vertices that have moved or gone.
+    if (!ToolDone(BuildEdges(mesh, StatusProgress()))) mesh.edgeCount = 0;
 }
 
 void RunPendingCommand()

@@ -119,6 +119,8 @@ void SetDisplacementDivisorCommand();  // "dsp factor"
 float WeldTolerance(int option);
 // Whether a mesh tool did its work; one that ran out of memory is reported with "Memory fail.".
 bool ToolDone(ToolStatus status);
+// The edge list of the mesh's faces as they are now; none when it cannot be built.
+void KeepEdgesOfTheFaces(SceneMesh& mesh);
 // How many tool runs ToolDone has reported out of memory, so that a command's report in the strip
 // does not follow "Memory fail." with a count of what did not happen.
 extern uint32_t toolMemoryFailures;

@@ -60,7 +60,7 @@ void FinishBezierSurface(const BezierModel& model)
     UpdateNormals(sceneMesh, 100, StatusProgress());
     history.normalsLagPositions = false;
     GenerateTexCoords(sceneMesh.vertices, sceneMesh.vertexCount, ButtonOption(BUTTON_TEX_MAPPING), sceneMesh.texCoords);
-    ToolDone(BuildEdges(sceneMesh, StatusProgress()));
+    KeepEdgesOfTheFaces(sceneMesh);
 }
 
 }  // namespace

@@ -282,7 +282,7 @@ int MessagesIn(const std::string& shown)
 
 // The tool has done its work when the rebuild's edge list fails: that is shown once, and the list
 // before it stays.
-TEST_F(ToolCommandsTest, AFailedEdgeListInTheRebuildIsShownOnce)
+TEST_F(ToolCommandsTest, AFailedEdgeListInTheRebuildIsShownOnceAndNoStaleEdgeIsKept)
 {
     Load({{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 3}});
     const Edge* before = sceneMesh.edges;
@@ -291,7 +291,8 @@ TEST_F(ToolCommandsTest, AFailedEdgeListInTheRebuildIsShownOnce)
     Key('H');
     EXPECT_EQ(MessagesIn(testing::internal::GetCapturedStderr()), 1);
     platformAllocationLimit = 0;
-    ExpectCounts(3, 1, 3, "H");
+    // The old list named vertex 3, which is gone: no edge is drawn rather than a wrong one.
+    ExpectCounts(3, 1, 0, "H");
     EXPECT_EQ(sceneMesh.edges, before);
 }
 
