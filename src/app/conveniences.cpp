@@ -176,20 +176,13 @@ int SaveFormatOf(const std::string& name)
     return -1;
 }
 
-// The file the title names: the one opened last, or the one Save As wrote since it was opened.
-struct TitleFile {
-    std::string opened, saved;
-};
-TitleFile titleFile;
-
-std::string OpenedFileName() { return keptFileImage.valid ? keptFileImage.name : std::string(); }
-
 }  // namespace
 
+// The one Save As wrote since the file was opened, or the one opened last.
 std::string TitleFileName()
 {
-    if (titleFile.opened != OpenedFileName()) titleFile = TitleFile{OpenedFileName(), ""};
-    return titleFile.saved.empty() ? titleFile.opened : titleFile.saved;
+    if (!keptFileImage.savedAs.empty()) return keptFileImage.savedAs;
+    return keptFileImage.valid ? keptFileImage.name : std::string();
 }
 
 void SaveAsCommand()
@@ -216,7 +209,7 @@ void SaveAsCommand()
         PlatformMessageBox(("Could not save " + BaseName(name) + ": " + reason).c_str(), true);
         return;
     }
-    titleFile.saved = name;
+    keptFileImage.savedAs = name;
     ShowTimedStatusText(("Saved " + BaseName(name)).c_str(), SAVED_TEXT_SECONDS);
 }
 

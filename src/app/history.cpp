@@ -150,7 +150,9 @@ bool RestoreMeshState(const MeshState& state, SceneMesh& mesh, ControlPanel& pan
     ReplaceSceneMesh(fresh);
     mesh.addedVertexCount = state.addedVertexCount;
     objectUnits = state.units;
-    keptFileImage = state.file;
+    // The opened file (and the name the title gives it) comes back only where the change
+    // replaced it; a tool's undo leaves the file the object has been saved as since.
+    if (state.file.bytes != keptFileImage.bytes || state.file.name != keptFileImage.name) keptFileImage = state.file;
     if (state.bezierControlPoints.size() == BEZIER_POINT_COUNT)
         std::copy(state.bezierControlPoints.begin(), state.bezierControlPoints.end(), BezierPoints());
     if (withButton) panel.buttons[row].currentOption = state.buttonOption;

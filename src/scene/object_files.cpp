@@ -169,6 +169,7 @@ static bool KeepImage(std::vector<uint8_t>& image, const std::string& name)
     keptFileImage.bytes = std::move(bytes);
     keptFileImage.name = name;
     keptFileImage.valid = true;
+    keptFileImage.savedAs.clear();
     return true;
 }
 

@@ -103,6 +103,9 @@ struct FileImage {
     ObjectFileType type = OBJECT_FILE_3DS;
     std::string name;  // the path it was read from
     bool valid = false;
+    // The file Save As last wrote the object to since this one was opened, which the window's
+    // title names instead; empty before.
+    std::string savedAs;
 };
 extern FileImage keptFileImage;
 

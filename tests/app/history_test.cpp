@@ -298,7 +298,8 @@ TEST_F(HistoryTest, NothingToUndoOrRedoChangesNothingAndSaysSo)
 }
 
 // A file that replaces the object, with N or by a drop, is the opened file "cur object" re-reads
-// and the title names: its undo brings the file before back too, sharing its bytes.
+// and the title names: its undo brings the file before back too, sharing its bytes, under the
+// name Save As had given it. The undo of a tool leaves the name the object was saved as since.
 TEST_F(HistoryTest, UndoOfAReplacingFileBringsBackTheFileOpenedBefore)
 {
     const std::function<void(const std::string&)> replaces[] = {
@@ -317,6 +318,7 @@ TEST_F(HistoryTest, UndoOfAReplacingFileBringsBackTheFileOpenedBefore)
         replace(CUBE);
         const std::shared_ptr<const std::vector<uint8_t>> cubeFile = keptFileImage.bytes;
         const ObjectBits cube(sceneMesh);
+        keptFileImage.savedAs = "cube.stl";  // as Save As leaves it
         ClearHistory(history);
         replace(PYRAMID);
         ASSERT_EQ(keptFileImage.name, PYRAMID);
@@ -328,7 +330,7 @@ TEST_F(HistoryTest, UndoOfAReplacingFileBringsBackTheFileOpenedBefore)
         Undo();
         EXPECT_EQ(keptFileImage.name, CUBE);
         EXPECT_EQ(keptFileImage.bytes, cubeFile);
-        EXPECT_EQ(TitleFileName(), CUBE);
+        EXPECT_EQ(TitleFileName(), "cube.stl");
         EXPECT_TRUE(ObjectBits(sceneMesh) == cube);
         ASSERT_TRUE(ReloadKeptImage());
         RebuildMesh(true);
@@ -336,6 +338,11 @@ TEST_F(HistoryTest, UndoOfAReplacingFileBringsBackTheFileOpenedBefore)
         Redo();
         EXPECT_EQ(keptFileImage.name, PYRAMID);
         EXPECT_EQ(TitleFileName(), PYRAMID);
+        Key('T');
+        keptFileImage.savedAs = "split.ply";
+        Undo();
+        EXPECT_EQ(TimedStatusText(), "Undo: do triang.");
+        EXPECT_EQ(TitleFileName(), "split.ply");
         ClearHistory(history);
     }
 }
