@@ -80,11 +80,12 @@ std::string StepAcross(History& h, std::deque<HistoryStep>& from, std::deque<His
     std::string text = done + across.label;
     h.used -= from.back().bytes;
     from.pop_back();
-    if (!kept) {
+    // The current object's file, which the step restored has left, may make it too large.
+    across.bytes = kept ? StepBytes(across.state, keptFileImage) : 0;
+    if (!kept || across.bytes > h.budget) {
         DropList(h, to);
         return text + cannotReverse;
     }
-    across.bytes = StepBytes(across.state, keptFileImage);
     h.used += across.bytes;
     to.push_back(std::move(across));
     TrimList(h, from, 0);
@@ -191,14 +192,20 @@ ChangeOutcome EndObjectChange(History& h, const SceneMesh& mesh, const std::stri
         return CHANGE_NOT_KEPT;
     }
     if (MeshStateMatches(before, mesh, h.normalsLagPositions)) return CHANGE_NONE;
-    DropList(h, h.redo);
     HistoryStep step;
     step.label = label;
     step.bytes = StepBytes(before, keptFileImage);
+    // The state was taken within the budget, but the file a replacing change left lives on in
+    // the step and may take it past.
+    if (step.bytes > h.budget) {
+        ClearHistory(h);
+        return CHANGE_NOT_KEPT;
+    }
+    DropList(h, h.redo);
     step.state = std::move(before);
     h.used += step.bytes;
     h.undo.push_back(std::move(step));
-    // The newest step fits by itself: its state was taken within the budget.
+    // The newest step fits by itself.
     TrimList(h, h.undo, 1);
     return CHANGE_KEPT;
 }

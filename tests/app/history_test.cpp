@@ -345,6 +345,18 @@ TEST_F(HistoryTest, UndoOfAReplacingFileBringsBackTheFileOpenedBefore)
         EXPECT_EQ(TitleFileName(), "split.ply");
         ClearHistory(history);
     }
+
+    // A budget the cube's state fits but not with its file: the replacing file still loads, and
+    // no step is kept that could not bring the file back.
+    const std::string cube = CUBE;
+    replaces[0](cube);
+    ClearHistory(history);
+    history.budget = MeshStateBytes(sceneMesh, false) + keptFileImage.bytes->size() / 2;
+    replaces[0](PYRAMID);
+    EXPECT_EQ(keptFileImage.name, PYRAMID);
+    EXPECT_EQ(TimedStatusText(), "Not enough memory to undo this step");
+    EXPECT_TRUE(history.undo.empty());
+    EXPECT_EQ(history.used, 0u);
 }
 
 TEST_F(HistoryTest, ANewChangeAfterAnUndoDropsTheRedoSteps)
