@@ -38,6 +38,11 @@ TEST(WritePlyAndStl, ReadBackByTheProgramAndTheLibraryAsTheObjectWritten)
         std::vector<Vec3f> ours, library;
         std::vector<Face> ourFaces, libraryFaces;
         std::string reason;
+        // The program's own reader takes the file, in its own process.
+        const OwnRead own = std::string(format.extension) == "ply"
+            ? ReadBinaryPly(file.data(), file.size(), &ours, &ourFaces, &reason)
+            : ReadBinaryStl(file.data(), file.size(), &ours, &ourFaces, &reason);
+        EXPECT_EQ(own, OwnRead::MESH);
         ASSERT_TRUE(ReadLibraryMesh(file.data(), file.size(), format.extension, &ours, &ourFaces, &reason)) << reason;
         ASSERT_TRUE(ImportWithLibrary(file.data(), file.size(), format.extension, &library, &libraryFaces, &reason))
             << reason;
