@@ -377,6 +377,14 @@ std::vector<uint8_t> ObjFile(std::mt19937& random, const Mesh& mesh, const ObjSt
 
 TEST(OwnReaders, ObjFilesGiveTheLibrarysMesh)
 {
+    // Corners in every form, counted from either end, a weight, names before the faces.
+    const std::vector<uint8_t> octahedron = Fixture("quorvane_octahedron.obj");
+    Mesh fixture;
+    std::string why;
+    ASSERT_EQ(OwnReadOf(octahedron, "obj", &fixture, &why), OwnRead::MESH);
+    ExpectSameMesh(fixture, LibraryRead(octahedron, "obj"));
+    EXPECT_EQ(fixture.vertices.size(), 6u);
+    EXPECT_EQ(fixture.faces.size(), 8u);
     std::mt19937 random(23);
     int own = 0, rounds = 0;
     for (int round = 0; round < 80; ++round, ++rounds) {
