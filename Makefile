@@ -48,7 +48,7 @@ test-tsan: deps
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_3ds fuzz_asc fuzz_assimp fuzz_ply fuzz_stl
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_3ds fuzz_asc fuzz_assimp fuzz_ply fuzz_stl fuzz_obj
 	tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # `make bench ONLY=heart` runs the tables of one mesh, and `MODES=0,2` only those modes of them.

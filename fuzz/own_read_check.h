@@ -1,4 +1,4 @@
-// What the program's own binary PLY and STL readers must hold on any input: a mesh within the
+// What the program's own binary PLY, STL and OBJ readers must hold on any input: a mesh within the
 // file's counts with every index in range and every coordinate finite, a refusal with its reason,
 // or the file left to the library untouched; and a mesh goes on through the whole load path.
 #pragma once

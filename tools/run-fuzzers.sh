@@ -3,7 +3,7 @@
 set -euo pipefail
 build=$1
 seconds=${2:-20}
-for target in ${FUZZ_TARGETS:-fuzz_3ds fuzz_asc fuzz_assimp fuzz_ply fuzz_stl}; do
+for target in ${FUZZ_TARGETS:-fuzz_3ds fuzz_asc fuzz_assimp fuzz_ply fuzz_stl fuzz_obj}; do
   corpus=$(mktemp -d)
   cp fuzz/corpus/"${target#fuzz_}"/* "$corpus"/ 2>/dev/null || true
   echo "fuzzing $target for ${seconds}s"

@@ -109,6 +109,7 @@ bool ReadLibraryMesh(const uint8_t* image, size_t size, const std::string& exten
     std::string why;
     const OwnRead own = extension == "ply" ? ReadBinaryPly(image, size, vertices, faces, &why)
         : extension == "stl"              ? ReadBinaryStl(image, size, vertices, faces, &why)
+        : extension == "obj"              ? ReadObj(image, size, vertices, faces, &why)
                                           : OwnRead::TO_LIBRARY;
     if (own == OwnRead::MESH) return true;
     if (own == OwnRead::REFUSED) return Refuse(reason, why);

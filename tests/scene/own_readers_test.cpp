@@ -1,10 +1,12 @@
-// The program's own readers of binary PLY and STL against the mesh library: the same vertices in
+// The program's own readers of binary PLY, STL and OBJ against the mesh library: the same vertices in
 // the same order and the same faces on fixtures and random files of many layouts; damaged files
 // refused with the byte; files they cannot be sure of left to the library. And the test for
 // positions the library might weld, against a direct transcription.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -42,9 +44,10 @@ Mesh LibraryRead(const std::vector<uint8_t>& file, const char* extension)
 
 OwnRead OwnReadOf(const std::vector<uint8_t>& file, const char* extension, Mesh* mesh, std::string* reason)
 {
-    return std::string(extension) == "ply"
-        ? ReadBinaryPly(file.data(), file.size(), &mesh->vertices, &mesh->faces, reason)
-        : ReadBinaryStl(file.data(), file.size(), &mesh->vertices, &mesh->faces, reason);
+    const std::string name = extension;
+    return name == "ply" ? ReadBinaryPly(file.data(), file.size(), &mesh->vertices, &mesh->faces, reason)
+        : name == "stl"  ? ReadBinaryStl(file.data(), file.size(), &mesh->vertices, &mesh->faces, reason)
+                         : ReadObj(file.data(), file.size(), &mesh->vertices, &mesh->faces, reason);
 }
 
 // What the program takes through its whole read (own reader or child) must be the library's.
@@ -71,14 +74,15 @@ void PutAs(std::vector<uint8_t>& out, T value)
 
 // Positions from a small pool, so that many repeat (zero in both signs among them), faces that
 // may repeat a corner, and vertices that no face uses.
-Mesh RandomMesh(std::mt19937& random, uint32_t vertexCount, uint32_t faceCount)
+const std::vector<float> POOL = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.25f, 300.0f, -1e-3f, 7.0f / 3.0f, 1e20f};
+
+Mesh RandomMesh(std::mt19937& random, uint32_t vertexCount, uint32_t faceCount, const std::vector<float>& pool = POOL)
 {
-    const float pool[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.25f, 300.0f, -1e-3f, 7.0f / 3.0f, 1e20f};
-    std::uniform_int_distribution<int> pick(0, 10);
+    std::uniform_int_distribution<int> pick(0, int(pool.size()));
     std::uniform_real_distribution<float> any(-10.0f, 10.0f);
     auto coordinate = [&] {
-        const int k = pick(random);
-        return k < 10 ? pool[k] : any(random);
+        const size_t k = size_t(pick(random));
+        return k < pool.size() ? pool[k] : any(random);
     };
     Mesh mesh;
     for (uint32_t i = 0; i < vertexCount; ++i) mesh.vertices.push_back({coordinate(), coordinate(), coordinate()});
@@ -284,6 +288,217 @@ TEST(OwnReaders, DamagedFilesAreRefusedWithTheByte)
         EXPECT_FALSE(ReadLibraryMesh(c.file.data(), c.file.size(), "ply", &ours.vertices, &ours.faces, &reason));
         EXPECT_FALSE(reason.empty());
     }
+}
+
+// A decimal for c in one of the spellings OBJ files come in: few or many digits, exponents of
+// either case and sign, a sign on positive numbers, a trailing point, digits past those the
+// library reads, an integer.
+std::string Decimal(std::mt19937& random, float c)
+{
+    char text[96];
+    // Past 19 digits before the point the library's digit reader overflows, and the file is its.
+    const int spellings = std::fabs(c) < 1e15f ? 8 : 4;
+    switch (std::uniform_int_distribution<int>(0, spellings - 1)(random)) {
+    case 0: std::snprintf(text, sizeof text, "%.9g", double(c)); break;
+    case 1: std::snprintf(text, sizeof text, "%.3E", double(c)); break;
+    case 2: std::snprintf(text, sizeof text, "%+.7e", double(c)); break;
+    case 3: std::snprintf(text, sizeof text, "%.17g", double(c)); break;
+    case 4: std::snprintf(text, sizeof text, "%.6f", double(c)); break;
+    case 5: std::snprintf(text, sizeof text, "%.0f.", double(std::round(c))); break;
+    case 6: std::snprintf(text, sizeof text, "%.20f", double(c)); break;
+    default: std::snprintf(text, sizeof text, "%" PRId64, int64_t(c)); break;
+    }
+    return text;
+}
+
+struct ObjStyle {
+    bool crlf, tabs, extras, weights, names;
+};
+
+// The mesh as OBJ text: its vertices in order, then or among them its faces, each corner in one
+// of the four forms, counted from 1 or back from the last vertex so far; comments, blank lines,
+// texture coordinates, normals and smoothing lines between them; names before the faces.
+std::vector<uint8_t> ObjFile(std::mt19937& random, const Mesh& mesh, const ObjStyle& style)
+{
+    std::string text;
+    auto coin = [&](int oneIn) { return std::uniform_int_distribution<int>(0, oneIn - 1)(random) == 0; };
+    const std::string end = style.crlf ? "\r\n" : "\n";
+    auto blank = [&] { return style.tabs && coin(2) ? std::string(coin(2) ? "\t" : " \t ") : std::string(" "); };
+    // A long first comment, naming another format: the library goes by the file's name.
+    text += "# a random mesh, not from a ply scan" + std::string(size_t(coin(2)) * 250, '-') + end;
+    if (style.names) text += "mtllib none.mtl" + end + "o part" + end + "g side" + end + "usemtl grey" + end;
+    size_t written = 0;
+    int textures = 0, normals = 0;
+    auto putVertex = [&] {
+        const Vec3f& v = mesh.vertices[written++];
+        if (style.weights && coin(4)) {
+            // A weight that divides exactly, or rounds.
+            const float w = coin(2) ? 2.0f : 3.0f;
+            text += "v" + blank() + Decimal(random, v.x * w) + blank() + Decimal(random, v.y * w) + blank() +
+                Decimal(random, v.z * w) + blank() + (w == 2.0f ? "2" : "3") + end;
+        } else {
+            text += "v" + blank() + Decimal(random, v.x) + blank() + Decimal(random, v.y) + blank() +
+                Decimal(random, v.z) + (coin(5) ? blank() : "") + end;
+        }
+        if (style.extras && coin(5)) {
+            text += "vt 0.5 " + Decimal(random, 0.25f) + (coin(2) ? " 0" : "") + end;
+            ++textures;
+        }
+        if (style.extras && coin(5)) {
+            text += "vn 0 1 0" + end;
+            ++normals;
+        }
+        if (style.extras && coin(20)) text += (coin(2) ? "# note" : coin(2) ? "s off" : "") + end;
+    };
+    for (const Face& f : mesh.faces) {
+        // Faces among the vertices, naming earlier ones and later ones.
+        if (written < mesh.vertices.size() && coin(2)) putVertex();
+        const int form = style.extras ? std::uniform_int_distribution<int>(0, 3)(random) : 0;
+        text += "f";
+        for (int32_t c : {f.a, f.b, f.c}) {
+            const bool back = size_t(c) < written && coin(3);
+            text += blank() + std::to_string(back ? int64_t(c) - int64_t(written) : int64_t(c) + 1);
+            if ((form & 1) && textures > 0) {
+                text += '/';
+                text += std::to_string(coin(2) ? 1 : -1);
+            } else if (form & 2 && normals > 0) {
+                text += '/';
+            }
+            if (form & 2 && normals > 0) {
+                text += '/';
+                text += std::to_string(normals);
+            }
+        }
+        text += end;
+    }
+    while (written < mesh.vertices.size()) putVertex();
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+TEST(OwnReaders, ObjFilesGiveTheLibrarysMesh)
+{
+    // Corners in every form, counted from either end, a weight, names before the faces.
+    const std::vector<uint8_t> octahedron = Fixture("quorvane_octahedron.obj");
+    Mesh fixture;
+    std::string why;
+    ASSERT_EQ(OwnReadOf(octahedron, "obj", &fixture, &why), OwnRead::MESH);
+    ExpectSameMesh(fixture, LibraryRead(octahedron, "obj"));
+    EXPECT_EQ(fixture.vertices.size(), 6u);
+    EXPECT_EQ(fixture.faces.size(), 8u);
+    std::mt19937 random(23);
+    int own = 0, rounds = 0;
+    for (int round = 0; round < 80; ++round, ++rounds) {
+        SCOPED_TRACE(round);
+        const ObjStyle style = {round % 2 == 1, round % 3 == 1, round % 4 >= 2, round % 5 >= 3, round % 7 == 3};
+        // Values a spelling with few digits keeps exactly, so that no two positions of the pool
+        // come out a rounding apart; the random ones bring the decimals that round.
+        const Mesh mesh = RandomMesh(random, 3 + uint32_t(round) * 29, 1 + uint32_t(round) * 41,
+                                     {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.25f, 300.0f, -0.125f, 0.375f, 1e20f});
+        const std::vector<uint8_t> file = ObjFile(random, mesh, style);
+        Mesh ours;
+        std::string reason;
+        const OwnRead read = OwnReadOf(file, "obj", &ours, &reason);
+        ASSERT_NE(read, OwnRead::REFUSED) << reason;
+        if (read == OwnRead::MESH) {
+            ++own;
+            ExpectSameMesh(ours, LibraryRead(file, "obj"));
+        } else {
+            ExpectProgramReadsAsLibrary(file, "obj");
+        }
+    }
+    EXPECT_GT(own, rounds * 3 / 4);
+}
+
+TEST(OwnReaders, ObjDecimalsBecomeTheLibrarysFloats)
+{
+    // Random digits before and after the point, with and without exponents: the library's
+    // reader rounds some of them otherwise than the nearest float, and the program must too.
+    std::mt19937 random(24);
+    auto digits = [&](int count) {
+        std::string text;
+        for (int k = 0; k < count; ++k) text += char('0' + std::uniform_int_distribution<int>(0, 9)(random));
+        return text;
+    };
+    std::string text = "# decimals\n";
+    std::vector<std::string> decimals;
+    for (int i = 0; i < 3000; ++i) {
+        const int whole = std::uniform_int_distribution<int>(0, 8)(random);
+        std::string d = i % 3 == 0 ? "-" : "";
+        d += whole == 0 ? std::string("0") : '1' + digits(whole - 1);
+        d += '.';
+        d += digits(std::uniform_int_distribution<int>(1, 24)(random));
+        if (i % 4 == 1) d += (i % 8 == 1 ? "e-" : "E+") + std::to_string(std::uniform_int_distribution<int>(0, 20)(random));
+        decimals.push_back(d);
+    }
+    for (size_t i = 0; i < decimals.size(); i += 3)
+        text += "v " + decimals[i] + " " + decimals[i + 1] + "\t" + decimals[i + 2] + "\n";
+    for (size_t v = 1; v + 2 <= decimals.size() / 3; v += 3)
+        text += "f " + std::to_string(v) + " " + std::to_string(v + 1) + " " + std::to_string(v + 2) + "\n";
+    const std::vector<uint8_t> file(text.begin(), text.end());
+    Mesh ours;
+    std::string reason;
+    ASSERT_EQ(OwnReadOf(file, "obj", &ours, &reason), OwnRead::MESH);
+    ExpectSameMesh(ours, LibraryRead(file, "obj"));
+    // The file holds decimals that the nearest float would have given otherwise.
+    int otherwise = 0;
+    for (size_t i = 0; i < ours.vertices.size(); ++i) {
+        const float* c = &ours.vertices[i].x;
+        for (int k = 0; k < 3; ++k) otherwise += c[k] != std::strtof(decimals[3 * i + size_t(k)].c_str(), nullptr);
+    }
+    EXPECT_GT(otherwise, 0);
+}
+
+TEST(OwnReaders, ObjLinesTheReaderDoesNotTakeAreTheLibrarys)
+{
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool libraryTakesIt;
+    } cases[] = {
+        {"a quad", triangle + "v 1 1 0\nf 1 2 4 3\n", true},
+        {"a polygon", triangle + "v 1 1 0\nv 2 2 1\nf 1 2 4 5 3\n", true},
+        {"a line", triangle + "f 1 2 3\nl 1 2\n", true},
+        {"a group after faces", triangle + "f 1 2 3\ng other\nf 3 2 1\n", true},
+        {"a material after faces", triangle + "f 1 2 3\nusemtl red\nf 3 2 1\n", true},
+        {"an indented line", triangle + "  v 5 5 5\nf 1 2 3\n", true},
+        {"a line joined to the next", triangle + "f 1 2 \\\n3\n", true},
+        {"a comment joined to the next", triangle + "# note \\\nf 1 2 3\nf 3 2 1\n", true},
+        {"a number the digit reader overflows", "v 123456789012345678901 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", true},
+        {"a number with a comma", "v 1,5 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", true},
+        {"a lone carriage return", "v 0 0 0\rv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\n", true},
+        {"vertex colours", "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 1 0 0\nf 1 2 3\n", true},
+        {"an index with a leading zero", triangle + "f 01 2 3\n", true},
+        {"a texture coordinate of one number", triangle + "vt 0.5\nf 1 2 3\n", false},
+        {"a corner past the vertices", triangle + "f 1 2 4\n", false},
+        {"a corner before the first vertex", triangle + "f 1 2 -4\n", false},
+        {"a texture coordinate past those there", triangle + "vt 0 0\nf 1/1 2/1 3/2\n", true},
+        {"a weight of zero", "v 0 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", false},
+        {"a coordinate that is not a number", "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", false},
+        {"a file too small for the library", "v 0 0 0\nf 1 1 1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> file(c.text.begin(), c.text.end());
+        Mesh ours;
+        std::string reason;
+        EXPECT_EQ(OwnReadOf(file, "obj", &ours, &reason), OwnRead::TO_LIBRARY);
+        EXPECT_TRUE(ours.vertices.empty() && ours.faces.empty());
+        Mesh program, library;
+        std::string programReason, libraryReason;
+        const bool programTakes = ReadLibraryMesh(file.data(), file.size(), "obj", &program.vertices, &program.faces,
+                                                  &programReason);
+        const bool libraryTakes = ImportWithLibrary(file.data(), file.size(), "obj", &library.vertices,
+                                                    &library.faces, &libraryReason);
+        EXPECT_EQ(programTakes, libraryTakes) << programReason << " / " << libraryReason;
+        EXPECT_EQ(libraryTakes, c.libraryTakesIt) << libraryReason;
+        if (programTakes && libraryTakes) ExpectSameMesh(program, library);
+        if (!programTakes) {
+            EXPECT_FALSE(programReason.empty());
+        }
+    }
+    // The fixture's squares, its texture coordinates and normals: the library's too.
+    ExpectProgramReadsAsLibrary(Fixture("quorvane_cube.obj"), "obj");
 }
 
 TEST(PositionWeld, APackedClusterIsLeftToTheLibraryInLinearTime)
