@@ -7,7 +7,6 @@
 #include <assimp/fast_atof.h>
 
 #include <cstring>
-#include <new>
 #include <string_view>
 
 #include "scene/library_files.h"
@@ -242,7 +241,7 @@ OwnRead ReadObj(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices,
     faces->clear();
     const std::string_view text(reinterpret_cast<const char*>(image), size);
     if (size < LIBRARY_MIN_OBJ_BYTES) return OwnRead::TO_LIBRARY;
-    try {
+    return ReadWithinMemory(vertices, faces, reason, [&] {
         ObjRead read;
         for (size_t pos = 0; pos < size;) {
             size_t end = text.find('\n', pos);
@@ -281,16 +280,6 @@ OwnRead ReadObj(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices,
                 *ends[k] = int32_t(vertex);
             }
         }
-        if (!WeldMatchesLibrary(weld)) {
-            faces->clear();
-            return OwnRead::TO_LIBRARY;
-        }
-        vertices->swap(weld.positions);
-        return OwnRead::MESH;
-    } catch (const std::bad_alloc&) {
-        vertices->clear();
-        faces->clear();
-        Refuse(reason, "out of memory");
-        return OwnRead::REFUSED;
-    }
+        return TakeWeldedMesh(weld, vertices, faces);
+    });
 }
