@@ -372,6 +372,8 @@ std::vector<uint8_t> ObjFile(std::mt19937& random, const Mesh& mesh, const ObjSt
         text += end;
     }
     while (written < mesh.vertices.size()) putVertex();
+    // The last line need not end.
+    if (coin(3)) text.resize(text.size() - end.size());
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
