@@ -2,7 +2,6 @@
 // records, then faces of a corner count and three indices each.
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string_view>
 
 #include "scene/library_files.h"
@@ -191,7 +190,7 @@ OwnRead ReadBinaryPly(const uint8_t* image, size_t size, std::vector<Vec3f>* ver
     const size_t vertexEnd = layout.dataStart + size_t(layout.vertexCount) * layout.vertexBytes;
     const size_t faceBytes = layout.faceBytesBefore + size_t(layout.countType.bytes) +
         3 * size_t(layout.indexType.bytes) + layout.faceBytesAfter;
-    try {
+    return ReadWithinMemory(vertices, faces, reason, [&] {
         faces->resize(size_t(layout.faceCount));
         std::vector<uint8_t> used(size_t(layout.vertexCount), 0);
         size_t at = vertexEnd;
@@ -234,19 +233,9 @@ OwnRead ReadBinaryPly(const uint8_t* image, size_t size, std::vector<Vec3f>* ver
                           ReadCoordinate(record + layout.coordinateAt[2], layout.coordinateType[2])};
             vertexOf[i] = WeldPosition(&weld, p);
         }
-        if (!WeldMatchesLibrary(weld)) {
-            faces->clear();
-            return OwnRead::TO_LIBRARY;
-        }
         for (Face& face : *faces)
             face = {int32_t(vertexOf[size_t(face.a)]), int32_t(vertexOf[size_t(face.b)]),
                     int32_t(vertexOf[size_t(face.c)])};
-        vertices->swap(weld.positions);
-        return OwnRead::MESH;
-    } catch (const std::bad_alloc&) {
-        vertices->clear();
-        faces->clear();
-        Refuse(reason, "out of memory");
-        return OwnRead::REFUSED;
-    }
+        return TakeWeldedMesh(weld, vertices, faces);
+    });
 }

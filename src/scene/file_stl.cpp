@@ -1,7 +1,6 @@
 // Binary STL, read in the program's own process: an 80-byte header, the facet count, and 50
 // bytes a facet (normal, three corners, attribute word).
 #include <cstring>
-#include <new>
 
 #include "scene/library_files.h"
 #include "scene/position_weld.h"
@@ -34,7 +33,7 @@ OwnRead ReadBinaryStl(const uint8_t* image, size_t size, std::vector<Vec3f>* ver
     uint32_t facets = 0;
     std::memcpy(&facets, image + 80, 4);
     if (facets == 0 || uint64_t(facets) * FACET_BYTES + HEADER_BYTES != size) return OwnRead::TO_LIBRARY;
-    try {
+    return ReadWithinMemory(vertices, faces, reason, [&] {
         // Every facet brings three corners of its own, welded by position in the order they come.
         PositionWeld weld;
         StartWeld(&weld, facets);
@@ -47,16 +46,6 @@ OwnRead ReadBinaryStl(const uint8_t* image, size_t size, std::vector<Vec3f>* ver
             face.c = int32_t(WeldPosition(&weld, CornerAt(corner + 24)));
             facet += FACET_BYTES;
         }
-        if (!WeldMatchesLibrary(weld)) {
-            faces->clear();
-            return OwnRead::TO_LIBRARY;
-        }
-        vertices->swap(weld.positions);
-        return OwnRead::MESH;
-    } catch (const std::bad_alloc&) {
-        vertices->clear();
-        faces->clear();
-        Refuse(reason, "out of memory");
-        return OwnRead::REFUSED;
-    }
+        return TakeWeldedMesh(weld, vertices, faces);
+    });
 }

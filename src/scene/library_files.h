@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,3 +47,21 @@ OwnRead ReadBinaryStl(const uint8_t* image, size_t size, std::vector<Vec3f>* ver
 // the library reads them.
 OwnRead ReadObj(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices, std::vector<Face>* faces,
                 std::string* reason);
+// The end of an own read whose faces name the weld's vertices: the mesh, where the weld surely
+// gives the library's; otherwise nothing is kept and the file is the library's.
+struct PositionWeld;
+OwnRead TakeWeldedMesh(PositionWeld& weld, std::vector<Vec3f>* vertices, std::vector<Face>* faces);
+// An own read, whose steps throw std::bad_alloc where memory fails: then the file is refused and
+// nothing is kept.
+template <typename Read>
+OwnRead ReadWithinMemory(std::vector<Vec3f>* vertices, std::vector<Face>* faces, std::string* reason, Read read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        vertices->clear();
+        faces->clear();
+        Refuse(reason, "out of memory");
+        return OwnRead::REFUSED;
+    }
+}

@@ -7,7 +7,6 @@
 #include <assimp/fast_atof.h>
 
 #include <cstring>
-#include <new>
 #include <string_view>
 
 #include "scene/library_files.h"
@@ -41,11 +40,11 @@ bool IsPlainNumber(std::string_view word)
 {
     if (word.empty() || word.size() > MAX_NUMBER_CHARS) return false;
     size_t i = 0;
-    const bool signed_ = word[0] == '-' || word[0] == '+';
-    if (signed_) ++i;
+    const bool hasSign = word[0] == '-' || word[0] == '+';
+    if (hasSign) ++i;
     size_t whole = 0;
     while (i < word.size() && IsDigit(word[i])) ++i, ++whole;
-    if (!signed_ && whole == 0) return false;
+    if (!hasSign && whole == 0) return false;
     if (whole > size_t(MAX_WHOLE_DIGITS)) return false;
     size_t fraction = 0;
     if (i < word.size() && word[i] == '.') {
@@ -155,10 +154,10 @@ bool ReadCorner(std::string_view word, ObjRead* read, int* form)
         part[parts++] = word.substr(start, i - start);
         start = i + 1;
     }
+    if (parts == 2 && part[1].empty()) return false;  // "i/": a separator with nothing after it
     const bool hasTexture = parts >= 2 && !part[1].empty(), hasNormal = parts == 3;
-    const int thisForm = int(hasTexture) | int(hasNormal) << 1 | (parts == 2 && !hasTexture) << 2;
+    const int thisForm = int(hasTexture) | int(hasNormal) << 1;
     if (*form >= 0 && *form != thisForm) return false;
-    if (parts == 2 && !hasTexture) return false;  // "i/": a separator with nothing after it
     *form = thisForm;
     int64_t index = 0, resolved = 0;
     if (!ReadIndex(part[0], &index) || !Resolve(index, read->positions.size(), &read->largestCorner, &resolved))
@@ -242,7 +241,7 @@ OwnRead ReadObj(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices,
     faces->clear();
     const std::string_view text(reinterpret_cast<const char*>(image), size);
     if (size < LIBRARY_MIN_OBJ_BYTES) return OwnRead::TO_LIBRARY;
-    try {
+    return ReadWithinMemory(vertices, faces, reason, [&] {
         ObjRead read;
         for (size_t pos = 0; pos < size;) {
             size_t end = text.find('\n', pos);
@@ -259,12 +258,11 @@ OwnRead ReadObj(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices,
             }
             if (ReadLine(line, &read) == LineRead::TO_LIBRARY) return OwnRead::TO_LIBRARY;
         }
+        // Every corner counted back from the end lies within the positions before it.
         const uint64_t positionCount = read.positions.size();
         if (read.corners.empty() || uint64_t(read.largestCorner) > positionCount ||
             uint64_t(read.largestTexture) > read.textureCount || uint64_t(read.largestNormal) > read.normalCount)
             return OwnRead::TO_LIBRARY;
-        for (uint32_t corner : read.corners)
-            if (corner >= positionCount) return OwnRead::TO_LIBRARY;
         // The library gives every corner a vertex of its own and welds them by position in the
         // order they come; welding each position of the file when a corner first names it gives
         // the same vertices in the same order.
@@ -281,16 +279,6 @@ OwnRead ReadObj(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices,
                 *ends[k] = int32_t(vertex);
             }
         }
-        if (!WeldMatchesLibrary(weld)) {
-            faces->clear();
-            return OwnRead::TO_LIBRARY;
-        }
-        vertices->swap(weld.positions);
-        return OwnRead::MESH;
-    } catch (const std::bad_alloc&) {
-        vertices->clear();
-        faces->clear();
-        Refuse(reason, "out of memory");
-        return OwnRead::REFUSED;
-    }
+        return TakeWeldedMesh(weld, vertices, faces);
+    });
 }

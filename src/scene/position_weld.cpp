@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "scene/library_files.h"
+
 namespace {
 
 uint32_t Bits(float value)
@@ -197,4 +199,14 @@ bool HasNearPositions(const std::vector<Vec3f>& positions, std::vector<uint64_t>
         chosen.swap(next);
     }
     return false;
+}
+
+OwnRead TakeWeldedMesh(PositionWeld& weld, std::vector<Vec3f>* vertices, std::vector<Face>* faces)
+{
+    if (!WeldMatchesLibrary(weld)) {
+        faces->clear();
+        return OwnRead::TO_LIBRARY;
+    }
+    vertices->swap(weld.positions);
+    return OwnRead::MESH;
 }

@@ -372,6 +372,8 @@ std::vector<uint8_t> ObjFile(std::mt19937& random, const Mesh& mesh, const ObjSt
         text += end;
     }
     while (written < mesh.vertices.size()) putVertex();
+    // The last line need not end.
+    if (coin(3)) text.resize(text.size() - end.size());
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
@@ -446,6 +448,40 @@ TEST(OwnReaders, ObjDecimalsBecomeTheLibrarysFloats)
         for (int k = 0; k < 3; ++k) otherwise += c[k] != std::strtof(decimals[3 * i + size_t(k)].c_str(), nullptr);
     }
     EXPECT_GT(otherwise, 0);
+}
+
+TEST(OwnReaders, ObjFilesWithBytesChangedAreTakenOnlyAsTheLibraryTakesThem)
+{
+    // A byte changed, put in or taken out, among characters that matter to the format: whenever
+    // the reader takes the file, the library takes it too, and gives the same mesh.
+    const std::vector<uint8_t> octahedron = Fixture("quorvane_octahedron.obj");
+    const char replacements[] = "0123456789-+.eE/ \t\r\n#\\vfsgo,";
+    std::mt19937 random(25);
+    int taken = 0;
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<uint8_t> file = octahedron;
+        for (int change = 0, changes = 1 + round % 3; change < changes; ++change) {
+            const size_t at = std::uniform_int_distribution<size_t>(0, file.size() - 1)(random);
+            const uint8_t c = uint8_t(replacements[std::uniform_int_distribution<size_t>(0, sizeof replacements - 2)(random)]);
+            switch (round % 3) {
+            case 0: file[at] = c; break;
+            case 1: file.insert(file.begin() + long(at), c); break;
+            default: file.erase(file.begin() + long(at)); break;
+            }
+        }
+        Mesh ours;
+        std::string reason;
+        const OwnRead read = OwnReadOf(file, "obj", &ours, &reason);
+        ASSERT_NE(read, OwnRead::REFUSED) << reason;
+        if (read != OwnRead::MESH) continue;
+        ++taken;
+        Mesh library;
+        ASSERT_TRUE(ImportWithLibrary(file.data(), file.size(), "obj", &library.vertices, &library.faces, &reason))
+            << reason << "\n" << std::string(file.begin(), file.end());
+        ExpectSameMesh(ours, library);
+    }
+    EXPECT_GT(taken, 100);
 }
 
 TEST(OwnReaders, ObjLinesTheReaderDoesNotTakeAreTheLibrarys)
