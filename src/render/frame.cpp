@@ -82,7 +82,8 @@ void FillBand(uint32_t* buffer, uint16_t width, RasterBand band, uint32_t value)
         FillWords(buffer + size_t(band.yMin) * width, uint32_t(band.yMax - band.yMin) * width, value);
         return;
     }
-    for (int32_t y = band.yMin; y < band.yMax; ++y) FillSpan(buffer + size_t(y) * width + band.xMin, uint32_t(span), value);
+    for (int32_t y = band.yMin; y < band.yMax; ++y)
+        FillSpan(buffer + size_t(y) * width + band.xMin, uint32_t(span), value);
 }
 
 // The band's picture and depths (the second depth too where the mode clears it) as the frame's
@@ -130,8 +131,8 @@ void DrawWorkerBand(void* context, int worker, uint32_t index, uint32_t)
 // when the mode has no pass before the workers and the picture is not faded.
 bool WorkersClear(const RenderModeInfo& mode, const FrameSettings& settings)
 {
-    return (mode.workers == ROW_BANDS || mode.workers == FOUR_QUADRANTS) && mode.depthWords == 1 &&
-        !mode.passClears && !mode.beforeCentre && !mode.beforeWorkers && !settings.motionBlur;
+    return (mode.workers == ROW_BANDS || mode.workers == FOUR_QUADRANTS) && mode.depthWords == 1 && !mode.passClears &&
+        !mode.beforeCentre && !mode.beforeWorkers && !settings.motionBlur;
 }
 
 void TransformRange(const Vec3f* in, Vec3f* out, uint32_t begin, uint32_t end, const float matrix[9])
