@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "render/depth_peeling.h"
 #include "render/render.h"
+#include "scene/fill.h"
 #include "scene/lights.h"
 #include "scene/textures.h"
 
@@ -77,6 +78,24 @@ const FrameTable FRAME_TABLES[] = {
     {MESH_TEAPOT, {1, 2, 5, 10, 13, 15}, true},
     {MESH_SPHERE_1M, {1, 2, 5, 10, 13, 15}, true},
 };
+
+// The floor under every frame: the view's colour and depth cleared and the view copied once into
+// the window picture, on the calling thread.
+void RunClearAndCopyFloor()
+{
+    const uint32_t w = screenLayout.viewWidth, h = screenLayout.viewHeight;
+    int frames = 0;
+    const double start = PlatformSeconds();
+    double elapsed = 0;
+    while (frames < MIN_FRAMES || elapsed < FRAME_SECONDS) {
+        FillWords(screenBuffers.frameBuffer, w * h, 0);
+        FillWords(screenBuffers.depthBuffer, w * h, uint32_t(frames));
+        PlatformCopyPixels(screenBuffers.frameBuffer, int(w), int(h), 0, STATUS_STRIP_HEIGHT);
+        ++frames;
+        elapsed = PlatformSeconds() - start;
+    }
+    std::printf("floor   clear colour and depth, copy the view once: %8.3f ms\n", 1000.0 * elapsed / frames);
+}
 
 // Mesh operations: timed on the meshes below.
 const BenchMesh OPERATION_MESHES[] = {MESH_TORUS_10K, MESH_TORUS_100K, MESH_TORUS_1M};
@@ -305,7 +324,7 @@ void RunEditHandles()
 }  // namespace
 
 // With an argument, only the tables whose mesh name contains it run ("heart", "10^6", "teapot",
-// "sphere", ".asc" for the .asc loads, "loads" for those of the other formats, "rebuild" for the
+// "sphere", "floor" for the clear-and-copy floor alone, ".asc" for the .asc loads, "loads" for those of the other formats, "rebuild" for the
 // mesh operations, "tools" for the mesh tools).
 // A second argument keeps the frame tables to the modes it lists ("4000 0,2,15") and leaves out
 // the teapot's editing rows; after "tools" it names the tools to time ("tools weld,unused,history").
@@ -330,6 +349,7 @@ int main(int argc, char** argv)
     for (const FrameTable& table : FRAME_TABLES)
         if (chosen(MESHES[table.mesh].name)) RunFrameTable(table, modes);
     if (chosen("teapot") && modes.empty()) RunTeapot();
+    if (chosen("teapot") || chosen("floor")) RunClearAndCopyFloor();
     if (chosen("editor")) RunEditHandles();
     for (BenchMesh which : OPERATION_MESHES)
         if (chosen("rebuild")) RunOperations(which);

@@ -63,13 +63,38 @@ bool FramePresents(const FrameTargets& targets, const FrameSettings& settings)
         !settings.areaShown;
 }
 
-void ClearRows(const FrameContext& frame, const RenderModeInfo& mode, int32_t yMin, int32_t yMax)
+// Stores value into the n words from dest, which need only be word aligned: the words before the
+// first 16-byte boundary one by one, then the bulk fill.
+void FillSpan(uint32_t* dest, uint32_t n, uint32_t value)
 {
-    const size_t width = frame.targets.width;
-    const size_t first = size_t(yMin) * width;
-    const uint32_t pixels = uint32_t(size_t(yMax - yMin) * width);
-    FillWords(frame.targets.frameBuffer + first, pixels, mode.clearColour);
-    FillWords(frame.targets.depthBuffer + first, pixels, DepthClearValue(int(&mode - RENDER_MODES)));
+    const uint32_t head = std::min(n, uint32_t((16 - (reinterpret_cast<uintptr_t>(dest) & 15)) & 15) / 4);
+    for (uint32_t i = 0; i < head; ++i) dest[i] = value;
+    FillWords(dest + head, n - head, value);
+}
+
+// The words of one buffer of the view inside the band: whole rows in one fill, a part of each row
+// (a quadrant) row by row.
+void FillBand(uint32_t* buffer, uint16_t width, RasterBand band, uint32_t value)
+{
+    const int32_t span = band.xMax - band.xMin;
+    if (span <= 0 || band.yMax <= band.yMin) return;
+    if (span == width) {
+        FillWords(buffer + size_t(band.yMin) * width, uint32_t(band.yMax - band.yMin) * width, value);
+        return;
+    }
+    for (int32_t y = band.yMin; y < band.yMax; ++y)
+        FillSpan(buffer + size_t(y) * width + band.xMin, uint32_t(span), value);
+}
+
+// The band's picture and depths (the second depth too where the mode clears it) as the frame's
+// clear leaves them.
+void ClearBand(const FrameContext& frame, const RenderModeInfo& mode, RasterBand band)
+{
+    const uint16_t width = frame.targets.width;
+    const uint32_t far = DepthClearValue(int(&mode - RENDER_MODES));
+    FillBand(frame.targets.frameBuffer, width, band, mode.clearColour);
+    FillBand(frame.targets.depthBuffer, width, band, far);
+    if (mode.clearSecondDepth) FillBand(frame.buffers.secondDepthBuffer, width, band, far);
 }
 
 // The RenderWorkers of a frame: each takes the next of the frame's bands as it becomes free
@@ -94,19 +119,20 @@ void DrawWorkerBand(void* context, int worker, uint32_t index, uint32_t)
         : WorkerBand(job.mode->workers, int(index), view.width, view.height);
     if (job.clearsBand) {
         const double start = frameStepTimes ? PlatformSeconds() : 0;
-        ClearRows(*job.frame, *job.mode, band.yMin, band.yMax);
+        ClearBand(*job.frame, *job.mode, band);
         if (frameStepTimes) job.clearSeconds[worker] += PlatformSeconds() - start;
     }
     job.mode->drawBand(*job.frame, band);
     if (job.window) PutBand(view, *job.window, band);
 }
 
-// The row bands own whole rows, so each worker may clear its own when the mode has no pass
-// before the workers and the picture is not faded.
+// The row bands and the quadrants tile the view, and each worker draws inside its own band alone,
+// so each may clear its own band just before drawing it (while it is still in this core's cache)
+// when the mode has no pass before the workers and the picture is not faded.
 bool WorkersClear(const RenderModeInfo& mode, const FrameSettings& settings)
 {
-    return mode.workers == ROW_BANDS && mode.depthWords == 1 && !mode.clearSecondDepth && !mode.beforeCentre &&
-        !mode.beforeWorkers && !settings.motionBlur;
+    return (mode.workers == ROW_BANDS || mode.workers == FOUR_QUADRANTS) && mode.depthWords == 1 && !mode.passClears &&
+        !mode.beforeCentre && !mode.beforeWorkers && !settings.motionBlur;
 }
 
 void TransformRange(const Vec3f* in, Vec3f* out, uint32_t begin, uint32_t end, const float matrix[9])

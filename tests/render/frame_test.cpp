@@ -268,6 +268,28 @@ TEST_F(RenderFrameTest, ClearsPictureAndDepthByMode)
     }
 }
 
+// The quadrant workers clear their own quadrants: on a view 13 pixels wide the right quadrants
+// start at column 6, off the 16-byte boundaries of most rows, and still every pixel is cleared
+// once and nothing past the view is touched.
+TEST_F(RenderFrameTest, QuadrantWorkersClearEveryPixelOfAnOddWidthView)
+{
+    constexpr uint16_t width = 13;
+    constexpr uint32_t pixels = uint32_t(width) * H;
+    screenLayout.viewWidth = width;
+    const uint32_t far = std::bit_cast<uint32_t>(6000.1f);
+    for (int mode : {15, 16}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        for (WordBlock* b : {&frame, &depth, &secondDepth}) std::fill(b->data, b->data + b->size, SENTINEL);
+        SetOption(BUTTON_DRAW_MODEL, mode);
+        RenderSceneFrame();
+        EXPECT_EQ(std::count(frame.data, frame.data + pixels, 0u), pixels);
+        EXPECT_EQ(std::count(depth.data, depth.data + pixels, far), pixels);
+        EXPECT_EQ(std::count(secondDepth.data, secondDepth.data + pixels, far), mode == 15 ? pixels : 0);
+        EXPECT_EQ(std::count(frame.data + pixels, frame.data + PIXELS, SENTINEL), PIXELS - pixels);
+        EXPECT_EQ(std::count(depth.data + pixels, depth.data + depth.size, SENTINEL), depth.size - pixels);
+    }
+}
+
 TEST_F(RenderFrameTest, NodesModeDrawsTransformedVerticesInsideTheView)
 {
     // A quarter turn about y with zoom H/2 = 4 and the centre (8, 4).
