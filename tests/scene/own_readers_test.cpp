@@ -4,6 +4,7 @@
 // positions the library might weld, against a direct transcription.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -326,7 +327,12 @@ std::vector<uint8_t> ObjFile(std::mt19937& random, const Mesh& mesh, const ObjSt
     auto blank = [&] { return style.tabs && coin(2) ? std::string(coin(2) ? "\t" : " \t ") : std::string(" "); };
     // A long first comment, naming another format: the library goes by the file's name.
     text += "# a random mesh, not from a ply scan" + std::string(size_t(coin(2)) * 250, '-') + end;
-    if (style.names) text += "mtllib none.mtl" + end + "o part" + end + "g side" + end + "usemtl grey" + end;
+    if (style.names) {
+        // Names in any order and number, even twice over.
+        const char* names[] = {"mtllib none.mtl", "o part", "g side", "usemtl grey", "o part", "usemtl red"};
+        std::shuffle(std::begin(names), std::end(names), random);
+        for (int k = 0, count = 1 + int(random() % 6); k < count; ++k) text += names[k] + end;
+    }
     size_t written = 0;
     int textures = 0, normals = 0;
     auto putVertex = [&] {
