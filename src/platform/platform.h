@@ -195,11 +195,14 @@ struct ThreadJob {
     void* argument;
     int processor;  // bind to this processor when the OS allows; -1 leaves it free
 };
+// A job's processor that runs it on the calling thread, alongside the others: the caller works
+// instead of waiting, and the call takes one thread fewer.
+constexpr int ON_CALLING_THREAD = -2;
 // Runs every job on a thread of its own and waits for all. The threads are kept parked between
 // calls, each started once, at time-critical priority where allowed (failure to raise the
 // priority is not an error) and bound to its processor when it has one; processor k of a job is
 // the k-th processor of the set the process was started with. A job for which no thread can be
-// had runs on the calling thread instead, and a call from a job's own thread runs its jobs on
+// had runs on the calling thread instead, as does one for ON_CALLING_THREAD, and a call from a job's own thread runs its jobs on
 // threads started for that call alone.
 void PlatformRunThreads(const ThreadJob* jobs, int count);
 // The processors this process may run on.

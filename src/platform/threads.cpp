@@ -199,7 +199,8 @@ void RunOneOffThreads(const ThreadJob* jobs, int count)
     std::vector<pthread_t> threads(static_cast<size_t>(count));
     std::vector<bool> started(static_cast<size_t>(count), false);
     for (int i = 0; i < count; ++i)
-        started[i] = pthread_create(&threads[i], nullptr, RunOneOff, const_cast<ThreadJob*>(&jobs[i])) == 0;
+        started[i] = jobs[i].processor != ON_CALLING_THREAD &&
+            pthread_create(&threads[i], nullptr, RunOneOff, const_cast<ThreadJob*>(&jobs[i])) == 0;
     // Every job writes only its own part, so the ones left over can run here, alongside.
     for (int i = 0; i < count; ++i)
         if (!started[i]) jobs[i].body(jobs[i].argument);
@@ -227,7 +228,8 @@ void PlatformRunThreads(const ThreadJob* jobs, int count)
     PooledThread* handed[MAX_POOLED_THREADS];
     int handedCount = 0;
     for (int i = 0; i < count; ++i) {
-        PooledThread* t = ThreadFor(jobs[i].processor < 0 ? -1 : jobs[i].processor);
+        PooledThread* t = jobs[i].processor == ON_CALLING_THREAD ? nullptr
+                                                                 : ThreadFor(jobs[i].processor < 0 ? -1 : jobs[i].processor);
         if (t == nullptr) {
             leftOver.push_back(&jobs[i]);
             continue;

@@ -142,11 +142,12 @@ RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t 
 using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end);
 // Splits [0, total) into `parts` ranges in order (PASS_THREADS; for WIDE_PASS_THREADS, as many as
 // the processors allow, from PASS_THREADS up to it), runs body(context, part, begin, end) for
-// range `part` on a thread of its own, and returns when all have ended.
+// range `part` on a thread of its own (the last on the calling thread, which would otherwise only
+// wait), and returns when all have ended.
 void RunInRanges(uint32_t total, RangeBody body, void* context, int parts = PASS_THREADS);
 // Runs body(context, part, run, run + 1) for every run of [0, runs), the runs taken in turn by
-// `parts` threads (those of a wide pass for WIDE_PASS_THREADS) as each becomes free, and returns
-// when all have ended.
+// `parts` threads (those of a wide pass for WIDE_PASS_THREADS; the calling thread is one of them)
+// as each becomes free, and returns when all have ended.
 void RunInTurns(uint32_t runs, RangeBody body, void* context, int parts = WIDE_PASS_THREADS);
 // How many threads a wide pass takes.
 int WidePassThreads();

@@ -52,7 +52,7 @@ void RunInTurns(uint32_t runs, RangeBody body, void* context, int parts)
     ThreadJob threads[WIDE_PASS_THREADS];
     for (int i = 0; i < parts; ++i) {
         jobs[i] = {body, context, i, runs, &next};
-        threads[i] = {TurnThread, &jobs[i], -1};
+        threads[i] = {TurnThread, &jobs[i], i + 1 == parts ? ON_CALLING_THREAD : -1};
     }
     PlatformRunThreads(threads, parts);
 }
@@ -65,7 +65,7 @@ void RunInRanges(uint32_t total, RangeBody body, void* context, int parts)
     for (int i = 0; i < parts; ++i) {
         jobs[i] = {body, context, i, uint32_t(uint64_t(total) * uint32_t(i) / uint32_t(parts)),
                    uint32_t(uint64_t(total) * uint32_t(i + 1) / uint32_t(parts))};
-        threads[i] = {RangeThread, &jobs[i], -1};
+        threads[i] = {RangeThread, &jobs[i], i + 1 == parts ? ON_CALLING_THREAD : -1};
     }
     PlatformRunThreads(threads, parts);
 }

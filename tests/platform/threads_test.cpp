@@ -131,4 +131,27 @@ TEST(Threads, ThreadsAreReusedAndJobsMayNest)
     EXPECT_EQ(inner[0].runs + inner[1].runs + b.runs, 3);
 }
 
+// A job for the calling thread runs there, alongside the pooled ones, from the frame thread and
+// from a pooled thread alike; the others still get threads of their own.
+void RunCallerAndPooled(void* argument)
+{
+    auto* records = static_cast<JobRecord*>(argument);
+    const ThreadJob jobs[] = {{CountRun, &records[0], -1}, {CountRun, &records[1], ON_CALLING_THREAD},
+                              {CountRun, &records[2], -1}};
+    PlatformRunThreads(jobs, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(records[i].runs, 1) << i;
+    EXPECT_TRUE(pthread_equal(records[1].thread, pthread_self()));
+    EXPECT_FALSE(pthread_equal(records[0].thread, pthread_self()));
+    EXPECT_FALSE(pthread_equal(records[2].thread, pthread_self()));
+}
+
+TEST(Threads, AJobForTheCallingThreadRunsThere)
+{
+    std::vector<JobRecord> direct(3), nested(3);
+    RunCallerAndPooled(direct.data());
+    const ThreadJob outer[] = {{RunCallerAndPooled, nested.data(), -1}};
+    PlatformRunThreads(outer, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(nested[i].runs, 1) << i;
+}
+
 }  // namespace
