@@ -24,30 +24,6 @@ VertexHandOver vertexHandOver;
 FaceBins faceBins;
 bool facesBinned = false;
 
-struct NormalsJob {
-    SceneMesh* mesh;
-    const float* rotation;
-    bool withFaceNormals;
-};
-
-struct VerticesJob {
-    SceneMesh* mesh;
-    ViewTransform* view;
-    const ControlNet* controlNet;
-};
-
-void TransformVerticesThread(void* argument)
-{
-    VerticesJob* job = static_cast<VerticesJob*>(argument);
-    TransformVertices(*job->mesh, *job->view, job->controlNet);
-}
-
-void RotateNormalsThread(void* argument)
-{
-    NormalsJob* job = static_cast<NormalsJob*>(argument);
-    RotateNormals(*job->mesh, job->rotation, job->withFaceNormals);
-}
-
 // A band of the view's pixels put into the window picture where the view lies in it.
 void PutBand(const ViewTargets& view, const FrameTargets& window, RasterBand band)
 {
@@ -146,6 +122,27 @@ void TransformRange(const Vec3f* in, Vec3f* out, uint32_t begin, uint32_t end, c
 uint32_t OwnVertexCount(const SceneMesh& mesh)
 {
     return mesh.vertexCount - std::min(mesh.addedVertexCount, mesh.vertexCount);
+}
+
+// viewMatrix = zoomScale * R, the matrix of the object's own vertices, copied into `own`; an
+// appended object's working matrix, k * viewMatrix, then stays in view.viewMatrix.
+void BuildViewMatrices(const SceneMesh& mesh, ViewTransform& view, const ControlNet* controlNet, float own[9])
+{
+    for (int i = 0; i < 9; ++i) view.viewMatrix[i] = view.zoomScale * view.rotationMatrix[i];
+    // The Bezier control points are projected with the matrix before an appended object's scale.
+    if (controlNet != nullptr) ProjectControlPoints(*controlNet, view.viewMatrix, view.screenCentre);
+    std::copy(view.viewMatrix, view.viewMatrix + 9, own);
+    if (OwnVertexCount(mesh) == mesh.vertexCount) return;
+    const float k = float(view.addedObjectScale) / 200.0f;
+    for (int i = 0; i < 9; ++i) view.viewMatrix[i] = k * view.viewMatrix[i];
+}
+
+// Vertices [begin, end): the object's own by `own`, an appended object's by `added`.
+void TransformVertexRange(SceneMesh& mesh, const float own[9], const float added[9], uint32_t begin, uint32_t end)
+{
+    const uint32_t split = std::clamp(OwnVertexCount(mesh), begin, end);
+    TransformRange(mesh.vertices, mesh.viewVertices, begin, split, own);
+    TransformRange(mesh.vertices, mesh.viewVertices, split, end, added);
 }
 
 bool handOverFailureShown = false;
@@ -353,6 +350,41 @@ bool BinFacesToBands(FrameContext& frame, const RenderModeInfo& mode, int bands)
     return true;
 }
 
+// Steps 4 and 7 of a large mesh on the threads of a wide pass, a range of vertices each: the
+// positions and the normals (and the same share of the face normals, where they are drawn), and,
+// where nothing works on the view positions between the two steps, the centre and the hand-over
+// too, block by block while a block's positions are still in this core's cache. Each vertex goes
+// through the same arithmetic as on the two threads and in the hand-over pass, so to the same bits.
+struct WideTransformJob {
+    const FrameContext* frame;
+    float own[9];  // the object's own vertices' matrix; an appended object's is view.viewMatrix
+    bool faceNormals;
+    bool handOver;
+    VertexValue value;
+    int parts;
+};
+
+void WideTransformRange(void* context, int part, uint32_t begin, uint32_t end)
+{
+    const WideTransformJob& job = *static_cast<const WideTransformJob*>(context);
+    SceneMesh& mesh = job.frame->mesh;
+    const float* rotation = job.frame->view.rotationMatrix;
+    constexpr uint32_t BLOCK = 2048;
+    for (uint32_t from = begin; from < end; from += BLOCK) {
+        const uint32_t to = std::min(end, from + BLOCK);
+        TransformVertexRange(mesh, job.own, job.frame->view.viewMatrix, from, to);
+        TransformRange(mesh.vertexNormals, mesh.viewVertexNormals, from, to, rotation);
+        if (job.handOver) FormHandOver({job.frame, job.value, from, to});
+    }
+    if (!job.faceNormals) return;
+    const uint64_t faces = mesh.faceCount;
+    TransformRange(mesh.faceNormals, mesh.viewFaceNormals, uint32_t(faces * uint32_t(part) / uint32_t(job.parts)),
+                   uint32_t(faces * uint32_t(part + 1) / uint32_t(job.parts)), rotation);
+}
+
+// Whether the mesh editor's drag moves nothing this frame.
+bool NoEditDrag(const EditDrag& drag) { return drag.vertex == 0 && drag.face == 0 && drag.edge == 0; }
+
 // Step 7: the centre added and the hand-over formed, on the threads of a wide pass for a large
 // mesh.
 void AddCentreAndHandOver(const FrameContext& frame, VertexValue value)
@@ -403,15 +435,9 @@ void BuildRotationMatrix(uint8_t angleX, uint8_t angleY, uint8_t angleZ, float o
 
 void TransformVertices(SceneMesh& mesh, ViewTransform& view, const ControlNet* controlNet)
 {
-    for (int i = 0; i < 9; ++i) view.viewMatrix[i] = view.zoomScale * view.rotationMatrix[i];
-    // The Bezier control points are projected with the matrix before an appended object's scale.
-    if (controlNet != nullptr) ProjectControlPoints(*controlNet, view.viewMatrix, view.screenCentre);
-    const uint32_t own = OwnVertexCount(mesh);
-    TransformRange(mesh.vertices, mesh.viewVertices, 0, own, view.viewMatrix);
-    if (own == mesh.vertexCount) return;
-    const float k = float(view.addedObjectScale) / 200.0f;
-    for (int i = 0; i < 9; ++i) view.viewMatrix[i] = k * view.viewMatrix[i];
-    TransformRange(mesh.vertices, mesh.viewVertices, own, mesh.vertexCount, view.viewMatrix);
+    float own[9];
+    BuildViewMatrices(mesh, view, controlNet, own);
+    TransformVertexRange(mesh, own, view.viewMatrix, 0, mesh.vertexCount);
 }
 
 void RotateNormals(SceneMesh& mesh, const float rotation[9], bool withFaceNormals)
@@ -460,15 +486,20 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     // 3. The rotation of this frame.
     BuildRotationMatrix(view.angleX, view.angleY, view.angleZ, view.rotationMatrix);
 
-    // 4. Vertices and normals on two threads bound to the first two processors.
-    VerticesJob vertices{&mesh, &view, settings.controlNetProjected ? &settings.controlNet : nullptr};
-    NormalsJob normals{&mesh, view.rotationMatrix, settings.drawNormals == DRAW_NORMALS_FACES};
-    if (mesh.vertexCount < PARALLEL_VERTEX_COUNT) {
-        TransformVerticesThread(&vertices);
-        RotateNormalsThread(&normals);
+    // 4. Vertices and normals: on this thread for a small mesh; for a large one on the threads of
+    //    a wide pass, which form the hand-over of step 7 as well where no pass before the centre
+    //    and no drag of the mesh editor come between.
+    const ControlNet* controlNet = settings.controlNetProjected ? &settings.controlNet : nullptr;
+    const bool faceNormals = settings.drawNormals == DRAW_NORMALS_FACES;
+    const bool wideTransform = mesh.vertexCount >= PARALLEL_VERTEX_COUNT;
+    const bool handedOver = wideTransform && !mode.beforeCentre && NoEditDrag(settings.editDrag);
+    if (!wideTransform) {
+        TransformVertices(mesh, view, controlNet);
+        RotateNormals(mesh, view.rotationMatrix, faceNormals);
     } else {
-        const ThreadJob transform[2] = {{TransformVerticesThread, &vertices, 0}, {RotateNormalsThread, &normals, 1}};
-        PlatformRunThreads(transform, 2);
+        WideTransformJob job{&frame, {}, faceNormals, handedOver, mode.vertexValue, WidePassThreads()};
+        BuildViewMatrices(mesh, view, controlNet, job.own);
+        RunInRanges(mesh.vertexCount, WideTransformRange, &job, WIDE_PASS_THREADS);
     }
 
     // 5. Passes on the view positions before the centre is added (the shadow mode's backdrop).
@@ -477,7 +508,7 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     ApplyEditDrag(mesh, settings.editDrag);
 
     // 7. From here on viewVertices are screen positions, and every vertex has its hand-over.
-    AddCentreAndHandOver(frame, mode.vertexValue);
+    if (!handedOver) AddCentreAndHandOver(frame, mode.vertexValue);
 
     // 8. The mode's preparation pass, or the whole picture of a mode on threads of its own.
     if (mode.beforeWorkers) mode.beforeWorkers(frame);
