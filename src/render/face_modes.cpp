@@ -29,7 +29,6 @@ struct FaceCorners {
     const Vec3f& nb;
     const Vec3f& nc;
     uint32_t index;  // the face's place in the face list
-    uint32_t colour;  // its flat colour, where the bins carry it
 };
 
 // The early skip of every band rasteriser, taken before anything of the face is formed: every
@@ -51,6 +50,30 @@ int BinOf(const FaceBins& bins, RasterBand band)
     return binned.yMin == band.yMin && binned.yMax == band.yMax ? b : -1;
 }
 
+// The faces binned to the band, in array order, each handed to visit(record); false (and nothing
+// visited) where the frame's faces were not binned to this band, or not with what `carries` names.
+template <class Record, class Visit>
+bool ForEachBinnedFace(const FrameContext& frame, RasterBand band, FaceBinning carries, Visit visit)
+{
+    if (frame.bins == nullptr || frame.bins->carries != carries) return false;
+    const FaceBins& bins = *frame.bins;
+    const int b = BinOf(bins, band);
+    if (b < 0) return false;
+    for (int p = 0; p < bins.parts; ++p) {
+        const Record* run = BinnedRun<Record>(bins, p, b);
+        for (uint32_t j = 0; j < bins.count[p][b]; ++j) visit(run[j]);
+    }
+    return true;
+}
+
+template <class Record>
+FaceHandOver HandOverOf(const Record& binned)
+{
+    return {{binned.points[0], binned.depths[0], 0.0f},
+            {binned.points[1], binned.depths[1], 0.0f},
+            {binned.points[2], binned.depths[2], 0.0f}};
+}
+
 // Every face in array order with its hand-over corners and its three view normals, gathered
 // from the frame's per-vertex hand-over. Only faces that draw no row of the band are passed
 // over (whole-view draws take every face), by the faces' bins where the frame binned them;
@@ -66,30 +89,19 @@ void ForEachFace(const FrameContext& frame, RasterBand band, Draw draw)
         const Face& face = mesh.faces[f];
         return FaceHandOver{corners[face.a], corners[face.b], corners[face.c]};
     };
-    auto visit = [&](uint32_t f, const FaceHandOver& h, uint32_t colour) {
+    auto visit = [&](uint32_t f, const FaceHandOver& h) {
         const Face& face = mesh.faces[f];
-        draw(face, FaceCorners{h, normals[face.a], normals[face.b], normals[face.c], f, colour});
+        draw(face, FaceCorners{h, normals[face.a], normals[face.b], normals[face.c], f});
     };
-    if (Test == FACES_IN_BAND_ROWS && frame.bins != nullptr) {
-        const FaceBins& bins = *frame.bins;
-        if (const int b = BinOf(bins, band); b >= 0) {
-            for (int p = 0; p < bins.parts; ++p) {
-                const BinnedFace* run = bins.faces + bins.start[p][b];
-                for (uint32_t j = 0; j < bins.count[p][b]; ++j) {
-                    const BinnedFace& binned = run[j];
-                    const FaceHandOver h{{binned.points[0], binned.depths[0], 0.0f},
-                                         {binned.points[1], binned.depths[1], 0.0f},
-                                         {binned.points[2], binned.depths[2], 0.0f}};
-                    visit(binned.face, h, binned.colour);
-                }
-            }
-            return;
-        }
-    }
+    if (Test == FACES_IN_BAND_ROWS &&
+        ForEachBinnedFace<BinnedFace>(frame, band, BIN_FACES, [&](const BinnedFace& binned) RASTER_INLINE_LAMBDA {
+            visit(binned.carried, HandOverOf(binned));
+        }))
+        return;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const FaceHandOver h = gather(f);
         if (Test == FACES_IN_BAND_ROWS && OutsideBandRows(h, band)) continue;
-        visit(f, h, 0);
+        visit(f, h);
     }
 }
 
@@ -132,16 +144,48 @@ uint32_t VertexShade(const Vec3f& n, const uint32_t* shadingMap)
 
 TexCoord EnvironmentCoord(const Vec3f& n) { return {int16_t(MapCoord(n.x)), int16_t(MapCoord(n.y))}; }
 
-void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end)
+namespace {
+
+// What a binned face carries, formed once per face by carry(face, f) and put into each of its
+// records by Put.
+struct CarryPlace {
+    uint32_t operator()(const Face&, uint32_t f) const { return f; }
+    static void Put(BinnedFace& r, uint32_t f) { r.carried = f; }
+};
+struct CarryFlatColour {
+    const FrameContext& frame;
+    uint32_t operator()(const Face& face, uint32_t) const
+    {
+        const Vec3f* normals = frame.mesh.viewVertexNormals;
+        return FlatFaceColour(normals[face.a], normals[face.b], normals[face.c], frame.maps.shadingMap);
+    }
+    static void Put(BinnedFace& r, uint32_t colour) { r.carried = colour; }
+};
+struct CarryVertexValues {
+    const uint32_t* values;
+    struct Values {
+        uint32_t a, b, c;
+    };
+    Values operator()(const Face& face, uint32_t) const { return {values[face.a], values[face.b], values[face.c]}; }
+    static void Put(BinnedShadedFace& r, const Values& v)
+    {
+        r.values[0] = v.a;
+        r.values[1] = v.b;
+        r.values[2] = v.c;
+    }
+};
+
+// BinFaces with the records of the bins' kind.
+template <class Record, class Carry>
+void BinFacesAs(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end, Carry carry)
 {
     const SceneMesh& mesh = frame.mesh;
     const CornerHandOver* corners = frame.handOver.corners;
-    const Vec3f* normals = mesh.viewVertexNormals;
     const int bands = bins.bandCount;
-    BinnedFace* runs[MAX_ROW_BANDS];
+    Record* runs[MAX_ROW_BANDS];
     uint32_t count[MAX_ROW_BANDS], room[MAX_ROW_BANDS];
     for (int b = 0; b < bands; ++b) {
-        runs[b] = bins.faces + bins.start[part][b];
+        runs[b] = BinnedRun<Record>(bins, part, b);
         room[b] = bins.room[part][b];
         count[b] = 0;
     }
@@ -154,12 +198,21 @@ void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begi
         const int32_t lo = std::min(std::min(ya, yb), yc), hi = std::max(std::max(ya, yb), yc);
         if (hi <= 0 || lo >= height || DrawsNoRow(ya, yb, yc)) continue;
         const int first = bins.bandOfRow[std::max(lo, 0)], last = bins.bandOfRow[std::min(hi - 1, height - 1)];
-        const uint32_t colour = bins.flatColours
-            ? FlatFaceColour(normals[face.a], normals[face.b], normals[face.c], frame.maps.shadingMap)
-            : 0;
-        const BinnedFace binned{{a.point, b.point, c.point}, {a.depth, b.depth, c.depth}, f, colour};
+        const auto carried = carry(face, f);
         for (int k = first; k <= last; ++k) {
-            if (count[k] < room[k]) runs[k][count[k]] = binned;
+            // Field by field into its place: a record put together first and then copied would be
+            // read back wider than its fields were stored, which stalls the copy.
+            if (count[k] < room[k]) {
+                Record& binned = runs[k][count[k]];
+                binned.points[0] = a.point;
+                binned.points[1] = b.point;
+                binned.points[2] = c.point;
+                binned.depths[0] = a.depth;
+                binned.depths[1] = b.depth;
+                binned.depths[2] = c.depth;
+                binned.spare = 0;
+                Carry::Put(binned, carried);
+            }
             ++count[k];
         }
     }
@@ -171,16 +224,35 @@ void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begi
     bins.overflow[part] = overflow;
 }
 
+}  // namespace
+
+void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end)
+{
+    switch (bins.carries) {
+    case BIN_FACES_FLAT_COLOURS:
+        BinFacesAs<BinnedFace>(frame, bins, part, begin, end, CarryFlatColour{frame});
+        break;
+    case BIN_FACES_VERTEX_VALUES:
+        BinFacesAs<BinnedShadedFace>(frame, bins, part, begin, end, CarryVertexValues{frame.handOver.values});
+        break;
+    default: BinFacesAs<BinnedFace>(frame, bins, part, begin, end, CarryPlace{}); break;
+    }
+}
+
 void DrawFlatFaces(const FrameContext& frame, RasterBand band)
 {
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     // The binned faces carry the colour the binning formed.
-    const bool binned = frame.bins && frame.bins->flatColours && BinOf(*frame.bins, band) >= 0;
+    if (ForEachBinnedFace<BinnedFace>(frame, band, BIN_FACES_FLAT_COLOURS, [&](const BinnedFace& f) RASTER_INLINE_LAMBDA {
+            FlatTriangle(f.points[0], f.points[1], f.points[2], f.depths[0], f.depths[1], f.depths[2], f.carried,
+                         band, view.frameBuffer, depth, view.width);
+        }))
+        return;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face&, const FaceCorners& f) {
-        const uint32_t colour = binned ? f.colour : FlatFaceColour(f.na, f.nb, f.nc, frame.maps.shadingMap);
-        FlatTriangle(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.depth, f.h.b.depth, f.h.c.depth, colour, band,
-                     view.frameBuffer, depth, view.width);
+        FlatTriangle(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.depth, f.h.b.depth, f.h.c.depth,
+                     FlatFaceColour(f.na, f.nb, f.nc, frame.maps.shadingMap), band, view.frameBuffer, depth,
+                     view.width);
     });
 }
 
@@ -205,13 +277,21 @@ void DrawShadedFaces(const FrameContext& frame, RasterBand band)
     const uint32_t* values = frame.handOver.values;
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        const ShadedCorner a = ShadedCornerOf(f.h.a, values[face.a]), b = ShadedCornerOf(f.h.b, values[face.b]),
-                           c = ShadedCornerOf(f.h.c, values[face.c]);
+    auto draw = [&](const FaceHandOver& h, uint32_t va, uint32_t vb, uint32_t vc) RASTER_INLINE_LAMBDA {
+        const ShadedCorner a = ShadedCornerOf(h.a, va), b = ShadedCornerOf(h.b, vb), c = ShadedCornerOf(h.c, vc);
         if (Order == CORNERS_ABC)
-            GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, a, b, c, band, view.frameBuffer, depth, view.width);
+            GouraudTriangle(h.a.point, h.b.point, h.c.point, a, b, c, band, view.frameBuffer, depth, view.width);
         else
-            GouraudTriangle(f.h.c.point, f.h.b.point, f.h.a.point, c, b, a, band, view.frameBuffer, depth, view.width);
+            GouraudTriangle(h.c.point, h.b.point, h.a.point, c, b, a, band, view.frameBuffer, depth, view.width);
+    };
+    // The binned faces carry their corners' values.
+    if (ForEachBinnedFace<BinnedShadedFace>(frame, band, BIN_FACES_VERTEX_VALUES,
+                                            [&](const BinnedShadedFace& f) RASTER_INLINE_LAMBDA {
+                                                draw(HandOverOf(f), f.values[0], f.values[1], f.values[2]);
+        }))
+        return;
+    ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
+        draw(f.h, values[face.a], values[face.b], values[face.c]);
     });
 }
 

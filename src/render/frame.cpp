@@ -180,7 +180,7 @@ void ReleaseFrameRoom()
     vertexHandOver = {};
     if (faceBins.faces) PlatformRelease(faceBins.faces);
     faceBins.faces = nullptr;
-    faceBins.capacity = 0;
+    faceBins.bytes = 0;
     faceBins.bandCount = 0;
 }
 
@@ -283,18 +283,20 @@ void FormHandOverRange(void* context, int, uint32_t begin, uint32_t end)
 // before the band workers start: each band's worker then reads only its own faces.
 constexpr uint32_t PARALLEL_FACE_COUNT = 65536;
 
-// Room for `count` binned faces, kept from frame to frame and grown with an eighth to spare.
+// Room for `count` binned faces of the bins' records, kept from frame to frame and grown with an
+// eighth to spare.
 bool ReserveBinnedFaces(uint64_t count)
 {
     FaceBins& bins = faceBins;
-    if (count <= bins.capacity && bins.faces != nullptr) return true;
+    const size_t record = BinnedRecordBytes(bins.carries);
+    if (count * record <= bins.bytes && bins.faces != nullptr) return true;
     const uint64_t room = count + count / 8 + 4;
     if (room > UINT32_MAX) return false;
-    auto* faces = static_cast<BinnedFace*>(PlatformAllocate(size_t(room) * sizeof(BinnedFace)));
+    void* faces = PlatformAllocate(size_t(room) * record);
     if (faces == nullptr) return false;
     if (bins.faces) PlatformRelease(bins.faces);
     bins.faces = faces;
-    bins.capacity = uint32_t(room);
+    bins.bytes = size_t(room) * record;
     return true;
 }
 
@@ -336,7 +338,7 @@ bool BinFacesToBands(FrameContext& frame, const RenderModeInfo& mode, int bands)
         bins.faceCount = faces;
     }
     bins.width = frame.targets.width;
-    bins.flatColours = mode.binning == BIN_FACES_FLAT_COLOURS;
+    bins.carries = mode.binning;
     if (!LayOutBins(bins)) return false;
     RunInRanges(faces, BinFacesRange, &frame, WIDE_PASS_THREADS);
     if (std::none_of(bins.overflow, bins.overflow + parts, [](bool o) { return o; })) return true;

@@ -63,28 +63,51 @@ constexpr int MAX_VIEW_ROWS = 32768;
 // anew and done again. The row-band modes read no float depth, so the bins leave it out.
 enum FaceBinning : uint8_t {
     NO_FACE_BINS,  // every worker walks the whole face list
-    BIN_FACES,  // the row-band modes' face loops
-    BIN_FACES_FLAT_COLOURS,  // and the flat colour of every binned face, formed while binning
+    BIN_FACES,  // the row-band modes' face loops, with each face's place in the face list
+    BIN_FACES_FLAT_COLOURS,  // with the flat colour of every binned face, formed while binning
+    BIN_FACES_VERTEX_VALUES,  // with the hand-over's values of the three corners
 };
+// A binned face: its corners and a word the binning formed for it, its place in the face list
+// (BIN_FACES) or its flat colour (BIN_FACES_FLAT_COLOURS). The Gouraud modes' faces carry their
+// three corners' vertex values instead, so that those draws go through their bins alone and
+// gather nothing; every other record stays as small as it can, for the bins are written and read
+// once a frame for every face.
 struct BinnedFace {
     ScreenPoint points[3];  // the corners a, b, c
     int16_t depths[3];  // their integer depths
-    uint32_t face;  // its place in the face list
-    uint32_t colour;  // its flat colour, when the bins carry them
+    uint16_t spare;
+    uint32_t carried;
+};
+struct BinnedShadedFace {
+    ScreenPoint points[3];
+    int16_t depths[3];
+    uint16_t spare;
+    uint32_t values[3];  // of corners a, b, c
 };
 struct FaceBins {
-    BinnedFace* faces = nullptr;
-    uint32_t capacity = 0;
+    void* faces = nullptr;  // BinnedShadedFace records for BIN_FACES_VERTEX_VALUES, else BinnedFace
+    size_t bytes = 0;
     uint8_t bandOfRow[MAX_VIEW_ROWS] = {};  // RowBandOf of every row of the view
     int bandCount = 0, parts = 0;
     uint16_t width = 0, height = 0;  // the view's
     uint32_t faceCount = 0;  // the face list's, when the room was laid out
-    bool flatColours = false;
+    FaceBinning carries = NO_FACE_BINS;  // what each binned face carries besides its corners
     uint32_t start[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};
     uint32_t room[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};
     uint32_t count[WIDE_PASS_THREADS][MAX_ROW_BANDS] = {};  // what the range holds, or needs where it overflows
     bool overflow[WIDE_PASS_THREADS] = {};
 };
+
+// The records of band `band` from range `part` of the binning.
+template <class Record>
+Record* BinnedRun(const FaceBins& bins, int part, int band)
+{
+    return static_cast<Record*>(bins.faces) + bins.start[part][band];
+}
+inline size_t BinnedRecordBytes(FaceBinning carries)
+{
+    return carries == BIN_FACES_VERTEX_VALUES ? sizeof(BinnedShadedFace) : sizeof(BinnedFace);
+}
 
 // The last frame's hand-over and, where its faces were binned, its bins (null otherwise): what its
 // band draws read, for drawing them again over the same frame.
@@ -163,6 +186,6 @@ using DepthPrepassTriangle = void (*)(ScreenPoint a, ScreenPoint b, ScreenPoint 
 void RunDepthPrepass(FrameContext& frame, DepthPrepassTriangle triangle);
 
 // Faces [begin, end) of the face list, range `part` of the binning, put into the range's room in
-// the bands they draw in, with their corners and, when bins.flatColours, their flat colours, from
-// the frame's hand-over; the range's counts set, and its overflow where a band's room was short.
+// the bands they draw in, with their corners and what bins.carries names, from the frame's
+// hand-over; the range's counts set, and its overflow where a band's room was short.
 void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end);

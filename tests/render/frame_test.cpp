@@ -441,8 +441,9 @@ TEST_F(RenderFrameTest, TransformAndHandOverOnThePassThreadsMatchEveryVertexAlon
             ASSERT_EQ(corner.point, expected.point) << i;
             ASSERT_EQ(corner.depth, expected.depth) << i;
             ASSERT_EQ(corner.floatDepth, v.z) << i;
-            if (mode == MODE_GOURAUD)
+            if (mode == MODE_GOURAUD) {
                 ASSERT_EQ(LastFrameHandOver().values[i], VertexShade(sceneMesh.viewVertexNormals[i], ShadingMap)) << i;
+            }
         }
         for (size_t f = 0; f < faces.size(); ++f) {
             const Vec3f n = Rotate(r, normals[f]), got = sceneMesh.viewFaceNormals[f];
