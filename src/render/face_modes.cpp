@@ -1,10 +1,14 @@
 // The face loops of the triangle modes 1 to 8 and 10: every face, in array order, handed to
 // the mode's rasteriser with the corner attributes the mode reads.
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "raster/raster.h"
 #include "raster/triangle_setup.h"
 #include "render/face_modes.h"
+#include "scene/fill.h"
 #include "scene/textures.h"
 
 namespace {
@@ -146,11 +150,18 @@ TexCoord EnvironmentCoord(const Vec3f& n) { return {int16_t(MapCoord(n.x)), int1
 
 namespace {
 
-// What a binned face carries, formed once per face by carry(face, f) and put into each of its
-// records by Put.
+// Two 16-bit fields that share a word of a record, the first in the low half.
+constexpr uint32_t TwoHalves(int16_t low, int16_t high)
+{
+    static_assert(std::endian::native == std::endian::little, "a record's words hold their halves low first");
+    return uint32_t(uint16_t(low)) | uint32_t(uint16_t(high)) << 16;
+}
+
+// What a binned face carries, formed once per face by carry(face, f) and put into the words of
+// its record from its carried word on by Put.
 struct CarryPlace {
     uint32_t operator()(const Face&, uint32_t f) const { return f; }
-    static void Put(BinnedFace& r, uint32_t f) { r.carried = f; }
+    static void Put(uint32_t* carried, uint32_t f) { carried[0] = f; }
 };
 struct CarryFlatColour {
     const FrameContext& frame;
@@ -159,7 +170,7 @@ struct CarryFlatColour {
         const Vec3f* normals = frame.mesh.viewVertexNormals;
         return FlatFaceColour(normals[face.a], normals[face.b], normals[face.c], frame.maps.shadingMap);
     }
-    static void Put(BinnedFace& r, uint32_t colour) { r.carried = colour; }
+    static void Put(uint32_t* carried, uint32_t colour) { carried[0] = colour; }
 };
 struct CarryVertexValues {
     const uint32_t* values;
@@ -167,11 +178,11 @@ struct CarryVertexValues {
         uint32_t a, b, c;
     };
     Values operator()(const Face& face, uint32_t) const { return {values[face.a], values[face.b], values[face.c]}; }
-    static void Put(BinnedShadedFace& r, const Values& v)
+    static void Put(uint32_t* carried, const Values& v)
     {
-        r.values[0] = v.a;
-        r.values[1] = v.b;
-        r.values[2] = v.c;
+        carried[0] = v.a;
+        carried[1] = v.b;
+        carried[2] = v.c;
     }
 };
 
@@ -190,6 +201,8 @@ void BinFacesAs(const FrameContext& frame, FaceBins& bins, int part, uint32_t be
         count[b] = 0;
     }
     const int32_t height = bins.height;
+    constexpr uint32_t RECORD_WORDS = sizeof(Record) / 4, CARRIED_WORD = offsetof(Record, spare) / 4 + 1;
+    static_assert(sizeof(Record) % 4 == 0 && offsetof(Record, depths) == 12 && offsetof(Record, spare) == 18);
     for (uint32_t f = begin; f < end; ++f) {
         const Face& face = mesh.faces[f];
         const CornerHandOver &a = corners[face.a], &b = corners[face.b], &c = corners[face.c];
@@ -198,24 +211,24 @@ void BinFacesAs(const FrameContext& frame, FaceBins& bins, int part, uint32_t be
         const int32_t lo = std::min(std::min(ya, yb), yc), hi = std::max(std::max(ya, yb), yc);
         if (hi <= 0 || lo >= height || DrawsNoRow(ya, yb, yc)) continue;
         const int first = bins.bandOfRow[std::max(lo, 0)], last = bins.bandOfRow[std::min(hi - 1, height - 1)];
-        const auto carried = carry(face, f);
+        // The record's words as its fields lie in memory, formed in registers: a record put
+        // together field by field and read back as words would stall on every narrower field.
+        uint32_t words[RECORD_WORDS];
+        words[0] = a.point;
+        words[1] = b.point;
+        words[2] = c.point;
+        words[3] = TwoHalves(a.depth, b.depth);
+        words[4] = TwoHalves(c.depth, 0);
+        Carry::Put(words + CARRIED_WORD, carry(face, f));
         for (int k = first; k <= last; ++k) {
-            // Field by field into its place: a record put together first and then copied would be
-            // read back wider than its fields were stored, which stalls the copy.
-            if (count[k] < room[k]) {
-                Record& binned = runs[k][count[k]];
-                binned.points[0] = a.point;
-                binned.points[1] = b.point;
-                binned.points[2] = c.point;
-                binned.depths[0] = a.depth;
-                binned.depths[1] = b.depth;
-                binned.depths[2] = c.depth;
-                binned.spare = 0;
-                Carry::Put(binned, carried);
-            }
+            // The bins of a large mesh are far larger than the caches and are read only once
+            // every range is binned, so their records go out to memory word by word without
+            // their lines being read first.
+            if (count[k] < room[k]) StreamWords(&runs[k][count[k]], words, RECORD_WORDS);
             ++count[k];
         }
     }
+    StreamedWordsDone();
     bool overflow = false;
     for (int b = 0; b < bands; ++b) {
         bins.count[part][b] = count[b];
