@@ -176,3 +176,21 @@ TEST(FillWords, StringStoreAndPortableLoopFillExactlyTheWords)
         }
     }
 }
+
+// The streaming stores and the plain copy leave the same words, exactly n of them, visible to
+// this thread once the streamed stores are fenced.
+TEST(StreamWords, StreamedAndPortableCopiesLeaveTheSameWords)
+{
+    constexpr uint32_t GUARD = 0xA5A5A5A5;
+    const uint32_t words[8] = {1, 0xFFFFFFFF, 0x80000000, 0x7FFF8000, 5, 6, 7, 8};
+    for (uint32_t n : {0u, 1u, 6u, 8u}) {
+        for (uint32_t offset = 0; offset < 4; ++offset) {
+            std::vector<uint32_t> fast(n + 8, GUARD), portable(n + 8, GUARD);
+            StreamWords(fast.data() + offset, words, n);
+            StreamedWordsDone();
+            StreamWordsPortable(portable.data() + offset, words, n);
+            ASSERT_EQ(fast, portable) << n << " words at " << offset;
+            EXPECT_EQ(std::count(fast.begin(), fast.end(), GUARD), std::ptrdiff_t(8));
+        }
+    }
+}
