@@ -80,6 +80,18 @@ struct ShadedCorner {
 // The colour interpolated between the corners; each channel clamped to 0 .. 255, top byte 0.
 void GouraudTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, ShadedCorner ca, ShadedCorner cb, ShadedCorner cc,
                      RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
+// A Gouraud face as a face loop keeps it: corners a, b, c, their 16-bit depths and their colours
+// as texels, blue in the low byte, then green, then red (the top byte is not read).
+struct PackedShadedFace {
+    ScreenPoint points[3];
+    int16_t depths[3];
+    uint16_t spare;
+    uint32_t texels[3];
+};
+enum class CornerOrder { ABC, CBA };
+// GouraudTriangle for each of `count` faces in turn, its corners handed over in `order`.
+void GouraudTriangles(const PackedShadedFace* faces, uint32_t count, CornerOrder order, RasterBand band,
+                      uint32_t* frameBuffer, int32_t* depthBuffer, int width);
 
 // Texels of a 512x512 map at the interpolated (u, v), column u and row v, copied whole. A face
 // with any corner coordinate outside 0 .. 511 is not drawn at all.

@@ -54,20 +54,24 @@ int BinOf(const FaceBins& bins, RasterBand band)
     return binned.yMin == band.yMin && binned.yMax == band.yMax ? b : -1;
 }
 
-// The faces binned to the band, in array order, each handed to visit(record); false (and nothing
-// visited) where the frame's faces were not binned to this band, or not with what `carries` names.
-template <class Record, class Visit>
-bool ForEachBinnedFace(const FrameContext& frame, RasterBand band, FaceBinning carries, Visit visit)
+// The faces binned to the band, in array order, run by run to visitRun(records, count) or one by
+// one to visit(record); false (and nothing visited) where the frame's faces were not binned to this band, or not with what `carries` names.
+template <class Record, class VisitRun>
+bool ForEachBinnedRun(const FrameContext& frame, RasterBand band, FaceBinning carries, VisitRun visitRun)
 {
     if (frame.bins == nullptr || frame.bins->carries != carries) return false;
     const FaceBins& bins = *frame.bins;
     const int b = BinOf(bins, band);
     if (b < 0) return false;
-    for (int p = 0; p < bins.parts; ++p) {
-        const Record* run = BinnedRun<Record>(bins, p, b);
-        for (uint32_t j = 0; j < bins.count[p][b]; ++j) visit(run[j]);
-    }
+    for (int p = 0; p < bins.parts; ++p) visitRun(BinnedRun<Record>(bins, p, b), bins.count[p][b]);
     return true;
+}
+template <class Record, class Visit>
+bool ForEachBinnedFace(const FrameContext& frame, RasterBand band, FaceBinning carries, Visit visit)
+{
+    return ForEachBinnedRun<Record>(frame, band, carries, [&](const Record* run, uint32_t count) RASTER_INLINE_LAMBDA {
+        for (uint32_t j = 0; j < count; ++j) visit(run[j]);
+    });
 }
 
 template <class Record>
@@ -283,36 +287,34 @@ namespace {
 
 // The Gouraud faces with the hand-over's per-vertex colours, their corners handed over a, b, c or,
 // in the shadow mode, c, b, a.
-enum CornerOrder { CORNERS_ABC, CORNERS_CBA };
 template <CornerOrder Order>
 void DrawShadedFaces(const FrameContext& frame, RasterBand band)
 {
     const uint32_t* values = frame.handOver.values;
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
-    auto draw = [&](const FaceHandOver& h, uint32_t va, uint32_t vb, uint32_t vc) RASTER_INLINE_LAMBDA {
-        const ShadedCorner a = ShadedCornerOf(h.a, va), b = ShadedCornerOf(h.b, vb), c = ShadedCornerOf(h.c, vc);
-        if (Order == CORNERS_ABC)
-            GouraudTriangle(h.a.point, h.b.point, h.c.point, a, b, c, band, view.frameBuffer, depth, view.width);
-        else
-            GouraudTriangle(h.c.point, h.b.point, h.a.point, c, b, a, band, view.frameBuffer, depth, view.width);
-    };
-    // The binned faces carry their corners' values.
-    if (ForEachBinnedFace<BinnedShadedFace>(frame, band, BIN_FACES_VERTEX_VALUES,
-                                            [&](const BinnedShadedFace& f) RASTER_INLINE_LAMBDA {
-                                                draw(HandOverOf(f), f.values[0], f.values[1], f.values[2]);
-        }))
+    // The binned faces carry their corners' values, and go to the rasteriser run by run.
+    if (ForEachBinnedRun<BinnedShadedFace>(frame, band, BIN_FACES_VERTEX_VALUES,
+                                           [&](const BinnedShadedFace* run, uint32_t count) {
+                                               GouraudTriangles(run, count, Order, band, view.frameBuffer, depth,
+                                                                view.width);
+                                           }))
         return;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
-        draw(f.h, values[face.a], values[face.b], values[face.c]);
+        const ShadedCorner a = ShadedCornerOf(f.h.a, values[face.a]), b = ShadedCornerOf(f.h.b, values[face.b]),
+                           c = ShadedCornerOf(f.h.c, values[face.c]);
+        if (Order == CornerOrder::ABC)
+            GouraudTriangle(f.h.a.point, f.h.b.point, f.h.c.point, a, b, c, band, view.frameBuffer, depth, view.width);
+        else
+            GouraudTriangle(f.h.c.point, f.h.b.point, f.h.a.point, c, b, a, band, view.frameBuffer, depth, view.width);
     });
 }
 
 }  // namespace
 
-void DrawGouraudFaces(const FrameContext& frame, RasterBand band) { DrawShadedFaces<CORNERS_ABC>(frame, band); }
+void DrawGouraudFaces(const FrameContext& frame, RasterBand band) { DrawShadedFaces<CornerOrder::ABC>(frame, band); }
 
-void DrawSpotFaces(const FrameContext& frame, RasterBand band) { DrawShadedFaces<CORNERS_CBA>(frame, band); }
+void DrawSpotFaces(const FrameContext& frame, RasterBand band) { DrawShadedFaces<CornerOrder::CBA>(frame, band); }
 
 // What the map modes' face loops read besides the faces: the frame's picture and integer depths,
 // the texture coordinates and the per-vertex values of the hand-over.

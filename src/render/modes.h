@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "raster/raster.h"
 #include "render/frame.h"
 #include "render/render.h"
 
@@ -78,12 +79,7 @@ struct BinnedFace {
     uint16_t spare;
     uint32_t carried;
 };
-struct BinnedShadedFace {
-    ScreenPoint points[3];
-    int16_t depths[3];
-    uint16_t spare;
-    uint32_t values[3];  // of corners a, b, c
-};
+using BinnedShadedFace = PackedShadedFace;  // the values of corners a, b, c as its texels
 struct FaceBins {
     void* faces = nullptr;  // BinnedShadedFace records for BIN_FACES_VERTEX_VALUES, else BinnedFace
     size_t bytes = 0;
