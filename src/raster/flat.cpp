@@ -35,10 +35,27 @@ void FlatSpan(uint32_t* frameRow, int32_t* depthRow, const SpanRange& range, con
     WalkSpan<FlatAttributes>(frameRow, depthRow, range, left, right, FlatPixels{colour});
 }
 
+namespace {
+
+RASTER_INLINE FlatAttributes::Vertex VertexOf(ScreenPoint p, int16_t z) { return {ScreenX(p), ScreenY(p), {{z}}}; }
+
+}  // namespace
+
 void FlatTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, int16_t za, int16_t zb, int16_t zc, uint32_t colour,
                   RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width)
 {
-    auto vertex = [](ScreenPoint p, int16_t z) { return FlatAttributes::Vertex{ScreenX(p), ScreenY(p), {{z}}}; };
-    WalkInBand<FlatAttributes>(vertex(a, za), vertex(b, zb), vertex(c, zc), band, EarlySkip::ROWS, frameBuffer,
+    WalkInBand<FlatAttributes>(VertexOf(a, za), VertexOf(b, zb), VertexOf(c, zc), band, EarlySkip::ROWS, frameBuffer,
                                depthBuffer, width, FlatPixels{colour});
+}
+
+void FlatTriangles(const PackedFlatFace* faces, uint32_t count, RasterBand band, uint32_t* frameBuffer,
+                   int32_t* depthBuffer, int width)
+{
+    // One loop with the walk inlined: a dense mesh's faces are too small to pay for a call each.
+    for (uint32_t i = 0; i < count; ++i) {
+        const PackedFlatFace& f = faces[i];
+        WalkInBand<FlatAttributes>(VertexOf(f.points[0], f.depths[0]), VertexOf(f.points[1], f.depths[1]),
+                                   VertexOf(f.points[2], f.depths[2]), band, EarlySkip::ROWS, frameBuffer,
+                                   depthBuffer, width, FlatPixels{f.colour});
+    }
 }

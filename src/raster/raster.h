@@ -19,6 +19,16 @@ inline const float FLOAT_DEPTH_FAR = 6000.1f;
 // columns within 0 .. width - 1. The colour is written unchanged.
 void FlatTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, int16_t za, int16_t zb, int16_t zc, uint32_t colour,
                   RasterBand band, uint32_t* frameBuffer, int32_t* depthBuffer, int width);
+// A flat face as a face loop keeps it: corners a, b, c, their 16-bit depths and its colour.
+struct PackedFlatFace {
+    ScreenPoint points[3];
+    int16_t depths[3];
+    uint16_t spare;
+    uint32_t colour;
+};
+// FlatTriangle for each of `count` faces in turn.
+void FlatTriangles(const PackedFlatFace* faces, uint32_t count, RasterBand band, uint32_t* frameBuffer,
+                   int32_t* depthBuffer, int width);
 
 // Flat colour with float depths over a whole width x height target. The colour is written
 // unchanged, so it may be a face index rather than a picture colour.

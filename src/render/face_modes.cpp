@@ -247,7 +247,7 @@ void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begi
 {
     switch (bins.carries) {
     case BIN_FACES_FLAT_COLOURS:
-        BinFacesAs<BinnedFace>(frame, bins, part, begin, end, CarryFlatColour{frame});
+        BinFacesAs<BinnedFlatFace>(frame, bins, part, begin, end, CarryFlatColour{frame});
         break;
     case BIN_FACES_VERTEX_VALUES:
         BinFacesAs<BinnedShadedFace>(frame, bins, part, begin, end, CarryVertexValues{frame.handOver.values});
@@ -261,10 +261,10 @@ void DrawFlatFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     // The binned faces carry the colour the binning formed.
-    if (ForEachBinnedFace<BinnedFace>(frame, band, BIN_FACES_FLAT_COLOURS, [&](const BinnedFace& f) RASTER_INLINE_LAMBDA {
-            FlatTriangle(f.points[0], f.points[1], f.points[2], f.depths[0], f.depths[1], f.depths[2], f.carried,
-                         band, view.frameBuffer, depth, view.width);
-        }))
+    if (ForEachBinnedRun<BinnedFlatFace>(frame, band, BIN_FACES_FLAT_COLOURS,
+                                         [&](const BinnedFlatFace* run, uint32_t count) {
+                                             FlatTriangles(run, count, band, view.frameBuffer, depth, view.width);
+                                         }))
         return;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face&, const FaceCorners& f) {
         FlatTriangle(f.h.a.point, f.h.b.point, f.h.c.point, f.h.a.depth, f.h.b.depth, f.h.c.depth,

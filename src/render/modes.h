@@ -80,8 +80,9 @@ struct BinnedFace {
     uint32_t carried;
 };
 using BinnedShadedFace = PackedShadedFace;  // the values of corners a, b, c as its texels
+using BinnedFlatFace = PackedFlatFace;
 struct FaceBins {
-    void* faces = nullptr;  // BinnedShadedFace records for BIN_FACES_VERTEX_VALUES, else BinnedFace
+    void* faces = nullptr;  // BinnedShadedFace, BinnedFlatFace or BinnedFace records, by `carries`
     size_t bytes = 0;
     uint8_t bandOfRow[MAX_VIEW_ROWS] = {};  // RowBandOf of every row of the view
     int bandCount = 0, parts = 0;
@@ -102,7 +103,9 @@ Record* BinnedRun(const FaceBins& bins, int part, int band)
 }
 inline size_t BinnedRecordBytes(FaceBinning carries)
 {
-    return carries == BIN_FACES_VERTEX_VALUES ? sizeof(BinnedShadedFace) : sizeof(BinnedFace);
+    return carries == BIN_FACES_VERTEX_VALUES ? sizeof(BinnedShadedFace)
+        : carries == BIN_FACES_FLAT_COLOURS   ? sizeof(BinnedFlatFace)
+                                              : sizeof(BinnedFace);
 }
 
 // The last frame's hand-over and, where its faces were binned, its bins (null otherwise): what its
