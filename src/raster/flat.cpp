@@ -55,7 +55,7 @@ void FlatTriangles(const PackedFlatFace* faces, uint32_t count, RasterBand band,
     for (uint32_t i = 0; i < count; ++i) {
         const PackedFlatFace& f = faces[i];
         WalkInBand<FlatAttributes>(VertexOf(f.points[0], f.depths[0]), VertexOf(f.points[1], f.depths[1]),
-                                   VertexOf(f.points[2], f.depths[2]), band, EarlySkip::ROWS, frameBuffer,
-                                   depthBuffer, width, FlatPixels{f.colour});
+                                   VertexOf(f.points[2], f.depths[2]), band, EarlySkip::ROWS, frameBuffer, depthBuffer,
+                                   width, FlatPixels{f.colour});
     }
 }

@@ -51,8 +51,8 @@ void GouraudTriangles(const PackedShadedFace* faces, uint32_t count, CornerOrder
     // One loop with the walk inlined: a dense mesh's faces are too small to pay for a call each.
     auto vertex = [](const PackedShadedFace& f, int k) RASTER_INLINE_LAMBDA {
         const uint32_t t = f.texels[k];
-        return VertexOf(f.points[k], {uint16_t(t & 0xFF), uint16_t((t >> 8) & 0xFF), uint16_t((t >> 16) & 0xFF),
-                                      f.depths[k]});
+        return VertexOf(f.points[k],
+                        {uint16_t(t & 0xFF), uint16_t((t >> 8) & 0xFF), uint16_t((t >> 16) & 0xFF), f.depths[k]});
     };
     for (uint32_t i = 0; i < count; ++i) {
         const PackedShadedFace& f = faces[i];

@@ -55,7 +55,8 @@ int BinOf(const FaceBins& bins, RasterBand band)
 }
 
 // The faces binned to the band, in array order, run by run to visitRun(records, count) or one by
-// one to visit(record); false (and nothing visited) where the frame's faces were not binned to this band, or not with what `carries` names.
+// one to visit(record); false (and nothing visited) where the frame's faces were not binned to
+// this band, or not with what `carries` names.
 template <class Record, class VisitRun>
 bool ForEachBinnedRun(const FrameContext& frame, RasterBand band, FaceBinning carries, VisitRun visitRun)
 {
@@ -74,8 +75,7 @@ bool ForEachBinnedFace(const FrameContext& frame, RasterBand band, FaceBinning c
     });
 }
 
-template <class Record>
-FaceHandOver HandOverOf(const Record& binned)
+FaceHandOver HandOverOf(const BinnedFace& binned)
 {
     return {{binned.points[0], binned.depths[0], 0.0f},
             {binned.points[1], binned.depths[1], 0.0f},
@@ -103,7 +103,7 @@ void ForEachFace(const FrameContext& frame, RasterBand band, Draw draw)
     };
     if (Test == FACES_IN_BAND_ROWS &&
         ForEachBinnedFace<BinnedFace>(frame, band, BIN_FACES, [&](const BinnedFace& binned) RASTER_INLINE_LAMBDA {
-            visit(binned.carried, HandOverOf(binned));
+            visit(binned.face, HandOverOf(binned));
         }))
         return;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
@@ -294,11 +294,10 @@ void DrawShadedFaces(const FrameContext& frame, RasterBand band)
     const ViewTargets& view = frame.targets;
     int32_t* depth = reinterpret_cast<int32_t*>(view.depthBuffer);
     // The binned faces carry their corners' values, and go to the rasteriser run by run.
-    if (ForEachBinnedRun<BinnedShadedFace>(frame, band, BIN_FACES_VERTEX_VALUES,
-                                           [&](const BinnedShadedFace* run, uint32_t count) {
-                                               GouraudTriangles(run, count, Order, band, view.frameBuffer, depth,
-                                                                view.width);
-                                           }))
+    if (ForEachBinnedRun<BinnedShadedFace>(
+            frame, band, BIN_FACES_VERTEX_VALUES, [&](const BinnedShadedFace* run, uint32_t count) {
+                GouraudTriangles(run, count, Order, band, view.frameBuffer, depth, view.width);
+            }))
         return;
     ForEachFace<FACES_IN_BAND_ROWS>(frame, band, [&](const Face& face, const FaceCorners& f) {
         const ShadedCorner a = ShadedCornerOf(f.h.a, values[face.a]), b = ShadedCornerOf(f.h.b, values[face.b]),

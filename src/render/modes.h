@@ -68,19 +68,19 @@ enum FaceBinning : uint8_t {
     BIN_FACES_FLAT_COLOURS,  // with the flat colour of every binned face, formed while binning
     BIN_FACES_VERTEX_VALUES,  // with the hand-over's values of the three corners
 };
-// A binned face: its corners and a word the binning formed for it, its place in the face list
-// (BIN_FACES) or its flat colour (BIN_FACES_FLAT_COLOURS). The Gouraud modes' faces carry their
-// three corners' vertex values instead, so that those draws go through their bins alone and
-// gather nothing; every other record stays as small as it can, for the bins are written and read
-// once a frame for every face.
+// A binned face carries all that the flat and Gouraud modes' draws read, so that those go through
+// their bins alone, run by run, and gather nothing: its corners and flat colour (BinnedFlatFace),
+// or its corners and their vertex values (BinnedShadedFace); the other modes' faces carry their
+// place in the face list instead (BinnedFace). Every record stays as small as it can, for the bins
+// are written and read once a frame for every face.
 struct BinnedFace {
     ScreenPoint points[3];  // the corners a, b, c
     int16_t depths[3];  // their integer depths
     uint16_t spare;
-    uint32_t carried;
+    uint32_t face;  // its place in the face list
 };
-using BinnedShadedFace = PackedShadedFace;  // the values of corners a, b, c as its texels
 using BinnedFlatFace = PackedFlatFace;
+using BinnedShadedFace = PackedShadedFace;  // the vertex values of corners a, b, c as its texels
 struct FaceBins {
     void* faces = nullptr;  // BinnedShadedFace, BinnedFlatFace or BinnedFace records, by `carries`
     size_t bytes = 0;

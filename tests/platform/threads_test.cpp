@@ -136,8 +136,8 @@ TEST(Threads, ThreadsAreReusedAndJobsMayNest)
 void RunCallerAndPooled(void* argument)
 {
     auto* records = static_cast<JobRecord*>(argument);
-    const ThreadJob jobs[] = {{CountRun, &records[0], -1}, {CountRun, &records[1], ON_CALLING_THREAD},
-                              {CountRun, &records[2], -1}};
+    const ThreadJob jobs[] = {
+        {CountRun, &records[0], -1}, {CountRun, &records[1], ON_CALLING_THREAD}, {CountRun, &records[2], -1}};
     PlatformRunThreads(jobs, 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(records[i].runs, 1) << i;
     EXPECT_TRUE(pthread_equal(records[1].thread, pthread_self()));
