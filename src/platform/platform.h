@@ -202,8 +202,8 @@ constexpr int ON_CALLING_THREAD = -2;
 // calls, each started once, at time-critical priority where allowed (failure to raise the
 // priority is not an error) and bound to its processor when it has one; processor k of a job is
 // the k-th processor of the set the process was started with. A job for which no thread can be
-// had runs on the calling thread instead, as does one for ON_CALLING_THREAD, and a call from a job's own thread runs its jobs on
-// threads started for that call alone.
+// had runs on the calling thread instead, as does one for ON_CALLING_THREAD, and a call from a
+// job's own thread runs its jobs on threads started for that call alone.
 void PlatformRunThreads(const ThreadJob* jobs, int count);
 // The processors this process may run on.
 int PlatformProcessorCount();

@@ -356,7 +356,8 @@ bool BinFacesToBands(FrameContext& frame, const RenderModeInfo& mode, int bands)
 // positions and the normals (and the same share of the face normals, where they are drawn), and,
 // where nothing works on the view positions between the two steps, the centre and the hand-over
 // too, block by block while a block's positions are still in this core's cache. Each vertex goes
-// through the same arithmetic as on the two threads and in the hand-over pass, so to the same bits.
+// through the same arithmetic as on the frame thread and in the hand-over pass, so to the same
+// bits.
 struct WideTransformJob {
     const FrameContext* frame;
     float own[9];  // the object's own vertices' matrix; an appended object's is view.viewMatrix

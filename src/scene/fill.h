@@ -1,4 +1,4 @@
-// The bulk stores of word blocks: the fill that clears the buffers and maps, and the stores of records read back only much later.
+// The bulk stores of word blocks: the fill that clears the buffers and maps, and the streamed stores.
 #pragma once
 
 #include <cstdint>
