@@ -195,6 +195,9 @@ struct ThreadJob {
     void* argument;
     int processor;  // bind to this processor when the OS allows; -1 leaves it free
 };
+// The processor of a job that the calling thread runs itself, alongside the others, while it
+// would otherwise only wait for them.
+constexpr int ON_CALLING_THREAD = -2;
 // Runs every job on a thread of its own and waits for all. The threads are kept parked between
 // calls, each started once, at time-critical priority where allowed (failure to raise the
 // priority is not an error) and bound to its processor when it has one; processor k of a job is

@@ -116,7 +116,7 @@ void DrawWorkerBand(void* context, int worker, uint32_t index, uint32_t)
     const ViewTargets& view = job.frame->targets;
     const RasterBand band = job.mode->workers == ROW_BANDS
         ? RowBand(int(index), job.bandCount, view.width, view.height)
-        : WorkerBand(job.mode->workers, int(index), view.width, view.height);
+        : QuadrantStrip(int(index), job.bandCount / 4, view.width, view.height);
     if (job.clearsBand) {
         const double start = frameStepTimes ? PlatformSeconds() : 0;
         ClearBand(*job.frame, *job.mode, band);
@@ -124,6 +124,16 @@ void DrawWorkerBand(void* context, int worker, uint32_t index, uint32_t)
     }
     job.mode->drawBand(*job.frame, band);
     if (job.window) PutBand(view, *job.window, band);
+}
+
+// How many strips each quadrant is cut into, taken in turn by the workers so that a quadrant that
+// holds most of the picture spreads over them: two, for a small mesh. Each strip walks every face,
+// so a large mesh keeps whole quadrants.
+constexpr int QUADRANT_STRIPS = 2;
+constexpr uint32_t STRIPPED_FACE_COUNT = 65536;
+int QuadrantStripCount(const RenderModeInfo& mode, uint32_t faces)
+{
+    return mode.stripsQuadrants && faces < STRIPPED_FACE_COUNT ? QUADRANT_STRIPS : 1;
 }
 
 // The row bands and the quadrants tile the view, and each worker draws inside its own band alone,
@@ -489,9 +499,12 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     if (workers > 0) {
         facesBinned = BinFacesToBands(frame, mode, RowBandCount(workers, true));
         if (facesBinned) frame.bins = &faceBins;
-        const int bands = mode.workers == ROW_BANDS ? RowBandCount(workers, facesBinned) : workers;
+        const int bands = mode.workers == ROW_BANDS ? RowBandCount(workers, facesBinned)
+                                                    : 4 * QuadrantStripCount(mode, mesh.faceCount);
         WorkerBands job{&frame, &mode, bands, workersClear, presents ? &targets : nullptr, {}};
-        RunInTurns(uint32_t(bands), DrawWorkerBand, &job, workers);
+        // The frame thread draws quadrants too rather than only wait for them: the four workers
+        // then keep four processors without a fifth thread watching beside them.
+        RunInTurns(uint32_t(bands), DrawWorkerBand, &job, workers, mode.workers == FOUR_QUADRANTS);
         const double longestClear = *std::max_element(job.clearSeconds, job.clearSeconds + workers);
         times.clears += longestClear;
         times.faces -= longestClear;

@@ -127,6 +127,7 @@ struct RenderModeInfo {
     VertexValue vertexValue = NO_VERTEX_VALUE;  // what the hand-over forms per vertex besides the corner
     FaceBinning binning = NO_FACE_BINS;  // the faces binned to the bands for a large mesh
     bool passClears = false;  // a pass of the mode clears the picture and depth itself
+    bool stripsQuadrants = false;  // the quadrants may be cut into strips of rows for the workers
 };
 extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 
@@ -138,6 +139,10 @@ int WorkerCount(WorkerLayout layout);
 // 2 bottom left, 3 bottom right) for four workers, the whole view otherwise (row bands are
 // RowBand's).
 RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t height);
+// Band `band` of the quadrants cut into `strips` equal runs of rows each: strip band / 4 of
+// quadrant band % 4, so the first four bands are the top strips of the four quadrants. Any cut of
+// a quadrant's rows gives the quadrant's bits, since the rows above a band still advance the walk.
+RasterBand QuadrantStrip(int band, int strips, uint16_t width, uint16_t height);
 
 using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end);
 // Splits [0, total) into `parts` ranges in order (PASS_THREADS; for WIDE_PASS_THREADS, as many as
@@ -146,8 +151,9 @@ using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end
 void RunInRanges(uint32_t total, RangeBody body, void* context, int parts = PASS_THREADS);
 // Runs body(context, part, run, run + 1) for every run of [0, runs), the runs taken in turn by
 // `parts` threads (those of a wide pass for WIDE_PASS_THREADS) as each becomes free, and returns
-// when all have ended.
-void RunInTurns(uint32_t runs, RangeBody body, void* context, int parts = WIDE_PASS_THREADS);
+// when all have ended. With callerTakesPart the calling thread is one of the parts.
+void RunInTurns(uint32_t runs, RangeBody body, void* context, int parts = WIDE_PASS_THREADS,
+                bool callerTakesPart = false);
 // How many threads a wide pass takes.
 int WidePassThreads();
 

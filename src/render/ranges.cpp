@@ -44,7 +44,7 @@ void TurnThread(void* argument)
 
 int WidePassThreads() { return PassThreads(WIDE_PASS_THREADS); }
 
-void RunInTurns(uint32_t runs, RangeBody body, void* context, int parts)
+void RunInTurns(uint32_t runs, RangeBody body, void* context, int parts, bool callerTakesPart)
 {
     parts = PassThreads(parts);
     std::atomic<uint32_t> next{0};
@@ -52,7 +52,7 @@ void RunInTurns(uint32_t runs, RangeBody body, void* context, int parts)
     ThreadJob threads[WIDE_PASS_THREADS];
     for (int i = 0; i < parts; ++i) {
         jobs[i] = {body, context, i, runs, &next};
-        threads[i] = {TurnThread, &jobs[i], -1};
+        threads[i] = {TurnThread, &jobs[i], callerTakesPart && i == 0 ? ON_CALLING_THREAD : -1};
     }
     PlatformRunThreads(threads, parts);
 }
