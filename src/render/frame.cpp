@@ -23,6 +23,7 @@ namespace {
 VertexHandOver vertexHandOver;
 FaceBins faceBins;
 bool facesBinned = false;
+QuadrantBins quadrantBins;
 
 struct NormalsJob {
     SceneMesh* mesh;
@@ -195,6 +196,7 @@ void ReleaseFrameRoom()
     faceBins.faces = nullptr;
     faceBins.capacity = 0;
     faceBins.bandCount = 0;
+    ReleaseQuadrantBins(quadrantBins);
 }
 
 namespace {
@@ -499,6 +501,7 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     if (workers > 0) {
         facesBinned = BinFacesToBands(frame, mode, RowBandCount(workers, true));
         if (facesBinned) frame.bins = &faceBins;
+        if (BinFacesToQuadrants(frame, mode, quadrantBins)) frame.quadrantBins = &quadrantBins;
         const int bands = mode.workers == ROW_BANDS ? RowBandCount(workers, facesBinned)
                                                     : 4 * QuadrantStripCount(mode, mesh.faceCount);
         WorkerBands job{&frame, &mode, bands, workersClear, presents ? &targets : nullptr, {}};
