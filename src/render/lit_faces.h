@@ -29,10 +29,11 @@ void ForEachLitFace(const FrameContext& frame, RasterBand band, Draw draw)
     const CornerHandOver* corners = frame.handOver.corners;
     const Vec3f* normals = mesh.viewVertexNormals;
     const TexCoord* tex = mesh.texCoords;
-    auto face = [&](uint32_t f) RASTER_INLINE_LAMBDA {
+    // A binned face has passed the test for its quadrant; the rasterisers skip it outside a strip.
+    auto face = [&](uint32_t f, bool binned) RASTER_INLINE_LAMBDA {
         const Face& face = mesh.faces[f];
         const CornerHandOver &a = corners[face.a], &b = corners[face.b], &c = corners[face.c];
-        if (LitFaceMissesBand(a, b, c, band)) return;
+        if (!binned && LitFaceMissesBand(a, b, c, band)) return;
         draw(LitCorner{a.point, normals[face.a], a.floatDepth, tex[face.a]},
              LitCorner{b.point, normals[face.b], b.floatDepth, tex[face.b]},
              LitCorner{c.point, normals[face.c], c.floatDepth, tex[face.c]});
@@ -41,9 +42,9 @@ void ForEachLitFace(const FrameContext& frame, RasterBand band, Draw draw)
         const int q = QuadrantOfBand(band, frame.targets.width, frame.targets.height);
         for (int p = 0; p < bins->parts; ++p) {
             const uint32_t* faces = bins->faces + bins->start[p][q];
-            for (uint32_t i = 0; i < bins->count[p][q]; ++i) face(faces[i]);
+            for (uint32_t i = 0; i < bins->count[p][q]; ++i) face(faces[i], true);
         }
         return;
     }
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) face(f);
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) face(f, false);
 }
