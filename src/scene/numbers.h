@@ -63,7 +63,7 @@ inline int32_t RoundDoubleToInt32Portable(double x)
 }
 inline int32_t RoundDoubleToInt32(double x)
 {
-#if defined(__SSE2__)
+#if defined(QUORVANE_SSE_LANES)
     return _mm_cvtsd_si32(_mm_set_sd(x));
 #else
     return RoundDoubleToInt32Portable(x);
