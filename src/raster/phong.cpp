@@ -21,9 +21,9 @@ void PhongBilinearSpan(uint32_t* frameRow, float* depthRow, const SpanRange& ran
 namespace {
 
 // The pixel rule of the Phong triangle with its lighting put off: a strictly nearer pixel takes its
-// depth at once and joins the fragments with its lanes and its SecondDepthBuffer entry. Every
-// pixel is stored into the next place of the list and only a passing one keeps it, so the test
-// takes no branch.
+// depth at once and joins the fragments with its lanes and its SecondDepthBuffer entry. A hidden
+// pixel stores nothing (the passes come in runs along a span, so the test's branch is mostly
+// foreseen).
 struct PhongFragmentRule {
     PhongFragments* fragments;
     const float* depthOrigin;
@@ -37,20 +37,19 @@ struct PhongFragmentRule {
         float z = at.lane[LIT_Z], nx = at.lane[LIT_NX], ny = at.lane[LIT_NY], nz = at.lane[LIT_NZ];
         int32_t n = f.count;
         for (int32_t i = 0; i < count; ++i) {
-            const float stored = depths[i];
-            const bool pass = z < stored;
-            depths[i] = pass ? z : stored;
-            f.pixels[n] = pixels + i;
-            f.z[n] = z;
-            f.nx[n] = nx;
-            f.ny[n] = ny;
-            f.nz[n] = nz;
-            f.second[n] = second[i];
-            n += pass ? 1 : 0;
-            if (n == PhongFragments::ROOM) {
-                f.count = n;
-                LightPhongFragments(f);
-                n = 0;
+            if (z < depths[i]) {
+                depths[i] = z;
+                f.pixels[n] = pixels + i;
+                f.z[n] = z;
+                f.nx[n] = nx;
+                f.ny[n] = ny;
+                f.nz[n] = nz;
+                f.second[n] = second[i];
+                if (++n == PhongFragments::ROOM) {
+                    f.count = n;
+                    LightPhongFragments(f);
+                    n = 0;
+                }
             }
             z += step.lane[LIT_Z];
             nx += step.lane[LIT_NX];
