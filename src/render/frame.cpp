@@ -127,10 +127,10 @@ void DrawWorkerBand(void* context, int worker, uint32_t index, uint32_t)
     if (job.window) PutBand(view, *job.window, band);
 }
 
-// How many strips each quadrant is cut into, taken in turn by the workers so that a quadrant that
-// holds most of the picture spreads over them: two, for a small mesh. Each strip walks every face,
-// so a large mesh keeps whole quadrants.
-constexpr int QUADRANT_STRIPS = 2;
+// How many strips each quadrant is cut into, taken in turn by the workers (those nearest the
+// middle of the view first) so that a quadrant that holds most of the picture spreads over them:
+// four, for a small mesh. Each strip walks every face, so a large mesh keeps whole quadrants.
+constexpr int QUADRANT_STRIPS = 4;
 constexpr uint32_t STRIPPED_FACE_COUNT = 65536;
 int QuadrantStripCount(const RenderModeInfo& mode, uint32_t faces)
 {

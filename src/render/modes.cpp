@@ -168,7 +168,8 @@ RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t 
 RasterBand QuadrantStrip(int band, int strips, uint16_t width, uint16_t height)
 {
     RasterBand quadrant = WorkerBand(FOUR_QUADRANTS, band % 4, width, height);
-    const int strip = band / 4;
+    // The strips nearest the middle of the view first: they hold most of a centred object.
+    const int strip = band % 4 < 2 ? strips - 1 - band / 4 : band / 4;
     const int64_t rows = quadrant.yMax - quadrant.yMin;
     const int16_t top = quadrant.yMin;
     quadrant.yMin = int16_t(top + rows * strip / strips);

@@ -162,9 +162,10 @@ int WorkerCount(WorkerLayout layout);
 // 2 bottom left, 3 bottom right) for four workers, the whole view otherwise (row bands are
 // RowBand's).
 RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t height);
-// Band `band` of the quadrants cut into `strips` equal runs of rows each: strip band / 4 of
-// quadrant band % 4, so the first four bands are the top strips of the four quadrants. Any cut of
-// a quadrant's rows gives the quadrant's bits, since the rows above a band still advance the walk.
+// Band `band` of the quadrants cut into `strips` equal runs of rows each: the strip band / 4 places
+// from the middle row of the view in quadrant band % 4, so the first four bands are the four
+// strips that meet at the middle. Any cut of a quadrant's rows gives the quadrant's bits, since
+// the rows above a band still advance the walk.
 RasterBand QuadrantStrip(int band, int strips, uint16_t width, uint16_t height);
 
 using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end);
