@@ -227,8 +227,9 @@ void PlatformRunThreads(const ThreadJob* jobs, int count)
     PooledThread* handed[MAX_POOLED_THREADS];
     int handedCount = 0;
     for (int i = 0; i < count; ++i) {
-        PooledThread* t =
-            jobs[i].processor == ON_CALLING_THREAD ? nullptr : ThreadFor(jobs[i].processor < 0 ? -1 : jobs[i].processor);
+        PooledThread* t = jobs[i].processor == ON_CALLING_THREAD
+            ? nullptr
+            : ThreadFor(jobs[i].processor < 0 ? -1 : jobs[i].processor);
         if (t == nullptr) {
             leftOver.push_back(&jobs[i]);
             continue;

@@ -233,11 +233,10 @@ TEST(LitTriangles, PhongFragmentsGiveTheSpanBySpanPicture)
             PhongFragments fragments;
             StartPhongFragments(fragments, lights.pixelLights, PHONG_BASE_COLOUR);
             fragments.path = path;
-            const LitSpanRule<LitValues> spanRule = {LIT_PHONG, path,
-                                                     MakeLitSpanRule<LitValues>(LIT_PHONG, lights.pixelLights, nullptr,
-                                                                                PHONG_BASE_COLOUR)
-                                                         .setup,
-                                                     spans.depth.data(), second.data()};
+            const LitSpanRule<LitValues> spanRule = {
+                LIT_PHONG, path,
+                MakeLitSpanRule<LitValues>(LIT_PHONG, lights.pixelLights, nullptr, PHONG_BASE_COLOUR).setup,
+                spans.depth.data(), second.data()};
             for (size_t f = 0; f < corners.size(); f += 3) {
                 const LitCorner &a = corners[f], &b = corners[f + 1], &c = corners[f + 2];
                 WalkInBand<LitAttributes>(LitVertex(a.point, a.normal, a.z), LitVertex(b.point, b.normal, b.z),

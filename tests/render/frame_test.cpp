@@ -160,9 +160,9 @@ TEST(QuadrantStrip, CutsEachQuadrantIntoRunsOfRowsThatTileTheView)
     const struct {
         int band, strips;
         RasterBand expected;
-    } cases[] = {{0, 1, {0, 490, 0, 760}},     {3, 1, {490, 980, 760, 1520}}, {1, 2, {245, 490, 760, 1520}},
-                 {5, 2, {0, 245, 760, 1520}},  {6, 2, {735, 980, 0, 760}},   {2, 4, {490, 612, 0, 760}},
-                 {12, 4, {0, 122, 0, 760}},    {5, 3, {163, 326, 760, 1520}}, {9, 3, {0, 163, 760, 1520}}};
+    } cases[] = {{0, 1, {0, 490, 0, 760}},    {3, 1, {490, 980, 760, 1520}}, {1, 2, {245, 490, 760, 1520}},
+                 {5, 2, {0, 245, 760, 1520}}, {6, 2, {735, 980, 0, 760}},    {2, 4, {490, 612, 0, 760}},
+                 {12, 4, {0, 122, 0, 760}},   {5, 3, {163, 326, 760, 1520}}, {9, 3, {0, 163, 760, 1520}}};
     for (const auto& c : cases) {
         const RasterBand b = QuadrantStrip(c.band, c.strips, 1520, 980);
         SCOPED_TRACE(testing::Message() << "band " << c.band << " of " << c.strips << " a quadrant");
