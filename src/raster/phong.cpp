@@ -62,8 +62,9 @@ struct PhongFragmentRule {
 
 }  // namespace
 
-void PhongTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const float* secondDepthBuffer,
-                   uint32_t* frameBuffer, float* depthBuffer, int width, PhongFragments& fragments)
+void PhongTriangle(const LitCorner& a, const LitCorner& b, const LitCorner& c, RasterBand band,
+                   const float* secondDepthBuffer, uint32_t* frameBuffer, float* depthBuffer, int width,
+                   PhongFragments& fragments)
 {
     WalkInBand<LitAttributes>(LitVertex(a.point, a.normal, a.z), LitVertex(b.point, b.normal, b.z),
                               LitVertex(c.point, c.normal, c.z), band, EarlySkip::ROWS_AND_COLUMNS, frameBuffer,

@@ -118,8 +118,9 @@ void PhongTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, uint3
 // LightPhongFragments is called: a band's face loop keeps one list for all its faces, so even a
 // face of one pixel is lit in a whole pack.
 struct PhongFragments;
-void PhongTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const float* secondDepthBuffer,
-                   uint32_t* frameBuffer, float* depthBuffer, int width, PhongFragments& fragments);
+void PhongTriangle(const LitCorner& a, const LitCorner& b, const LitCorner& c, RasterBand band,
+                   const float* secondDepthBuffer, uint32_t* frameBuffer, float* depthBuffer, int width,
+                   PhongFragments& fragments);
 // Strictly nearer pixels take their depth, then the bilinear texel of the 512x512 texture lit
 // per pixel.
 void PhongBilinearTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const uint32_t* texture,
