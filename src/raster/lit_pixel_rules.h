@@ -211,6 +211,30 @@ inline void LitSpanOf(const LitPixelSpan& span)
     }
 }
 
+// The waiting fragments of the Phong rule lit a pack at a time, as PhongPack lights a passing
+// pixel, and their pixels written one by one in the order they passed. The lanes past the last
+// fragment are filled with a unit normal and never written.
+template <class L>
+inline void LightPhongFragmentsOf(PhongFragments& f)
+{
+    const PixelLightLanes<L> lights = SplatLights<L>(f.lights);
+    const typename L::F base[3] = {L::Splat(f.base[0]), L::Splat(f.base[1]), L::Splat(f.base[2])};
+    for (int32_t j = f.count; j % L::WIDTH != 0; ++j) {
+        f.z[j] = f.second[j] = f.nx[j] = f.ny[j] = 0.0f;
+        f.nz[j] = 1.0f;
+    }
+    for (int32_t j = 0; j < f.count; j += L::WIDTH) {
+        const typename L::F z = L::Load(f.z + j);
+        const PixelNormal<L> n = UnitNormal<L>(L::Load(f.nx + j), L::Load(f.ny + j), L::Load(f.nz + j));
+        const typename L::M highlight = WithinTolerance<L>(z, L::Load(f.second + j), HIGHLIGHT_BAND);
+        alignas(32) uint32_t colours[L::WIDTH];
+        L::StoreI(colours, PhongColour<L>(n, highlight, lights, base));
+        const int32_t lit = f.count - j < L::WIDTH ? f.count - j : L::WIDTH;
+        for (int32_t k = 0; k < lit; ++k) *f.pixels[j + k] = colours[k];
+    }
+    f.count = 0;
+}
+
 // The four rules of one lane pack, in LitRule order.
 template <class L>
 struct LitRulesOf {

@@ -7,6 +7,7 @@
 #if defined(QUORVANE_SSE_LANES) && (defined(__x86_64__) || defined(__i386__))
 // In lit_pixels_avx2.cpp, the one file built for AVX2; called only where the processor has it.
 void DrawLitPixelsAvx2(LitRule rule, const LitPixelSpan& span);
+void LightPhongFragmentsAvx2(PhongFragments& fragments);
 #define QUORVANE_HAS_AVX2_PATH 1
 #endif
 
@@ -70,4 +71,31 @@ void DrawLitPixels(PixelPath path, LitRule rule, const LitPixelSpan& span)
     default: break;
     }
     DrawWith<pixel_portable::Lanes>(rule, span);
+}
+
+void StartPhongFragments(PhongFragments& fragments, const PixelLight* lights, uint32_t baseColour)
+{
+    fragments.count = 0;
+    fragments.path = BestPixelPath();
+    fragments.lights = lights;
+    fragments.base[0] = float(baseColour & 0xFF);
+    fragments.base[1] = float((baseColour >> 8) & 0xFF);
+    fragments.base[2] = float((baseColour >> 16) & 0xFF);
+}
+
+void LightPhongFragments(PhongFragments& fragments)
+{
+    if (fragments.count <= 0) return;
+    PixelPath path = fragments.path;
+    if (!PixelPathAvailable(path)) path = BestPixelPath();
+    switch (path) {
+#if defined(QUORVANE_HAS_AVX2_PATH)
+    case PixelPath::AVX2: LightPhongFragmentsAvx2(fragments); return;
+#endif
+#if defined(QUORVANE_SSE_LANES)
+    case PixelPath::SSE: LightPhongFragmentsOf<pixel_sse::Lanes>(fragments); return;
+#endif
+    default: break;
+    }
+    LightPhongFragmentsOf<pixel_portable::Lanes>(fragments);
 }

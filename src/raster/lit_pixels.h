@@ -40,3 +40,27 @@ struct LitPixelSpan {
 };
 
 void DrawLitPixels(PixelPath path, LitRule rule, const LitPixelSpan& span);
+
+// The pixels of the Phong rule that passed the depth test (their depth already written), in the
+// order they passed, waiting to be lit a whole pack at a time whatever the spans they came from.
+// A pixel's colour depends only on its own lanes and SecondDepthBuffer entry, and the pixels are
+// written back in the order they passed, so a pixel that passed twice ends with its later colour,
+// exactly as if each had been lit on its pass.
+struct PhongFragments {
+    static constexpr int ROOM = 64;  // a whole number of the widest pack
+    int32_t count;
+    PixelPath path;
+    const PixelLight* lights;  // the three PixelLights
+    float base[3];  // the surface colour: blue, green, red
+    uint32_t* pixels[ROOM];
+    alignas(32) float z[ROOM];
+    alignas(32) float nx[ROOM];
+    alignas(32) float ny[ROOM];
+    alignas(32) float nz[ROOM];
+    alignas(32) float second[ROOM];  // the pixels' SecondDepthBuffer entries
+};
+
+// No fragments yet, lit on the widest lane pack with `lights` and the 0x00RRGGBB surface colour.
+void StartPhongFragments(PhongFragments& fragments, const PixelLight* lights, uint32_t baseColour);
+// Lights the waiting fragments on fragments.path, writes their pixels in order and empties the list.
+void LightPhongFragments(PhongFragments& fragments);

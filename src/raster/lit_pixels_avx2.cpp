@@ -15,4 +15,5 @@ constexpr SpanRule AVX2_RULES[] = {LitRulesOf<Avx2Lanes>::Phong, LitRulesOf<Avx2
 }  // namespace
 
 void DrawLitPixelsAvx2(LitRule rule, const LitPixelSpan& span) { AVX2_RULES[rule](span); }
+void LightPhongFragmentsAvx2(PhongFragments& fragments) { LightPhongFragmentsOf<Avx2Lanes>(fragments); }
 #endif

@@ -135,6 +135,14 @@ constexpr uint32_t PHONG_BASE_COLOUR = 0x00AA3333;
 void PhongTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, uint32_t baseColour,
                    const float* secondDepthBuffer, const PixelLight* lights, uint32_t* frameBuffer, float* depthBuffer,
                    int width);
+// The same with the passing pixels' depths written at once and the pixels added to `fragments`
+// (lit_pixels.h), which light them with their lights and base colour when the list fills and when
+// LightPhongFragments is called: a band's face loop keeps one list for all its faces, so even a
+// face of one pixel is lit in a whole pack.
+struct PhongFragments;
+void PhongTriangle(const LitCorner& a, const LitCorner& b, const LitCorner& c, RasterBand band,
+                   const float* secondDepthBuffer, uint32_t* frameBuffer, float* depthBuffer, int width,
+                   PhongFragments& fragments);
 // Strictly nearer pixels take their depth, then the bilinear texel of the 512x512 texture lit
 // per pixel.
 void PhongBilinearTriangle(LitCorner a, LitCorner b, LitCorner c, RasterBand band, const uint32_t* texture,

@@ -23,6 +23,7 @@ namespace {
 VertexHandOver vertexHandOver;
 FaceBins faceBins;
 bool facesBinned = false;
+QuadrantBins quadrantBins;
 
 // A band of the view's pixels put into the window picture where the view lies in it.
 void PutBand(const ViewTargets& view, const FrameTargets& window, RasterBand band)
@@ -92,7 +93,7 @@ void DrawWorkerBand(void* context, int worker, uint32_t index, uint32_t)
     const ViewTargets& view = job.frame->targets;
     const RasterBand band = job.mode->workers == ROW_BANDS
         ? RowBand(int(index), job.bandCount, view.width, view.height)
-        : WorkerBand(job.mode->workers, int(index), view.width, view.height);
+        : QuadrantStrip(int(index), job.bandCount / 4, view.width, view.height);
     if (job.clearsBand) {
         const double start = frameStepTimes ? PlatformSeconds() : 0;
         ClearBand(*job.frame, *job.mode, band);
@@ -100,6 +101,16 @@ void DrawWorkerBand(void* context, int worker, uint32_t index, uint32_t)
     }
     job.mode->drawBand(*job.frame, band);
     if (job.window) PutBand(view, *job.window, band);
+}
+
+// How many strips each quadrant is cut into, taken in turn by the workers (those nearest the
+// middle of the view first) so that a quadrant that holds most of the picture spreads over them:
+// four, for a small mesh. Each strip walks every face, so a large mesh keeps whole quadrants.
+constexpr int QUADRANT_STRIPS = 4;
+constexpr uint32_t STRIPPED_FACE_COUNT = 65536;
+int QuadrantStripCount(const RenderModeInfo& mode, uint32_t faces)
+{
+    return mode.stripsQuadrants && faces < STRIPPED_FACE_COUNT ? QUADRANT_STRIPS : 1;
 }
 
 // The row bands and the quadrants tile the view, and each worker draws inside its own band alone,
@@ -182,6 +193,7 @@ void ReleaseFrameRoom()
     faceBins.faces = nullptr;
     faceBins.bytes = 0;
     faceBins.bandCount = 0;
+    ReleaseQuadrantBins(quadrantBins);
 }
 
 namespace {
@@ -523,8 +535,12 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     if (workers > 0) {
         facesBinned = BinFacesToBands(frame, mode, RowBandCount(workers, true));
         if (facesBinned) frame.bins = &faceBins;
-        const int bands = mode.workers == ROW_BANDS ? RowBandCount(workers, facesBinned) : workers;
+        if (BinFacesToQuadrants(frame, mode, quadrantBins)) frame.quadrantBins = &quadrantBins;
+        const int bands = mode.workers == ROW_BANDS ? RowBandCount(workers, facesBinned)
+                                                    : 4 * QuadrantStripCount(mode, mesh.faceCount);
         WorkerBands job{&frame, &mode, bands, workersClear, presents ? &targets : nullptr, {}};
+        // The frame thread takes bands too rather than only wait for them: the workers then keep
+        // their processors without one more thread watching beside them.
         RunInTurns(uint32_t(bands), DrawWorkerBand, &job, workers);
         const double longestClear = *std::max_element(job.clearSeconds, job.clearSeconds + workers);
         times.clears += longestClear;

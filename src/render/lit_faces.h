@@ -20,6 +20,8 @@ inline bool LitFaceMissesBand(const CornerHandOver& a, const CornerHandOver& b, 
 // Every face in array order that may draw in the band, as three LitCorners from the frame's
 // hand-over. The faces the band misses are passed over before their corners are formed.
 // Back faces, faces outside the view and degenerate faces are the rasterisers'.
+// Where the faces are binned to the quadrants, only the band's quadrant's faces are walked, in
+// the same order.
 template <class Draw>
 void ForEachLitFace(const FrameContext& frame, RasterBand band, Draw draw)
 {
@@ -27,12 +29,22 @@ void ForEachLitFace(const FrameContext& frame, RasterBand band, Draw draw)
     const CornerHandOver* corners = frame.handOver.corners;
     const Vec3f* normals = mesh.viewVertexNormals;
     const TexCoord* tex = mesh.texCoords;
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+    // A binned face has passed the test for its quadrant; the rasterisers skip it outside a strip.
+    auto face = [&](uint32_t f, bool binned) RASTER_INLINE_LAMBDA {
         const Face& face = mesh.faces[f];
         const CornerHandOver &a = corners[face.a], &b = corners[face.b], &c = corners[face.c];
-        if (LitFaceMissesBand(a, b, c, band)) continue;
+        if (!binned && LitFaceMissesBand(a, b, c, band)) return;
         draw(LitCorner{a.point, normals[face.a], a.floatDepth, tex[face.a]},
              LitCorner{b.point, normals[face.b], b.floatDepth, tex[face.b]},
              LitCorner{c.point, normals[face.c], c.floatDepth, tex[face.c]});
+    };
+    if (const QuadrantBins* bins = frame.quadrantBins) {
+        const int q = QuadrantOfBand(band, frame.targets.width, frame.targets.height);
+        for (int p = 0; p < bins->parts; ++p) {
+            const uint32_t* faces = bins->faces + bins->start[p][q];
+            for (uint32_t i = 0; i < bins->count[p][q]; ++i) face(faces[i], true);
+        }
+        return;
     }
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) face(f, false);
 }

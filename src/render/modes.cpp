@@ -90,7 +90,9 @@ const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT] = {
      .workers = FOUR_QUADRANTS,
      .depthFormat = FLOAT_DEPTH,
      .clearSecondDepth = true,
-     .drawBand = DrawPhongFaces},
+     .drawBand = DrawPhongFaces,
+     .stripsQuadrants = true,
+     .binsQuadrants = true},
     {.title = "Tex. with bilinear filtering + Phong",
      .workers = FOUR_QUADRANTS,
      .depthFormat = FLOAT_DEPTH,
@@ -161,4 +163,16 @@ RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t 
     }
     default: return {0, h, 0, w};
     }
+}
+
+RasterBand QuadrantStrip(int band, int strips, uint16_t width, uint16_t height)
+{
+    RasterBand quadrant = WorkerBand(FOUR_QUADRANTS, band % 4, width, height);
+    // The strips nearest the middle of the view first: they hold most of a centred object.
+    const int strip = band % 4 < 2 ? strips - 1 - band / 4 : band / 4;
+    const int64_t rows = quadrant.yMax - quadrant.yMin;
+    const int16_t top = quadrant.yMin;
+    quadrant.yMin = int16_t(top + rows * strip / strips);
+    quadrant.yMax = int16_t(top + rows * (strip + 1) / strips);
+    return quadrant;
 }

@@ -108,6 +108,27 @@ inline size_t BinnedRecordBytes(FaceBinning carries)
                                               : sizeof(BinnedFace);
 }
 
+// The faces of the four quadrants, binned once per frame for a large mesh in the modes that ask
+// for it, so that a quadrant's worker walks only the faces that may draw in it instead of the
+// whole list. A face is binned to every quadrant its band rasteriser does not skip (as
+// LitFaceMissesBand decides). The face list is binned in ranges on the threads of a wide pass;
+// range p holds its faces for quadrant q in faces[start[p][q] .. start[p][q] + count[p][q]),
+// with room for every face of the range in each quadrant, and the ranges follow one another in
+// array order.
+struct QuadrantBins {
+    uint32_t* faces = nullptr;  // places in the face list
+    size_t capacity = 0;
+    int parts = 0;
+    uint32_t start[WIDE_PASS_THREADS][4] = {};
+    uint32_t count[WIDE_PASS_THREADS][4] = {};
+};
+// The quadrant (0 top left, 1 top right, 2 bottom left, 3 bottom right) that holds a band of the
+// quadrant modes in a view of width x height.
+inline int QuadrantOfBand(RasterBand band, uint16_t width, uint16_t height)
+{
+    return (band.yMin >= height / 2 ? 2 : 0) + (band.xMin >= width / 2 ? 1 : 0);
+}
+
 // The last frame's hand-over and, where its faces were binned, its bins (null otherwise): what its
 // band draws read, for drawing them again over the same frame.
 const VertexHandOver& LastFrameHandOver();
@@ -124,6 +145,7 @@ struct FrameContext {
     const FrameSettings& settings;
     const VertexHandOver& handOver;  // filled for every vertex once the centre is added
     const FaceBins* bins = nullptr;  // the faces of each band, or null: the workers walk every face
+    const QuadrantBins* quadrantBins = nullptr;  // the faces of each quadrant, or null
 };
 
 // Who draws the faces: the frame thread, RenderWorkers on bands of whole rows (two on two
@@ -149,6 +171,8 @@ struct RenderModeInfo {
     VertexValue vertexValue = NO_VERTEX_VALUE;  // what the hand-over forms per vertex besides the corner
     FaceBinning binning = NO_FACE_BINS;  // the faces binned to the bands for a large mesh
     bool passClears = false;  // a pass of the mode clears the picture and depth itself
+    bool stripsQuadrants = false;  // the quadrants may be cut into strips of rows for the workers
+    bool binsQuadrants = false;  // a large mesh's faces are binned to the quadrants
 };
 extern const RenderModeInfo RENDER_MODES[RENDER_MODE_COUNT];
 
@@ -160,6 +184,11 @@ int WorkerCount(WorkerLayout layout);
 // 2 bottom left, 3 bottom right) for four workers, the whole view otherwise (row bands are
 // RowBand's).
 RasterBand WorkerBand(WorkerLayout layout, int worker, uint16_t width, uint16_t height);
+// Band `band` of the quadrants cut into `strips` equal runs of rows each: the strip band / 4 places
+// from the middle row of the view in quadrant band % 4, so the first four bands are the four
+// strips that meet at the middle. Any cut of a quadrant's rows gives the quadrant's bits, since
+// the rows above a band still advance the walk.
+RasterBand QuadrantStrip(int band, int strips, uint16_t width, uint16_t height);
 
 using RangeBody = void (*)(void* context, int part, uint32_t begin, uint32_t end);
 // Splits [0, total) into `parts` ranges in order (PASS_THREADS; for WIDE_PASS_THREADS, as many as
@@ -188,3 +217,8 @@ void RunDepthPrepass(FrameContext& frame, DepthPrepassTriangle triangle);
 // the bands they draw in, with their corners and what bins.carries names, from the frame's
 // hand-over; the range's counts set, and its overflow where a band's room was short.
 void BinFaces(const FrameContext& frame, FaceBins& bins, int part, uint32_t begin, uint32_t end);
+
+// The faces of a large mesh binned to the quadrants, or false (a small mesh, a mode that does not
+// ask for it, or no room) and the workers walk every face.
+bool BinFacesToQuadrants(const FrameContext& frame, const RenderModeInfo& mode, QuadrantBins& bins);
+void ReleaseQuadrantBins(QuadrantBins& bins);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "raster/lit_pixels.h"
+#include "raster/lit_spans.h"
 #include "raster/raster.h"
 #include "raster_target.h"
 #include "scene/lights.h"
@@ -188,3 +190,63 @@ TEST(DrawGlassTriangle, OnlyTheFrontMostSurfaceGetsTheHighlight)
 }
 
 }  // namespace
+
+// Phong faces with their lighting put off, in one list for all the faces of a band, against the
+// same faces lit span by span as each span is walked: random overlapping faces of every size (so
+// the list fills many times over and pixels pass more than once), depths near the SecondDepthBuffer
+// entries (so the highlight band matters), on every lane pack, give the same pixels and depths.
+TEST(LitTriangles, PhongFragmentsGiveTheSpanBySpanPicture)
+{
+    const SceneLights lights = StartLights();
+    uint32_t state = 2024;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(next() & 0xFFFF) / 65535.0f; };
+    constexpr int VW = 48, VH = 40;
+    std::vector<float> second(size_t(VW) * VH);
+    for (float& s : second) s = uniform(8.0f, 12.0f);
+    const RasterBand band = {5, 37, 3, 41};
+    for (int run = 0; run < 40; ++run) {
+        std::vector<LitCorner> corners;
+        const int faces = 1 + int(next() % 60);
+        for (int f = 0; f < faces; ++f) {
+            // Tiny faces anywhere; tiny faces stacked on one spot, each nearer than the last, so a
+            // pixel passes again a few places further on in the list; or faces across the view.
+            const int kind = run % 3;
+            const int reach = kind == 2 ? 60 : 4;
+            const bool stacked = kind == 1;
+            const int16_t x0 = stacked ? int16_t(20) : int16_t(int(next() % (VW + 8)) - 4);
+            const int16_t y0 = stacked ? int16_t(20) : int16_t(int(next() % (VH + 8)) - 4);
+            for (int k = 0; k < 3; ++k) {
+                const int16_t x = int16_t(x0 + int(next() % reach) - reach / 2);
+                const int16_t y = int16_t(y0 + int(next() % reach) - reach / 2);
+                const Vec3f n = {uniform(-1, 1), uniform(-1, 1), uniform(-1, 0.2f)};
+                const float z = stacked ? 13.0f - 0.1f * float(f) + uniform(-0.01f, 0.01f) : uniform(7.0f, 13.0f);
+                corners.push_back({MakeScreenPoint(x, y), n, z, {}});
+            }
+        }
+        for (PixelPath path : {PixelPath::PORTABLE, PixelPath::SSE, PixelPath::AVX2}) {
+            if (!PixelPathAvailable(path)) continue;
+            RasterTarget<float> spans(VW, VH, 6000.1f), listed(VW, VH, 6000.1f);
+            PhongFragments fragments;
+            StartPhongFragments(fragments, lights.pixelLights, PHONG_BASE_COLOUR);
+            fragments.path = path;
+            const LitSpanRule<LitValues> spanRule = {
+                LIT_PHONG, path,
+                MakeLitSpanRule<LitValues>(LIT_PHONG, lights.pixelLights, nullptr, PHONG_BASE_COLOUR).setup,
+                spans.depth.data(), second.data()};
+            for (size_t f = 0; f < corners.size(); f += 3) {
+                const LitCorner &a = corners[f], &b = corners[f + 1], &c = corners[f + 2];
+                WalkInBand<LitAttributes>(LitVertex(a.point, a.normal, a.z), LitVertex(b.point, b.normal, b.z),
+                                          LitVertex(c.point, c.normal, c.z), band, EarlySkip::ROWS_AND_COLUMNS,
+                                          spans.frame.data(), spans.depth.data(), VW, spanRule);
+                PhongTriangle(a, b, c, band, second.data(), listed.frame.data(), listed.depth.data(), VW, fragments);
+            }
+            LightPhongFragments(fragments);
+            ASSERT_EQ(listed.frame, spans.frame) << "run " << run << " path " << int(path);
+            ASSERT_EQ(listed.depth, spans.depth) << "run " << run << " path " << int(path);
+        }
+    }
+}

@@ -153,6 +153,40 @@ TEST(WorkerBand, SplitsTheViewByMode)
     }
 }
 
+// The quadrants cut into strips of rows: the first four are the strips that meet at the middle of
+// the view, in quadrant order, and every cut covers each pixel of the view in exactly one strip
+// of the right quadrant.
+TEST(QuadrantStrip, CutsEachQuadrantIntoRunsOfRowsThatTileTheView)
+{
+    const struct {
+        int band, strips;
+        RasterBand expected;
+    } cases[] = {{0, 1, {0, 490, 0, 760}},    {3, 1, {490, 980, 760, 1520}}, {1, 2, {245, 490, 760, 1520}},
+                 {5, 2, {0, 245, 760, 1520}}, {6, 2, {735, 980, 0, 760}},    {2, 4, {490, 612, 0, 760}},
+                 {12, 4, {0, 122, 0, 760}},   {5, 3, {163, 326, 760, 1520}}, {9, 3, {0, 163, 760, 1520}}};
+    for (const auto& c : cases) {
+        const RasterBand b = QuadrantStrip(c.band, c.strips, 1520, 980);
+        SCOPED_TRACE(testing::Message() << "band " << c.band << " of " << c.strips << " a quadrant");
+        EXPECT_EQ(b.yMin, c.expected.yMin);
+        EXPECT_EQ(b.yMax, c.expected.yMax);
+        EXPECT_EQ(b.xMin, c.expected.xMin);
+        EXPECT_EQ(b.xMax, c.expected.xMax);
+    }
+    constexpr uint16_t w = 12, h = 10;
+    for (int strips : {1, 2, 3, 7}) {
+        std::vector<int> covered(size_t(w) * h, 0);
+        for (int band = 0; band < 4 * strips; ++band) {
+            const RasterBand b = QuadrantStrip(band, strips, w, h);
+            const RasterBand quadrant = WorkerBand(FOUR_QUADRANTS, band % 4, w, h);
+            EXPECT_TRUE(b.xMin == quadrant.xMin && b.xMax == quadrant.xMax && b.yMin >= quadrant.yMin &&
+                        b.yMax <= quadrant.yMax);
+            for (int y = b.yMin; y < b.yMax; ++y)
+                for (int x = b.xMin; x < b.xMax; ++x) ++covered[size_t(y) * w + x];
+        }
+        for (int n : covered) ASSERT_EQ(n, 1) << strips << " strips";
+    }
+}
+
 // The row bands: the two halves, and equal runs of rows for more, every row in exactly
 // one band, which RowBandOf finds.
 TEST(RowBand, SplitsTheRowsEvenlyAndEveryRowFindsItsBand)

@@ -247,6 +247,43 @@ TEST_F(ModesTest, BinnedFacesDrawWhatTheWholeFaceListDraws)
     }
 }
 
+// A mesh large enough for mode 15 to bin its faces to the quadrants: the frame, and the four
+// quadrants drawn one after another over bins made here, draw exactly what the quadrants draw
+// from the whole face list, ties between faces of equal depth included. (The quadrants, not one
+// band over the view: a span cut at a quadrant's left column starts from a jump, not a walk.)
+TEST_F(ModesTest, QuadrantBinsDrawWhatTheWholeFaceListDraws)
+{
+    BuildStartupMaps();
+    UseRandomSoup(70000);
+    SetMode(15);
+    RenderSceneFrame();
+    const std::vector<uint32_t> rendered = frame, renderedDepths(depth.begin(), depth.begin() + PIXELS);
+    EXPECT_GT(LitPixels().size(), PIXELS / 4);
+    std::vector<RasterBand> quadrants;
+    for (int q = 0; q < 4; ++q) quadrants.push_back(WorkerBand(FOUR_QUADRANTS, q, W, H));
+    const Drawn wholeList = DrawnOnCleared(15, quadrants, nullptr);
+    EXPECT_TRUE(rendered == wholeList.picture) << "the frame draws another picture";
+    EXPECT_TRUE(renderedDepths == wholeList.depth);
+
+    QuadrantBins bins;
+    const FrameSettings settings = CurrentFrameSettings();
+    FrameContext context{sceneMesh,   viewTransform, screenBuffers,       View(), ProgramMaps(),
+                         sceneLights, settings,      LastFrameHandOver(), nullptr};
+    ASSERT_TRUE(BinFacesToQuadrants(context, RENDER_MODES[15], bins));
+    uint32_t binned = 0;
+    for (int p = 0; p < bins.parts; ++p)
+        for (int q = 0; q < 4; ++q) binned += bins.count[p][q];
+    EXPECT_GT(binned, sceneMesh.faceCount / 2);
+    EXPECT_LT(binned, 2 * sceneMesh.faceCount) << "the bins keep faces of quadrants they miss";
+    context.quadrantBins = &bins;
+    std::fill(frame.begin(), frame.end(), 0u);
+    std::fill(depth.begin(), depth.begin() + PIXELS, DepthClearValue(15));
+    for (RasterBand quadrant : quadrants) RENDER_MODES[15].drawBand(context, quadrant);
+    EXPECT_TRUE(frame == wholeList.picture) << "the binned faces draw another picture";
+    EXPECT_TRUE(std::equal(wholeList.depth.begin(), wholeList.depth.end(), depth.begin()));
+    ReleaseQuadrantBins(bins);
+}
+
 // The passes over runs of rows (the shadow mode's, the glass and weighted pre-passes) pass over
 // the faces that miss a run by rows formed once per frame; without room for those rows they walk
 // every face, and draw the same picture. (The depth peeling's counts do the same, but its
