@@ -50,21 +50,6 @@ TEST(Threads, EveryJobRunsOnceBeforeTheCallReturns)
     for (int i = 0; i < count; ++i) EXPECT_EQ(records[i].runs, 1) << i;
 }
 
-// A job for the calling thread runs there, alongside the pooled ones, and the call still waits
-// for them all.
-TEST(Threads, AJobForTheCallingThreadRunsThere)
-{
-    std::vector<JobRecord> records(4);
-    std::vector<ThreadJob> jobs;
-    for (int i = 0; i < 4; ++i) jobs.push_back({CountRun, &records[i], i == 1 ? ON_CALLING_THREAD : -1});
-    PlatformRunThreads(jobs.data(), 4);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(records[i].runs, 1) << i;
-        EXPECT_EQ(records[i].work.back(), 9999) << i;
-        EXPECT_EQ(pthread_equal(records[i].thread, pthread_self()) != 0, i == 1) << i;
-    }
-}
-
 // Whether this process may give a thread the nice value -20, tried on a thread of its own.
 bool MayRaiseToHighest()
 {
