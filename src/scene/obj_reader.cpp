@@ -167,6 +167,10 @@ struct ObjScene {
     int32_t material = NO_MATERIAL;  // the last one named
     std::string group;  // the active group; none at the start
     std::vector<std::string> materialFiles;  // named by "mtllib"
+    // The faces and corners read so far; those from the first of the open run on are the current
+    // mesh's, and join it as a run when another mesh becomes current or the file ends.
+    uint32_t faceCount = 0, cornerCount = 0;
+    uint32_t runFirstFace = 0, runFirstCorner = 0;
 };
 
 // What the file holds so far: the positions, each face's corners as indices into them (the
@@ -176,15 +180,36 @@ struct ObjRead {
     std::vector<Vec3f> positions;
     std::vector<uint32_t> corners;
     std::vector<uint8_t> cornerCounts;  // one per face once a quad has come, empty before
-    uint32_t faceCount = 0;
     ObjScene scene;
     uint64_t textureCount = 0, normalCount = 0;
     int64_t largestTexture = 0, largestNormal = 0;
     int64_t largestCorner = 0;
 };
 
+// The open run joins the current mesh, after the run before where it follows on.
+void CloseRun(ObjScene* scene)
+{
+    const uint32_t count = scene->faceCount - scene->runFirstFace;
+    if (scene->mesh != NONE && count > 0) {
+        ObjMesh& mesh = scene->meshes[scene->mesh];
+        FaceRun* last = mesh.lastRun == NONE ? nullptr : &scene->runs[mesh.lastRun];
+        if (last != nullptr && last->firstFace + last->faceCount == scene->runFirstFace) {
+            last->faceCount += count;
+        } else {
+            const uint32_t run = uint32_t(scene->runs.size());
+            scene->runs.push_back({scene->runFirstFace, count, scene->runFirstCorner, NONE});
+            (mesh.lastRun == NONE ? mesh.firstRun : scene->runs[mesh.lastRun].next) = run;
+            mesh.lastRun = run;
+        }
+        mesh.faceCount += count;
+    }
+    scene->runFirstFace = scene->faceCount;
+    scene->runFirstCorner = scene->cornerCount;
+}
+
 void MakeMesh(ObjScene* scene)
 {
+    CloseRun(scene);
     scene->mesh = uint32_t(scene->meshes.size());
     scene->meshes.emplace_back();
     // A mesh made before any object belongs to none, and the scene leaves it out.
@@ -226,27 +251,17 @@ void NameMaterial(ObjScene* scene, std::string_view name)
         MakeMesh(scene);
     } else {
         const ObjMesh& mesh = scene->meshes[scene->mesh];
-        if (mesh.material != NO_MATERIAL && mesh.material != material && mesh.faceCount > 0) MakeMesh(scene);
+        const bool hasFaces = mesh.faceCount > 0 || scene->faceCount > scene->runFirstFace;
+        if (mesh.material != NO_MATERIAL && mesh.material != material && hasFaces) MakeMesh(scene);
     }
     scene->meshes[scene->mesh].material = material;
 }
 
-// The face read last, of corners from firstCorner on, joins the current mesh (made first where
-// there is none).
-void AddFace(ObjScene* scene, uint32_t face, uint32_t firstCorner)
+// A face goes to the current mesh, made first where there is none.
+void StartFace(ObjScene* scene)
 {
     if (scene->object == NONE) MakeObject(scene, "defaultobject");
     if (scene->mesh == NONE) MakeMesh(scene);
-    ObjMesh& mesh = scene->meshes[scene->mesh];
-    if (mesh.lastRun != NONE && scene->runs[mesh.lastRun].firstFace + scene->runs[mesh.lastRun].faceCount == face) {
-        ++scene->runs[mesh.lastRun].faceCount;
-    } else {
-        const uint32_t run = uint32_t(scene->runs.size());
-        scene->runs.push_back({face, 1, firstCorner, NONE});
-        (mesh.lastRun == NONE ? mesh.firstRun : scene->runs[mesh.lastRun].next) = run;
-        mesh.lastRun = run;
-    }
-    ++mesh.faceCount;
 }
 
 // An index counted from 1, or back from the count so far, as an index from 0; false where it
@@ -298,6 +313,30 @@ bool ReadCorner(std::string_view word, ObjRead* read, int* form)
 
 enum class LineRead { TAKEN, TO_LIBRARY };
 
+// Lines naming a group, an object, a material or a material file, which are few beside the
+// vertices and faces.
+LineRead ReadNameLine(std::string_view keyword, Words words, ObjScene* scene)
+{
+    // A name line without a name makes the library read on into the next line.
+    std::string_view name;
+    const std::string_view rest = RestOfLine(words);
+    if (rest.empty() || rest.size() > MAX_NAME_CHARS || !words.Next(&name)) return LineRead::TO_LIBRARY;
+    // A group's name is the rest of the line, blanks and all; an object's its first word; a
+    // material's the rest of the line without the blanks that end it.
+    if (keyword == "g") {
+        NameGroup(scene, rest);
+    } else if (keyword == "o") {
+        NameObject(scene, name);
+    } else if (keyword == "usemtl") {
+        NameMaterial(scene, rest.substr(0, rest.find_last_not_of(" \t") + 1));
+    } else if (keyword == "mtllib") {
+        scene->materialFiles.emplace_back(rest);
+    } else {
+        return LineRead::TO_LIBRARY;
+    }
+    return LineRead::TAKEN;
+}
+
 LineRead ReadLine(std::string_view line, ObjRead* read)
 {
     for (char c : line)
@@ -337,36 +376,21 @@ LineRead ReadLine(std::string_view line, ObjRead* read)
     if (keyword == "f") {
         std::string_view word;
         int form = -1, corners = 0;
-        const uint32_t firstCorner = uint32_t(read->corners.size());
+        ObjScene& scene = read->scene;
+        StartFace(&scene);
         while (words.Next(&word))
             if (++corners > 4 || !ReadCorner(word, read, &form)) return LineRead::TO_LIBRARY;
-        if (corners < 3 || read->faceCount == UINT32_MAX || read->corners.size() >= NONE) return LineRead::TO_LIBRARY;
+        if (corners < 3 || scene.faceCount == UINT32_MAX || read->corners.size() >= NONE) return LineRead::TO_LIBRARY;
         if (corners == 4 || !read->cornerCounts.empty()) {
-            read->cornerCounts.resize(read->faceCount, 3);
+            read->cornerCounts.resize(scene.faceCount, 3);
             read->cornerCounts.push_back(uint8_t(corners));
         }
-        AddFace(&read->scene, read->faceCount++, firstCorner);
+        ++scene.faceCount;
+        scene.cornerCount += uint32_t(corners);
         return LineRead::TAKEN;
     }
     if (keyword == "s") return LineRead::TAKEN;
-    // A name line without a name makes the library read on into the next line.
-    std::string_view name;
-    const std::string_view rest = RestOfLine(words);
-    if (rest.empty() || rest.size() > MAX_NAME_CHARS || !words.Next(&name)) return LineRead::TO_LIBRARY;
-    // A group's name is the rest of the line, blanks and all; an object's its first word; a
-    // material's the rest of the line without the blanks that end it.
-    if (keyword == "g") {
-        NameGroup(&read->scene, rest);
-    } else if (keyword == "o") {
-        NameObject(&read->scene, name);
-    } else if (keyword == "usemtl") {
-        NameMaterial(&read->scene, rest.substr(0, rest.find_last_not_of(" \t") + 1));
-    } else if (keyword == "mtllib") {
-        read->scene.materialFiles.emplace_back(rest);
-    } else {
-        return LineRead::TO_LIBRARY;
-    }
-    return LineRead::TAKEN;
+    return ReadNameLine(keyword, words, &read->scene);
 }
 
 // The corner of a quad the library cuts it from: the first whose two angles to the diagonal
@@ -399,16 +423,20 @@ int QuadStart(const Vec3f* corner[4])
 // The library's meshes one after another, each with vertices of its own: it gives every corner
 // a vertex and welds a mesh's vertices by position in the order they come, so each mesh takes a
 // vertex for a position when a corner of it first names one. The positions are welded across the
-// whole file once, and each mesh marks the ones it has taken.
+// whole file once, mesh by mesh, so the first mesh's vertices are the weld's; each later mesh
+// marks the welded positions it has taken.
 OwnRead BuildSceneMeshes(const ObjRead& read, std::vector<Vec3f>* vertices, std::vector<Face>* faces)
 {
     const size_t positionCount = read.positions.size();
     PositionWeld weld;
     StartWeld(&weld, positionCount);
     std::vector<uint32_t> weldedOf(positionCount, NONE);
-    // For each welded position, the last mesh that took it and the vertex it took.
-    std::vector<uint32_t> takenBy(positionCount, NONE), vertexOf(positionCount);
-    size_t triangles = read.faceCount;
+    // For each welded position, the last mesh after the first that took it, and its vertex there.
+    struct Taken {
+        uint32_t mesh, vertex;
+    };
+    std::vector<Taken> taken;
+    size_t triangles = read.scene.faceCount;
     for (uint8_t count : read.cornerCounts) triangles += count == 4;
     faces->reserve(triangles);
     uint32_t ordinal = 0;
@@ -416,7 +444,10 @@ OwnRead BuildSceneMeshes(const ObjRead& read, std::vector<Vec3f>* vertices, std:
         for (uint32_t m : objectMeshes) {
             const ObjMesh& mesh = read.scene.meshes[m];
             if (mesh.faceCount == 0) continue;
-            ++ordinal;
+            if (++ordinal == 2) {
+                vertices->assign(weld.positions.begin(), weld.positions.end());
+                taken.assign(positionCount, Taken{NONE, 0});
+            }
             for (uint32_t r = mesh.firstRun; r != NONE; r = read.scene.runs[r].next) {
                 const FaceRun& run = read.scene.runs[r];
                 const uint32_t* corner = read.corners.data() + run.firstCorner;
@@ -426,13 +457,17 @@ OwnRead BuildSceneMeshes(const ObjRead& read, std::vector<Vec3f>* vertices, std:
                     for (int k = 0; k < count; ++k) {
                         uint32_t& welded = weldedOf[corner[k]];
                         if (welded == NONE) welded = WeldPosition(&weld, read.positions[corner[k]]);
-                        if (takenBy[welded] != ordinal) {
-                            takenBy[welded] = ordinal;
-                            vertexOf[welded] = uint32_t(vertices->size());
+                        if (ordinal == 1) {
+                            v[k] = int32_t(welded);
+                            continue;
+                        }
+                        Taken& t = taken[welded];
+                        if (t.mesh != ordinal) {
+                            t = {ordinal, uint32_t(vertices->size())};
                             // The mesh's own first corner there gives the bits (0 or -0).
                             vertices->push_back(read.positions[corner[k]]);
                         }
-                        v[k] = int32_t(vertexOf[welded]);
+                        v[k] = int32_t(t.vertex);
                     }
                     if (count == 3) {
                         faces->push_back({v[0], v[1], v[2]});
@@ -454,6 +489,7 @@ OwnRead BuildSceneMeshes(const ObjRead& read, std::vector<Vec3f>* vertices, std:
         faces->clear();
         return OwnRead::TO_LIBRARY;
     }
+    if (ordinal == 1) vertices->swap(weld.positions);
     return OwnRead::MESH;
 }
 
@@ -495,6 +531,7 @@ OwnRead ReadObj(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices,
         // current, which changes where its meshes part.
         for (const std::string& file : read.scene.materialFiles)
             if (PlatformFileExists(file.c_str())) return OwnRead::TO_LIBRARY;
+        CloseRun(&read.scene);
         return BuildSceneMeshes(read, vertices, faces);
     });
 }
