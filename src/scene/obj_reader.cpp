@@ -528,9 +528,12 @@ OwnRead ReadObj(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices,
             uint64_t(read.largestTexture) > read.textureCount || uint64_t(read.largestNormal) > read.normalCount)
             return OwnRead::TO_LIBRARY;
         // A material file the library finds may name materials and leave the last of them
-        // current, which changes where its meshes part.
-        for (const std::string& file : read.scene.materialFiles)
-            if (PlatformFileExists(file.c_str())) return OwnRead::TO_LIBRARY;
+        // current, which changes where its meshes part; and it fails on some names of folders.
+        for (const std::string& file : read.scene.materialFiles) {
+            const std::string_view last = std::string_view(file).substr(file.rfind('/') + 1);
+            if (last.find_first_not_of(". \t") == std::string_view::npos || PlatformFileExists(file.c_str()))
+                return OwnRead::TO_LIBRARY;
+        }
         CloseRun(&read.scene);
         return BuildSceneMeshes(read, vertices, faces);
     });

@@ -629,6 +629,7 @@ TEST(OwnReaders, ObjLinesTheReaderDoesNotTakeAreTheLibrarys)
         {"a group without a name", triangle + "f 1 2 3\ng\nf 3 2 1\n", true},
         {"a material without a name", triangle + "f 1 2 3\nusemtl   \nf 3 2 1\n", true},
         {"a group line under another keyword", triangle + "f 1 2 3\ngroup other\nf 3 2 1\n", true},
+        {"a material file named as a folder", "mtllib parts/\n" + triangle + "f 1 2 3\n", false},
         {"an indented line", triangle + "  v 5 5 5\nf 1 2 3\n", true},
         {"a line joined to the next", triangle + "f 1 2 \\\n3\n", true},
         {"a comment joined to the next", triangle + "# note \\\nf 1 2 3\nf 3 2 1\n", true},
