@@ -493,6 +493,17 @@ OwnRead BuildSceneMeshes(const ObjRead& read, std::vector<Vec3f>* vertices, std:
     return OwnRead::MESH;
 }
 
+// A material file the library finds may name materials and leave the last of them current,
+// which changes where its meshes part; a folder it finds under the name fails its read. For a
+// name with folders in it, it looks in several places made of its parts; so only a plain name in
+// the working folder (perhaps after "./") that is not there is surely missing to it.
+bool MaterialFileIsMissing(const std::string& name)
+{
+    const std::string plain = name.substr(0, 2) == "./" ? name.substr(2) : name;
+    return plain.find('/') == std::string::npos && plain.find_first_not_of(". \t") != std::string::npos &&
+        !PlatformFileExists(plain.c_str());
+}
+
 // The library refuses files smaller than this.
 constexpr size_t LIBRARY_MIN_OBJ_BYTES = 16;
 
@@ -527,13 +538,8 @@ OwnRead ReadObj(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices,
         if (read.corners.empty() || uint64_t(read.largestCorner) > positionCount ||
             uint64_t(read.largestTexture) > read.textureCount || uint64_t(read.largestNormal) > read.normalCount)
             return OwnRead::TO_LIBRARY;
-        // A material file the library finds may name materials and leave the last of them
-        // current, which changes where its meshes part; and it fails on some names of folders.
-        for (const std::string& file : read.scene.materialFiles) {
-            const std::string_view last = std::string_view(file).substr(file.rfind('/') + 1);
-            if (last.find_first_not_of(". \t") == std::string_view::npos || PlatformFileExists(file.c_str()))
-                return OwnRead::TO_LIBRARY;
-        }
+        for (const std::string& file : read.scene.materialFiles)
+            if (!MaterialFileIsMissing(file)) return OwnRead::TO_LIBRARY;
         CloseRun(&read.scene);
         return BuildSceneMeshes(read, vertices, faces);
     });

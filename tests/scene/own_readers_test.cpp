@@ -401,6 +401,21 @@ std::vector<uint8_t> ObjFile(std::mt19937& random, const Mesh& mesh, const ObjSt
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+// The OBJ file read by the own reader or, left to it, by the library, gives the library's mesh;
+// true where the own reader took it.
+bool ObjReadsAsTheLibrary(const std::vector<uint8_t>& file)
+{
+    Mesh ours;
+    std::string reason;
+    const OwnRead read = OwnReadOf(file, "obj", &ours, &reason);
+    EXPECT_NE(read, OwnRead::REFUSED) << reason;
+    if (read == OwnRead::MESH)
+        ExpectSameMesh(ours, LibraryRead(file, "obj"));
+    else
+        ExpectProgramReadsAsLibrary(file, "obj");
+    return read == OwnRead::MESH;
+}
+
 TEST(OwnReaders, ObjFilesGiveTheLibrarysMesh)
 {
     // Corners in every form, counted from either end, a weight, names before the faces.
@@ -422,16 +437,7 @@ TEST(OwnReaders, ObjFilesGiveTheLibrarysMesh)
         const Mesh mesh = RandomMesh(random, 3 + uint32_t(round) * 29, 1 + uint32_t(round) * 41,
                                      {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.25f, 300.0f, -0.125f, 0.375f, 1e20f});
         const std::vector<uint8_t> file = ObjFile(random, mesh, style);
-        Mesh ours;
-        std::string reason;
-        const OwnRead read = OwnReadOf(file, "obj", &ours, &reason);
-        ASSERT_NE(read, OwnRead::REFUSED) << reason;
-        if (read == OwnRead::MESH) {
-            ++own;
-            ExpectSameMesh(ours, LibraryRead(file, "obj"));
-        } else {
-            ExpectProgramReadsAsLibrary(file, "obj");
-        }
+        own += ObjReadsAsTheLibrary(file);
     }
     EXPECT_GT(own, rounds * 3 / 4);
 }
@@ -449,16 +455,7 @@ TEST(OwnReaders, ObjFilesWithNamesBetweenFacesAndQuadsGiveTheLibrarysMesh)
         const Mesh mesh = RandomMesh(random, 4 + uint32_t(round) * 7, 1 + uint32_t(round) * 23,
                                      {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.25f, -0.125f, 0.375f});
         const std::vector<uint8_t> file = ObjFile(random, mesh, style);
-        Mesh ours;
-        std::string reason;
-        const OwnRead read = OwnReadOf(file, "obj", &ours, &reason);
-        ASSERT_NE(read, OwnRead::REFUSED) << reason;
-        if (read == OwnRead::MESH) {
-            ++own;
-            ExpectSameMesh(ours, LibraryRead(file, "obj"));
-        } else {
-            ExpectProgramReadsAsLibrary(file, "obj");
-        }
+        own += ObjReadsAsTheLibrary(file);
     }
     EXPECT_GT(own, rounds * 3 / 4);
 }
@@ -630,6 +627,7 @@ TEST(OwnReaders, ObjLinesTheReaderDoesNotTakeAreTheLibrarys)
         {"a material without a name", triangle + "f 1 2 3\nusemtl   \nf 3 2 1\n", true},
         {"a group line under another keyword", triangle + "f 1 2 3\ngroup other\nf 3 2 1\n", true},
         {"a material file named as a folder", "mtllib parts/\n" + triangle + "f 1 2 3\n", false},
+        {"a material file in another folder", "mtllib maps/parts.mtl\n" + triangle + "f 1 2 3\n", true},
         {"an indented line", triangle + "  v 5 5 5\nf 1 2 3\n", true},
         {"a line joined to the next", triangle + "f 1 2 \\\n3\n", true},
         {"a comment joined to the next", triangle + "# note \\\nf 1 2 3\nf 3 2 1\n", true},
