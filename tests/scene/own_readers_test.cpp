@@ -418,14 +418,27 @@ bool ObjReadsAsTheLibrary(const std::vector<uint8_t>& file)
 
 TEST(OwnReaders, ObjFilesGiveTheLibrarysMesh)
 {
-    // Corners in every form, counted from either end, a weight, names before the faces.
-    const std::vector<uint8_t> octahedron = Fixture("quorvane_octahedron.obj");
-    Mesh fixture;
-    std::string why;
-    ASSERT_EQ(OwnReadOf(octahedron, "obj", &fixture, &why), OwnRead::MESH);
-    ExpectSameMesh(fixture, LibraryRead(octahedron, "obj"));
-    EXPECT_EQ(fixture.vertices.size(), 6u);
-    EXPECT_EQ(fixture.faces.size(), 8u);
+    const struct {
+        const char* name;
+        size_t vertices, faces;
+    } fixtures[] = {
+        // Corners in every form, counted from either end, a weight, names before the faces.
+        {"quorvane_octahedron.obj", 6, 8},
+        // Quads in two objects and three materials: 8 + 4 + 4 vertices in three meshes.
+        {"quorvane_parts_quads.obj", 16, 14},
+        // Triangles with normals, lines ended by CR LF, a second material for the last two.
+        {"quorvane_triangles_materials.obj", 12, 12},
+    };
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        const std::vector<uint8_t> file = Fixture(f.name);
+        Mesh fixture;
+        std::string why;
+        ASSERT_EQ(OwnReadOf(file, "obj", &fixture, &why), OwnRead::MESH);
+        ExpectSameMesh(fixture, LibraryRead(file, "obj"));
+        EXPECT_EQ(fixture.vertices.size(), f.vertices);
+        EXPECT_EQ(fixture.faces.size(), f.faces);
+    }
     std::mt19937 random(23);
     int own = 0, rounds = 0;
     for (int round = 0; round < 80; ++round, ++rounds) {
