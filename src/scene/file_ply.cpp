@@ -181,7 +181,10 @@ OwnRead ReadBinaryPly(const uint8_t* image, size_t size, std::vector<Vec3f>* ver
     vertices->clear();
     faces->clear();
     PlyLayout layout;
-    if (!ParseLayout(image, size, &layout)) return OwnRead::TO_LIBRARY;
+    // The library takes a line end right after the header for part of it and reads the data
+    // from the byte after.
+    if (!ParseLayout(image, size, &layout) || (layout.dataStart < size && image[layout.dataStart] == '\n'))
+        return OwnRead::TO_LIBRARY;
     // The counts are checked against the file's size before anything is allocated for them.
     if (!CountFits(layout.faceCount, size) || layout.vertexCount > (size - layout.dataStart) / layout.vertexBytes) {
         Refuse(reason, DamagedAt(size));

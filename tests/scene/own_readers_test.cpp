@@ -247,6 +247,14 @@ TEST(OwnReaders, WhatTheyCannotBeSureOfGoesToTheLibraryAndComesBackTheSame)
         EXPECT_TRUE(ours.vertices.empty() && ours.faces.empty());
         if (c.libraryTakesIt) ExpectProgramReadsAsLibrary(c.file, c.extension);
     }
+    // Data whose first byte is a line end: the library reads it from the byte after.
+    std::vector<uint8_t> lineEnd = Fixture("quorvane_octahedron.ply");
+    const std::string header = "end_header\n";
+    lineEnd[size_t(std::search(lineEnd.begin(), lineEnd.end(), header.begin(), header.end()) - lineEnd.begin()) +
+            header.size()] = '\n';
+    Mesh taken;
+    std::string why;
+    EXPECT_EQ(OwnReadOf(lineEnd, "ply", &taken, &why), OwnRead::TO_LIBRARY);
     // A layout the reader does not take, such as a face of four corners, goes to the library.
     std::vector<uint8_t> quad = Fixture("quorvane_octahedron.ply");
     const size_t firstFace = quad.size() - 8 * 14;
