@@ -122,6 +122,10 @@ bool ParseLayout(const uint8_t* image, size_t size, PlyLayout* layout)
         if (end == std::string_view::npos) return false;
         const std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
+        // The library's header reader stops at a zero byte, even in a comment; other control
+        // characters are its own answers too.
+        for (char c : line)
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return false;
         if (line == "end_header") {
             layout->dataStart = pos;
             break;

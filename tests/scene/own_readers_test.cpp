@@ -255,6 +255,12 @@ TEST(OwnReaders, WhatTheyCannotBeSureOfGoesToTheLibraryAndComesBackTheSame)
     Mesh taken;
     std::string why;
     EXPECT_EQ(OwnReadOf(lineEnd, "ply", &taken, &why), OwnRead::TO_LIBRARY);
+    // A zero byte in a comment of the header, where the library's header reader stops.
+    std::vector<uint8_t> zero = Fixture("quorvane_octahedron.ply");
+    const std::string comment = "comment ";
+    zero[size_t(std::search(zero.begin(), zero.end(), comment.begin(), comment.end()) - zero.begin()) +
+         comment.size()] = 0;
+    EXPECT_EQ(OwnReadOf(zero, "ply", &taken, &why), OwnRead::TO_LIBRARY);
     // A layout the reader does not take, such as a face of four corners, goes to the library.
     std::vector<uint8_t> quad = Fixture("quorvane_octahedron.ply");
     const size_t firstFace = quad.size() - 8 * 14;
