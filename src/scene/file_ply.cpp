@@ -130,6 +130,8 @@ bool ParseLayout(const uint8_t* image, size_t size, PlyLayout* layout)
             layout->dataStart = pos;
             break;
         }
+        // The library wants the format right after the first line.
+        if (!formatSeen && line.substr(0, 7) != "format ") return false;
         if (line.substr(0, 8) == "comment " || line.substr(0, 9) == "obj_info ") continue;
         std::string_view words[6];
         int count = 0;

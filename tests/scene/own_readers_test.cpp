@@ -261,6 +261,18 @@ TEST(OwnReaders, WhatTheyCannotBeSureOfGoesToTheLibraryAndComesBackTheSame)
     zero[size_t(std::search(zero.begin(), zero.end(), comment.begin(), comment.end()) - zero.begin()) +
          comment.size()] = 0;
     EXPECT_EQ(OwnReadOf(zero, "ply", &taken, &why), OwnRead::TO_LIBRARY);
+    // A comment before the format, which the library wants right after the first line: it
+    // refuses the file, and so does the program.
+    std::vector<uint8_t> late = Fixture("quorvane_octahedron.ply");
+    late.insert(late.begin() + 4, {'c', 'o', 'm', 'm', 'e', 'n', 't', ' ', 'x', '\n'});
+    EXPECT_EQ(OwnReadOf(late, "ply", &taken, &why), OwnRead::TO_LIBRARY);
+    EXPECT_FALSE(ReadLibraryMesh(late.data(), late.size(), "ply", &taken.vertices, &taken.faces, &why));
+    // A binary STL whose header begins with a byte order mark, which the library converts first.
+    for (const std::vector<uint8_t>& mark : {std::vector<uint8_t>{0xFE, 0xFF}, {0xEF, 0xBB, 0xBF}}) {
+        std::vector<uint8_t> stl = Fixture("quorvane_tetrahedron.stl");
+        std::copy(mark.begin(), mark.end(), stl.begin());
+        EXPECT_EQ(OwnReadOf(stl, "stl", &taken, &why), OwnRead::TO_LIBRARY);
+    }
     // A layout the reader does not take, such as a face of four corners, goes to the library.
     std::vector<uint8_t> quad = Fixture("quorvane_octahedron.ply");
     const size_t firstFace = quad.size() - 8 * 14;
