@@ -1,5 +1,6 @@
 // The loads of the common mesh formats: a sphere written as binary PLY, binary STL, OBJ and .3ds,
 // read into a fresh object and rebuilt as a load does, less the same for one triangle.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,27 @@ std::vector<uint8_t> FileOf(const std::string& extension, const SceneMesh& mesh)
     if (extension == "obj") return BuildObj(mesh.vertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
     if (extension == "ply") return BuildPly(mesh.vertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
     return BuildStl(mesh.vertices, mesh.vertexCount, mesh.faces, mesh.faceCount);
+}
+
+// The OBJ as exporters write objects of several parts: before every 4,096th face a group of its
+// own and one of three materials.
+std::vector<uint8_t> WithGroupsBetweenFaces(const std::vector<uint8_t>& obj)
+{
+    std::vector<uint8_t> out;
+    out.reserve(obj.size() + obj.size() / 1024);
+    uint32_t face = 0;
+    for (size_t pos = 0; pos < obj.size();) {
+        size_t end = pos;
+        while (end < obj.size() && obj[end] != '\n') ++end;
+        if (obj[pos] == 'f' && face++ % 4096 == 0) {
+            const std::string names =
+                "g part" + std::to_string(face / 4096) + "\nusemtl paint" + std::to_string(face / 4096 % 3) + "\n";
+            out.insert(out.end(), names.begin(), names.end());
+        }
+        out.insert(out.end(), obj.begin() + long(pos), obj.begin() + long(std::min(end + 1, obj.size())));
+        pos = end + 1;
+    }
+    return out;
 }
 
 // Mean milliseconds of the read into a fresh object and its rebuild with edges, and whether every
@@ -44,12 +66,13 @@ void RunLibraryLoads(uint32_t stacks, uint32_t segments)
         std::printf("load    sphere %ux%u could not be built\n", stacks, segments);
         return;
     }
-    for (const char* extension : {"ply", "stl", "obj", "3ds"}) {
-        const std::string name = std::string("sphere.") + extension;
-        const std::vector<uint8_t> file = FileOf(extension, sphere), small = FileOf(extension, triangle);
+    for (const std::string kind : {"ply", "stl", "obj", "obj with groups", "3ds"}) {
+        const std::string extension = kind.substr(0, 3), name = "sphere." + extension;
+        std::vector<uint8_t> file = FileOf(extension, sphere), small = FileOf(extension, triangle);
+        if (kind != extension) file = WithGroupsBetweenFaces(file), small = WithGroupsBetweenFaces(small);
         bool read = false, smallRead = false;
         const double ms = LoadMs(file, name, 3, &read), smallMs = LoadMs(small, name, 3, &smallRead);
-        std::printf("load    .%s %7u faces (%9zu bytes): %8.2f ms, less %u faces: %8.2f ms%s\n", extension,
+        std::printf("load    .%s %7u faces (%9zu bytes): %8.2f ms, less %u faces: %8.2f ms%s\n", kind.c_str(),
                     sphere.faceCount, file.size(), ms, triangle.faceCount, ms - smallMs,
                     read && smallRead ? "" : " (refused)");
     }

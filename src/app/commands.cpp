@@ -138,6 +138,8 @@ void ReloadCurrentObject(bool resetAddedPart)
     // A failed build or read leaves the previous object, appended part and all. The built-in
     // objects have no file of their own (the re-read has taken its file's units).
     if (!built) return;
+    // The object no longer comes from the file Save As wrote: the title names the opened file.
+    keptFileImage.savedAs.clear();
     if (ButtonOption(BUTTON_CURRENT_OBJECT) != CURRENT_OBJECT_FILE) objectUnits = ObjectUnits{};
     if (resetAddedPart) sceneMesh.addedVertexCount = 0;
     RebuildMesh(true);

@@ -122,10 +122,16 @@ bool ParseLayout(const uint8_t* image, size_t size, PlyLayout* layout)
         if (end == std::string_view::npos) return false;
         const std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
+        // The library's header reader stops at a zero byte, even in a comment; other control
+        // characters are its own answers too.
+        for (char c : line)
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return false;
         if (line == "end_header") {
             layout->dataStart = pos;
             break;
         }
+        // The library wants the format right after the first line.
+        if (!formatSeen && line.substr(0, 7) != "format ") return false;
         if (line.substr(0, 8) == "comment " || line.substr(0, 9) == "obj_info ") continue;
         std::string_view words[6];
         int count = 0;
@@ -181,7 +187,10 @@ OwnRead ReadBinaryPly(const uint8_t* image, size_t size, std::vector<Vec3f>* ver
     vertices->clear();
     faces->clear();
     PlyLayout layout;
-    if (!ParseLayout(image, size, &layout)) return OwnRead::TO_LIBRARY;
+    // The library takes a line end right after the header for part of it and reads the data
+    // from the byte after.
+    if (!ParseLayout(image, size, &layout) || (layout.dataStart < size && image[layout.dataStart] == '\n'))
+        return OwnRead::TO_LIBRARY;
     // The counts are checked against the file's size before anything is allocated for them.
     if (!CountFits(layout.faceCount, size) || layout.vertexCount > (size - layout.dataStart) / layout.vertexBytes) {
         Refuse(reason, DamagedAt(size));

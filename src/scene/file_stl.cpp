@@ -30,6 +30,11 @@ OwnRead ReadBinaryStl(const uint8_t* image, size_t size, std::vector<Vec3f>* ver
     // The library takes a file for binary exactly when its size is that of the facets its count
     // announces; any other file (text STL, an empty one) is the library's.
     if (size < HEADER_BYTES) return OwnRead::TO_LIBRARY;
+    // A header that begins like text with a byte order mark the library converts to UTF-8 first,
+    // and the size no longer fits.
+    if ((image[0] == 0xFE && image[1] == 0xFF) || (image[0] == 0xFF && image[1] == 0xFE) ||
+        (image[0] == 0xEF && image[1] == 0xBB && image[2] == 0xBF))
+        return OwnRead::TO_LIBRARY;
     uint32_t facets = 0;
     std::memcpy(&facets, image + 80, 4);
     if (facets == 0 || uint64_t(facets) * FACET_BYTES + HEADER_BYTES != size) return OwnRead::TO_LIBRARY;

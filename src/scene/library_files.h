@@ -33,18 +33,18 @@ bool ImportWithLibrary(const uint8_t* image, size_t size, const std::string& ext
                        std::vector<Face>* faces, std::string* reason);
 
 // Binary PLY and binary STL, the fixed record layouts that scans and CAD exports come in, and
-// plain OBJ of triangles are read by the program itself, in its own process. Each gives exactly
-// the mesh the library gives (the same vertices in the same order, the same faces), or leaves
-// the file to the library where it cannot be sure of that (a layout or a line it does not take,
-// faces of other than three corners, positions that are not finite numbers or so close that the
-// library might weld them).
+// OBJ of triangles and quads are read by the program itself, in its own process. Each gives
+// exactly the mesh the library gives (the same vertices in the same order, the same faces), or
+// leaves the file to the library where it cannot be sure of that (a layout or a line it does not
+// take, faces it cuts by ear, positions that are not finite numbers or so close that the library
+// might weld them).
 enum class OwnRead { MESH, REFUSED, TO_LIBRARY };
 OwnRead ReadBinaryPly(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices, std::vector<Face>* faces,
                       std::string* reason);
 OwnRead ReadBinaryStl(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices, std::vector<Face>* faces,
                       std::string* reason);
-// OBJ of triangles and the lines around them that the mesh does not need, with numbers read as
-// the library reads them.
+// OBJ of triangles and quads, split into meshes by the names of groups, objects and materials
+// as the library splits it, with numbers read as the library reads them.
 OwnRead ReadObj(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices, std::vector<Face>* faces,
                 std::string* reason);
 // The end of an own read whose faces name the weld's vertices: the mesh, where the weld surely

@@ -1,14 +1,20 @@
-// OBJ of triangles, read in the program's own process: "v" lines of three coordinates (or four,
-// the last a weight that divides them), "f" lines of three corners in any of the forms i, i/t,
-// i//n and i/t/n, counted from 1 or back from the last vertex, and the lines the mesh does not
-// need (comments, texture coordinates, normals, smoothing, and before the first face the names
-// of groups, objects and materials). Anything else is the library's: it cuts polygons its own
-// way, splits the faces by group and material, and has its own answers to odd lines.
+// OBJ of triangles and quads, read in the program's own process: "v" lines of three coordinates
+// (or four, the last a weight that divides them), "f" lines of three or four corners in any of
+// the forms i, i/t, i//n and i/t/n, counted from 1 or back from the last vertex, the names of
+// groups, objects and materials anywhere, and the lines the mesh does not need (comments, texture
+// coordinates, normals, smoothing). The library makes a mesh of its scene for every group and
+// object and for every change of material, gives each its own vertices, and cuts quads at the
+// corner it finds concave; this reader builds the same meshes the same way. Anything else is the
+// library's: polygons it cuts by ear, and its own answers to odd lines.
 #include <assimp/fast_atof.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "platform/platform.h"
 #include "scene/library_files.h"
 #include "scene/position_weld.h"
 
@@ -87,6 +93,16 @@ struct Words {
     }
 };
 
+// What follows the words taken so far and the blanks after them.
+std::string_view RestOfLine(Words words)
+{
+    while (words.pos < words.line.size() && IsBlank(words.line[words.pos])) ++words.pos;
+    return words.line.substr(words.pos);
+}
+
+// Names as long as this are the library's: it cuts a material's name at 1,024 characters.
+constexpr size_t MAX_NAME_CHARS = 256;
+
 // The plain numbers after a line's keyword, how many there are (up to capacity + 1); false if a
 // word is not one.
 bool CountNumbers(Words words, int capacity, int* count)
@@ -117,16 +133,136 @@ bool ReadIndex(std::string_view text, int64_t* value)
     return true;
 }
 
-// What the file holds so far: the positions, each face's corners as indices into them, and the
-// counts and largest indices of texture coordinates and normals, which faces may name though
-// the mesh leaves them aside.
+constexpr uint32_t NONE = UINT32_MAX;
+// A mesh of the library's scene has no material until a "usemtl" names one.
+constexpr int32_t NO_MATERIAL = -1;
+
+// A mesh of the library's scene: the material it was last given, and its faces, as runs of the
+// file's faces in file order.
+struct ObjMesh {
+    int32_t material = NO_MATERIAL;
+    uint32_t faceCount = 0;
+    uint32_t firstRun = NONE, lastRun = NONE;
+};
+
+// Faces that follow one another in the file and in one mesh.
+struct FaceRun {
+    uint32_t firstFace, faceCount, firstCorner, next;
+};
+
+// The library's scene as the lines so far have built it. A change of group and an unknown
+// object name each make a new object with a mesh of its own; a material differing from the
+// mesh's own makes a new mesh of the object once the mesh has faces. The scene's meshes come
+// object by object, each object's in the order they were made; an object named again takes the
+// meshes made after, but its faces go on into the mesh they went to.
+struct ObjScene {
+    std::vector<std::vector<uint32_t>> objectMeshes;
+    std::unordered_map<std::string, uint32_t> objectNamed;  // the first object of each name
+    std::vector<ObjMesh> meshes;
+    std::vector<FaceRun> runs;
+    // Materials by name, from the one every scene starts with; two names are one material
+    // exactly when they are equal.
+    std::unordered_map<std::string, int32_t> materials{{"DefaultMaterial", 0}};
+    uint32_t object = NONE, mesh = NONE;
+    int32_t material = NO_MATERIAL;  // the last one named
+    std::string group;  // the active group; none at the start
+    std::vector<std::string> materialFiles;  // named by "mtllib"
+    // The faces and corners read so far; those from the first of the open run on are the current
+    // mesh's, and join it as a run when another mesh becomes current or the file ends.
+    uint32_t faceCount = 0, cornerCount = 0;
+    uint32_t runFirstFace = 0, runFirstCorner = 0;
+};
+
+// What the file holds so far: the positions, each face's corners as indices into them (the
+// corner counts where there are quads), the scene they go to, and the counts and largest indices
+// of texture coordinates and normals, which faces may name though the mesh leaves them aside.
 struct ObjRead {
     std::vector<Vec3f> positions;
     std::vector<uint32_t> corners;
+    std::vector<uint8_t> cornerCounts;  // one per face once a quad has come, empty before
+    ObjScene scene;
     uint64_t textureCount = 0, normalCount = 0;
     int64_t largestTexture = 0, largestNormal = 0;
     int64_t largestCorner = 0;
 };
+
+// The open run joins the current mesh, after the run before where it follows on.
+void CloseRun(ObjScene* scene)
+{
+    const uint32_t count = scene->faceCount - scene->runFirstFace;
+    if (scene->mesh != NONE && count > 0) {
+        ObjMesh& mesh = scene->meshes[scene->mesh];
+        FaceRun* last = mesh.lastRun == NONE ? nullptr : &scene->runs[mesh.lastRun];
+        if (last != nullptr && last->firstFace + last->faceCount == scene->runFirstFace) {
+            last->faceCount += count;
+        } else {
+            const uint32_t run = uint32_t(scene->runs.size());
+            scene->runs.push_back({scene->runFirstFace, count, scene->runFirstCorner, NONE});
+            (mesh.lastRun == NONE ? mesh.firstRun : scene->runs[mesh.lastRun].next) = run;
+            mesh.lastRun = run;
+        }
+        mesh.faceCount += count;
+    }
+    scene->runFirstFace = scene->faceCount;
+    scene->runFirstCorner = scene->cornerCount;
+}
+
+void MakeMesh(ObjScene* scene)
+{
+    CloseRun(scene);
+    scene->mesh = uint32_t(scene->meshes.size());
+    scene->meshes.emplace_back();
+    // A mesh made before any object belongs to none, and the scene leaves it out.
+    if (scene->object != NONE) scene->objectMeshes[scene->object].push_back(scene->mesh);
+}
+
+void MakeObject(ObjScene* scene, const std::string& name)
+{
+    scene->object = uint32_t(scene->objectMeshes.size());
+    scene->objectMeshes.emplace_back();
+    scene->objectNamed.emplace(name, scene->object);
+    MakeMesh(scene);
+    if (scene->material != NO_MATERIAL) scene->meshes[scene->mesh].material = scene->material;
+}
+
+void NameGroup(ObjScene* scene, std::string_view name)
+{
+    if (name == scene->group) return;
+    scene->group = std::string(name);
+    MakeObject(scene, scene->group);
+}
+
+void NameObject(ObjScene* scene, std::string_view name)
+{
+    const auto named = scene->objectNamed.find(std::string(name));
+    if (named == scene->objectNamed.end())
+        MakeObject(scene, std::string(name));
+    else
+        scene->object = named->second;
+}
+
+void NameMaterial(ObjScene* scene, std::string_view name)
+{
+    const auto [named, added] = scene->materials.emplace(std::string(name), int32_t(scene->materials.size()));
+    const int32_t material = named->second;
+    if (material == scene->material) return;
+    scene->material = material;
+    if (scene->mesh == NONE) {
+        MakeMesh(scene);
+    } else {
+        const ObjMesh& mesh = scene->meshes[scene->mesh];
+        const bool hasFaces = mesh.faceCount > 0 || scene->faceCount > scene->runFirstFace;
+        if (mesh.material != NO_MATERIAL && mesh.material != material && hasFaces) MakeMesh(scene);
+    }
+    scene->meshes[scene->mesh].material = material;
+}
+
+// A face goes to the current mesh, made first where there is none.
+void StartFace(ObjScene* scene)
+{
+    if (scene->object == NONE) MakeObject(scene, "defaultobject");
+    if (scene->mesh == NONE) MakeMesh(scene);
+}
 
 // An index counted from 1, or back from the count so far, as an index from 0; false where it
 // would fall before the first. Indices past the count are checked at the end, since a face may
@@ -177,6 +313,30 @@ bool ReadCorner(std::string_view word, ObjRead* read, int* form)
 
 enum class LineRead { TAKEN, TO_LIBRARY };
 
+// Lines naming a group, an object, a material or a material file, which are few beside the
+// vertices and faces.
+LineRead ReadNameLine(std::string_view keyword, Words words, ObjScene* scene)
+{
+    // A name line without a name makes the library read on into the next line.
+    std::string_view name;
+    const std::string_view rest = RestOfLine(words);
+    if (rest.empty() || rest.size() > MAX_NAME_CHARS || !words.Next(&name)) return LineRead::TO_LIBRARY;
+    // A group's name is the rest of the line, blanks and all; an object's its first word; a
+    // material's the rest of the line without the blanks that end it.
+    if (keyword == "g") {
+        NameGroup(scene, rest);
+    } else if (keyword == "o") {
+        NameObject(scene, name);
+    } else if (keyword == "usemtl") {
+        NameMaterial(scene, rest.substr(0, rest.find_last_not_of(" \t") + 1));
+    } else if (keyword == "mtllib") {
+        scene->materialFiles.emplace_back(rest);
+    } else {
+        return LineRead::TO_LIBRARY;
+    }
+    return LineRead::TAKEN;
+}
+
 LineRead ReadLine(std::string_view line, ObjRead* read)
 {
     for (char c : line)
@@ -216,17 +376,132 @@ LineRead ReadLine(std::string_view line, ObjRead* read)
     if (keyword == "f") {
         std::string_view word;
         int form = -1, corners = 0;
+        ObjScene& scene = read->scene;
+        StartFace(&scene);
         while (words.Next(&word))
-            if (++corners > 3 || !ReadCorner(word, read, &form)) return LineRead::TO_LIBRARY;
-        return corners == 3 ? LineRead::TAKEN : LineRead::TO_LIBRARY;
+            if (++corners > 4 || !ReadCorner(word, read, &form)) return LineRead::TO_LIBRARY;
+        if (corners < 3 || scene.faceCount == UINT32_MAX || read->corners.size() >= NONE) return LineRead::TO_LIBRARY;
+        if (corners == 4 || !read->cornerCounts.empty()) {
+            read->cornerCounts.resize(scene.faceCount, 3);
+            read->cornerCounts.push_back(uint8_t(corners));
+        }
+        ++scene.faceCount;
+        scene.cornerCount += uint32_t(corners);
+        return LineRead::TAKEN;
     }
     if (keyword == "s") return LineRead::TAKEN;
-    // Names of groups, objects and materials start a new part of the library's scene once faces
-    // have come; before them the faces all go to the one part named last.
-    if ((keyword == "g" || keyword == "o" || keyword == "usemtl" || keyword == "mtllib") && read->corners.empty() &&
-        words.Next(&keyword))
-        return LineRead::TAKEN;
-    return LineRead::TO_LIBRARY;
+    return ReadNameLine(keyword, words, &read->scene);
+}
+
+// The corner of a quad the library cuts it from: the first whose two angles to the diagonal
+// from it add up to more than pi, or the first corner. Its float arithmetic step by step, with
+// the same library arccosine, so that a quad cut near the edge of that test is cut alike.
+int QuadStart(const Vec3f* corner[4])
+{
+    struct V {
+        float x, y, z;
+    };
+    auto normalized = [](V v) {
+        const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        if (length == 0) return v;
+        const float inverse = 1.0f / length;
+        return V{v.x * inverse, v.y * inverse, v.z * inverse};
+    };
+    auto from = [](const Vec3f& p, const Vec3f& q) { return V{p.x - q.x, p.y - q.y, p.z - q.z}; };
+    auto dot = [](V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    constexpr float LIBRARY_PI = 3.1415926538f;
+    for (int i = 0; i < 4; ++i) {
+        const Vec3f& v = *corner[i];
+        const V left = normalized(from(*corner[(i + 3) % 4], v)), diagonal = normalized(from(*corner[(i + 2) % 4], v)),
+                right = normalized(from(*corner[(i + 1) % 4], v));
+        const float angle = std::acos(dot(left, diagonal)) + std::acos(dot(right, diagonal));
+        if (angle > LIBRARY_PI) return i;
+    }
+    return 0;
+}
+
+// The library's meshes one after another, each with vertices of its own: it gives every corner
+// a vertex and welds a mesh's vertices by position in the order they come, so each mesh takes a
+// vertex for a position when a corner of it first names one. The positions are welded across the
+// whole file once, mesh by mesh, so the first mesh's vertices are the weld's; each later mesh
+// marks the welded positions it has taken.
+OwnRead BuildSceneMeshes(const ObjRead& read, std::vector<Vec3f>* vertices, std::vector<Face>* faces)
+{
+    const size_t positionCount = read.positions.size();
+    PositionWeld weld;
+    StartWeld(&weld, positionCount);
+    std::vector<uint32_t> weldedOf(positionCount, NONE);
+    // For each welded position, the last mesh after the first that took it, and its vertex there.
+    struct Taken {
+        uint32_t mesh, vertex;
+    };
+    std::vector<Taken> taken;
+    size_t triangles = read.scene.faceCount;
+    for (uint8_t count : read.cornerCounts) triangles += count == 4;
+    faces->reserve(triangles);
+    uint32_t ordinal = 0;
+    for (const std::vector<uint32_t>& objectMeshes : read.scene.objectMeshes)
+        for (uint32_t m : objectMeshes) {
+            const ObjMesh& mesh = read.scene.meshes[m];
+            if (mesh.faceCount == 0) continue;
+            if (++ordinal == 2) {
+                vertices->assign(weld.positions.begin(), weld.positions.end());
+                taken.assign(positionCount, Taken{NONE, 0});
+            }
+            for (uint32_t r = mesh.firstRun; r != NONE; r = read.scene.runs[r].next) {
+                const FaceRun& run = read.scene.runs[r];
+                const uint32_t* corner = read.corners.data() + run.firstCorner;
+                for (uint32_t f = run.firstFace; f < run.firstFace + run.faceCount; ++f) {
+                    const int count = read.cornerCounts.empty() ? 3 : read.cornerCounts[f];
+                    int32_t v[4];
+                    for (int k = 0; k < count; ++k) {
+                        uint32_t& welded = weldedOf[corner[k]];
+                        if (welded == NONE) welded = WeldPosition(&weld, read.positions[corner[k]]);
+                        if (ordinal == 1) {
+                            v[k] = int32_t(welded);
+                            continue;
+                        }
+                        Taken& t = taken[welded];
+                        if (t.mesh != ordinal) {
+                            t = {ordinal, uint32_t(vertices->size())};
+                            // The mesh's own first corner there gives the bits (0 or -0).
+                            vertices->push_back(read.positions[corner[k]]);
+                        }
+                        v[k] = int32_t(t.vertex);
+                    }
+                    if (count == 3) {
+                        faces->push_back({v[0], v[1], v[2]});
+                    } else {
+                        const Vec3f* quad[4] = {&read.positions[corner[0]], &read.positions[corner[1]],
+                                                &read.positions[corner[2]], &read.positions[corner[3]]};
+                        const int s = QuadStart(quad);
+                        faces->push_back({v[s], v[(s + 1) % 4], v[(s + 2) % 4]});
+                        faces->push_back({v[s], v[(s + 2) % 4], v[(s + 3) % 4]});
+                    }
+                    corner += count;
+                }
+            }
+        }
+    // Near positions in one mesh the library might weld; the test over all the file's distinct
+    // positions finds every pair of them.
+    if (faces->empty() || !WeldMatchesLibrary(weld)) {
+        vertices->clear();
+        faces->clear();
+        return OwnRead::TO_LIBRARY;
+    }
+    if (ordinal == 1) vertices->swap(weld.positions);
+    return OwnRead::MESH;
+}
+
+// A material file the library finds may name materials and leave the last of them current,
+// which changes where its meshes part; a folder it finds under the name fails its read. For a
+// name with folders in it, it looks in several places made of its parts; so only a plain name in
+// the working folder (perhaps after "./") that is not there is surely missing to it.
+bool MaterialFileIsMissing(const std::string& name)
+{
+    const std::string plain = name.substr(0, 2) == "./" ? name.substr(2) : name;
+    return plain.find('/') == std::string::npos && plain.find_first_not_of(". \t") != std::string::npos &&
+        !PlatformFileExists(plain.c_str());
 }
 
 // The library refuses files smaller than this.
@@ -263,22 +538,9 @@ OwnRead ReadObj(const uint8_t* image, size_t size, std::vector<Vec3f>* vertices,
         if (read.corners.empty() || uint64_t(read.largestCorner) > positionCount ||
             uint64_t(read.largestTexture) > read.textureCount || uint64_t(read.largestNormal) > read.normalCount)
             return OwnRead::TO_LIBRARY;
-        // The library gives every corner a vertex of its own and welds them by position in the
-        // order they come; welding each position of the file when a corner first names it gives
-        // the same vertices in the same order.
-        PositionWeld weld;
-        StartWeld(&weld, size_t(positionCount));
-        std::vector<uint32_t> vertexOf(size_t(positionCount), UINT32_MAX);
-        faces->resize(read.corners.size() / 3);
-        const uint32_t* corner = read.corners.data();
-        for (Face& face : *faces) {
-            int32_t* ends[3] = {&face.a, &face.b, &face.c};
-            for (int k = 0; k < 3; ++k, ++corner) {
-                uint32_t& vertex = vertexOf[*corner];
-                if (vertex == UINT32_MAX) vertex = WeldPosition(&weld, read.positions[*corner]);
-                *ends[k] = int32_t(vertex);
-            }
-        }
-        return TakeWeldedMesh(weld, vertices, faces);
+        for (const std::string& file : read.scene.materialFiles)
+            if (!MaterialFileIsMissing(file)) return OwnRead::TO_LIBRARY;
+        CloseRun(&read.scene);
+        return BuildSceneMeshes(read, vertices, faces);
     });
 }

@@ -17,6 +17,7 @@
 #include "scene/scene.h"
 #include "scene/textures.h"
 #include "shell_fixture.h"
+#include "temp_folder.h"
 #include "window_messages.h"
 
 namespace {
@@ -300,6 +301,39 @@ TEST_F(HistoryTest, NothingToUndoOrRedoChangesNothingAndSaysSo)
 // A file that replaces the object, with N or by a drop, is the opened file "cur object" re-reads
 // and the title names: its undo brings the file before back too, sharing its bytes, under the
 // name Save As had given it. The undo of a tool leaves the name the object was saved as since.
+// The title names the file the object comes from: once "cur object" has put the opened file's
+// object (or a built-in one) in place of the one Save As wrote, the opened file again; undone,
+// the saved one.
+TEST_F(HistoryTest, CurObjectAfterASaveAsNamesTheOpenedFileInTheTitle)
+{
+    HeadlessQueueDialogAnswer(CUBE);
+    Key('N');
+    ClearHistory(history);
+    const TempFolder folder("quorvane-title");
+    const std::string saved = folder.File("cube.ply");
+    for (int option : {CURRENT_OBJECT_TETRAHEDRON, CURRENT_OBJECT_FILE}) {
+        SCOPED_TRACE(option);
+        HeadlessQueueDialogAnswer(saved);
+        Chord('S', KEY_CONTROL);
+        ASSERT_EQ(TitleFileName(), saved);
+        // From the option before it, F2 moves "cur object" to the option.
+        controlPanel.buttons[BUTTON_CURRENT_OBJECT].currentOption = (option + 2) % 3;
+        Key(F2_KEY);
+        ASSERT_EQ(ButtonOption(BUTTON_CURRENT_OBJECT), option);
+        EXPECT_EQ(TitleFileName(), CUBE);
+        Undo();
+        EXPECT_EQ(TitleFileName(), saved);
+        Redo();
+        EXPECT_EQ(TitleFileName(), CUBE);
+    }
+    // A tool's undo still leaves the name Save As gave the object since.
+    HeadlessQueueDialogAnswer(saved);
+    Chord('S', KEY_CONTROL);
+    Key('T');
+    Undo();
+    EXPECT_EQ(TitleFileName(), saved);
+}
+
 TEST_F(HistoryTest, UndoOfAReplacingFileBringsBackTheFileOpenedBefore)
 {
     const std::function<void(const std::string&)> replaces[] = {

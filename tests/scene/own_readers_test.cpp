@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "temp_folder.h"
 #include "scene/library_files.h"
 #include "scene/position_weld.h"
 #include "scene/scene.h"
@@ -246,6 +247,32 @@ TEST(OwnReaders, WhatTheyCannotBeSureOfGoesToTheLibraryAndComesBackTheSame)
         EXPECT_TRUE(ours.vertices.empty() && ours.faces.empty());
         if (c.libraryTakesIt) ExpectProgramReadsAsLibrary(c.file, c.extension);
     }
+    // Data whose first byte is a line end: the library reads it from the byte after.
+    std::vector<uint8_t> lineEnd = Fixture("quorvane_octahedron.ply");
+    const std::string header = "end_header\n";
+    lineEnd[size_t(std::search(lineEnd.begin(), lineEnd.end(), header.begin(), header.end()) - lineEnd.begin()) +
+            header.size()] = '\n';
+    Mesh taken;
+    std::string why;
+    EXPECT_EQ(OwnReadOf(lineEnd, "ply", &taken, &why), OwnRead::TO_LIBRARY);
+    // A zero byte in a comment of the header, where the library's header reader stops.
+    std::vector<uint8_t> zero = Fixture("quorvane_octahedron.ply");
+    const std::string comment = "comment ";
+    zero[size_t(std::search(zero.begin(), zero.end(), comment.begin(), comment.end()) - zero.begin()) +
+         comment.size()] = 0;
+    EXPECT_EQ(OwnReadOf(zero, "ply", &taken, &why), OwnRead::TO_LIBRARY);
+    // A comment before the format, which the library wants right after the first line: it
+    // refuses the file, and so does the program.
+    std::vector<uint8_t> late = Fixture("quorvane_octahedron.ply");
+    late.insert(late.begin() + 4, {'c', 'o', 'm', 'm', 'e', 'n', 't', ' ', 'x', '\n'});
+    EXPECT_EQ(OwnReadOf(late, "ply", &taken, &why), OwnRead::TO_LIBRARY);
+    EXPECT_FALSE(ReadLibraryMesh(late.data(), late.size(), "ply", &taken.vertices, &taken.faces, &why));
+    // A binary STL whose header begins with a byte order mark, which the library converts first.
+    for (const std::vector<uint8_t>& mark : {std::vector<uint8_t>{0xFE, 0xFF}, {0xEF, 0xBB, 0xBF}}) {
+        std::vector<uint8_t> stl = Fixture("quorvane_tetrahedron.stl");
+        std::copy(mark.begin(), mark.end(), stl.begin());
+        EXPECT_EQ(OwnReadOf(stl, "stl", &taken, &why), OwnRead::TO_LIBRARY);
+    }
     // A layout the reader does not take, such as a face of four corners, goes to the library.
     std::vector<uint8_t> quad = Fixture("quorvane_octahedron.ply");
     const size_t firstFace = quad.size() - 8 * 14;
@@ -314,11 +341,23 @@ std::string Decimal(std::mt19937& random, float c)
 
 struct ObjStyle {
     bool crlf, tabs, extras, weights, names;
+    bool namesBetween, quads;
+};
+
+// Lines that name groups, objects and materials, as exporters write them and otherwise: names
+// again and again, a group's name with blanks in it and after it, an object's name with a word
+// the library leaves aside, a material's name with blanks after it, the names the library gives
+// its own first object and material.
+const char* const NAME_LINES[] = {
+    "g side",      "g other",   "g side  ", "g two words", "g defaultobject", "o part",
+    "o part more", "o other",   "o defaultobject", "usemtl grey", "usemtl red", "usemtl red \t",
+    "usemtl DefaultMaterial", "usemtl two words", "mtllib none.mtl", "s 1", "s off",
 };
 
 // The mesh as OBJ text: its vertices in order, then or among them its faces, each corner in one
 // of the four forms, counted from 1 or back from the last vertex so far; comments, blank lines,
-// texture coordinates, normals and smoothing lines between them; names before the faces.
+// texture coordinates, normals and smoothing lines between them; names before the faces, and
+// between them; some faces with a fourth corner.
 std::vector<uint8_t> ObjFile(std::mt19937& random, const Mesh& mesh, const ObjStyle& style)
 {
     std::string text;
@@ -356,12 +395,17 @@ std::vector<uint8_t> ObjFile(std::mt19937& random, const Mesh& mesh, const ObjSt
         }
         if (style.extras && coin(20)) text += (coin(2) ? "# note" : coin(2) ? "s off" : "") + end;
     };
+    std::uniform_int_distribution<size_t> nameLine(0, std::size(NAME_LINES) - 1);
+    std::uniform_int_distribution<int32_t> anyVertex(0, int32_t(mesh.vertices.size()) - 1);
     for (const Face& f : mesh.faces) {
         // Faces among the vertices, naming earlier ones and later ones.
         if (written < mesh.vertices.size() && coin(2)) putVertex();
+        if (style.namesBetween && coin(5)) text += NAME_LINES[nameLine(random)] + end;
         const int form = style.extras ? std::uniform_int_distribution<int>(0, 3)(random) : 0;
+        std::vector<int32_t> corners = {f.a, f.b, f.c};
+        if (style.quads && coin(2)) corners.push_back(anyVertex(random));
         text += "f";
-        for (int32_t c : {f.a, f.b, f.c}) {
+        for (int32_t c : corners) {
             const bool back = size_t(c) < written && coin(3);
             text += blank() + std::to_string(back ? int64_t(c) - int64_t(written) : int64_t(c) + 1);
             if ((form & 1) && textures > 0) {
@@ -383,38 +427,156 @@ std::vector<uint8_t> ObjFile(std::mt19937& random, const Mesh& mesh, const ObjSt
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+// The OBJ file read by the own reader or, left to it, by the library, gives the library's mesh;
+// true where the own reader took it.
+bool ObjReadsAsTheLibrary(const std::vector<uint8_t>& file)
+{
+    Mesh ours;
+    std::string reason;
+    const OwnRead read = OwnReadOf(file, "obj", &ours, &reason);
+    EXPECT_NE(read, OwnRead::REFUSED) << reason;
+    if (read == OwnRead::MESH)
+        ExpectSameMesh(ours, LibraryRead(file, "obj"));
+    else
+        ExpectProgramReadsAsLibrary(file, "obj");
+    return read == OwnRead::MESH;
+}
+
 TEST(OwnReaders, ObjFilesGiveTheLibrarysMesh)
 {
-    // Corners in every form, counted from either end, a weight, names before the faces.
-    const std::vector<uint8_t> octahedron = Fixture("quorvane_octahedron.obj");
-    Mesh fixture;
-    std::string why;
-    ASSERT_EQ(OwnReadOf(octahedron, "obj", &fixture, &why), OwnRead::MESH);
-    ExpectSameMesh(fixture, LibraryRead(octahedron, "obj"));
-    EXPECT_EQ(fixture.vertices.size(), 6u);
-    EXPECT_EQ(fixture.faces.size(), 8u);
+    const struct {
+        const char* name;
+        size_t vertices, faces;
+    } fixtures[] = {
+        // Corners in every form, counted from either end, a weight, names before the faces.
+        {"quorvane_octahedron.obj", 6, 8},
+        // Quads in two objects and three materials: 8 + 4 + 4 vertices in three meshes.
+        {"quorvane_parts_quads.obj", 16, 14},
+        // Triangles with normals, lines ended by CR LF, a second material for the last two.
+        {"quorvane_triangles_materials.obj", 12, 12},
+    };
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        const std::vector<uint8_t> file = Fixture(f.name);
+        Mesh fixture;
+        std::string why;
+        ASSERT_EQ(OwnReadOf(file, "obj", &fixture, &why), OwnRead::MESH);
+        ExpectSameMesh(fixture, LibraryRead(file, "obj"));
+        EXPECT_EQ(fixture.vertices.size(), f.vertices);
+        EXPECT_EQ(fixture.faces.size(), f.faces);
+    }
     std::mt19937 random(23);
     int own = 0, rounds = 0;
     for (int round = 0; round < 80; ++round, ++rounds) {
         SCOPED_TRACE(round);
-        const ObjStyle style = {round % 2 == 1, round % 3 == 1, round % 4 >= 2, round % 5 >= 3, round % 7 == 3};
+        const ObjStyle style = {round % 2 == 1, round % 3 == 1, round % 4 >= 2, round % 5 >= 3, round % 7 == 3,
+                                false, false};
         // Values a spelling with few digits keeps exactly, so that no two positions of the pool
         // come out a rounding apart; the random ones bring the decimals that round.
         const Mesh mesh = RandomMesh(random, 3 + uint32_t(round) * 29, 1 + uint32_t(round) * 41,
                                      {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.25f, 300.0f, -0.125f, 0.375f, 1e20f});
         const std::vector<uint8_t> file = ObjFile(random, mesh, style);
-        Mesh ours;
-        std::string reason;
-        const OwnRead read = OwnReadOf(file, "obj", &ours, &reason);
-        ASSERT_NE(read, OwnRead::REFUSED) << reason;
-        if (read == OwnRead::MESH) {
-            ++own;
-            ExpectSameMesh(ours, LibraryRead(file, "obj"));
-        } else {
-            ExpectProgramReadsAsLibrary(file, "obj");
-        }
+        own += ObjReadsAsTheLibrary(file);
     }
     EXPECT_GT(own, rounds * 3 / 4);
+}
+
+TEST(OwnReaders, ObjFilesWithNamesBetweenFacesAndQuadsGiveTheLibrarysMesh)
+{
+    std::mt19937 random(26);
+    int own = 0, rounds = 0;
+    for (int round = 0; round < 120; ++round, ++rounds) {
+        SCOPED_TRACE(round);
+        const ObjStyle style = {round % 2 == 1, round % 3 == 1, round % 4 >= 2, round % 5 >= 3, round % 7 == 3,
+                                round % 3 != 2, round % 4 != 1};
+        // Few positions, so that the meshes share many and quads fold and repeat corners; the
+        // random ones bring quads of every shape.
+        const Mesh mesh = RandomMesh(random, 4 + uint32_t(round) * 7, 1 + uint32_t(round) * 23,
+                                     {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.25f, -0.125f, 0.375f});
+        const std::vector<uint8_t> file = ObjFile(random, mesh, style);
+        own += ObjReadsAsTheLibrary(file);
+    }
+    EXPECT_GT(own, rounds * 3 / 4);
+}
+
+// A plane of quads on a grid, each a square with one corner pushed in or out by an amount
+// around the point where it turns concave: the library cuts each from the corner it finds
+// concave, or from its first.
+TEST(OwnReaders, ObjQuadsAreCutAtTheCornerTheLibraryFindsConcave)
+{
+    std::string text = "# quads\n";
+    int corner = 1;
+    for (int i = 0; i < 400; ++i) {
+        const float push = -1.0f + float(i) * 0.005f + (i % 2 == 0 ? 1e-7f : 0.0f);
+        const float x = float(i % 20) * 3.0f, y = float(i / 20) * 3.0f;
+        const Vec3f square[4] = {{x, y, 0}, {x + 2, y, 0}, {x + 2, y + 2, 0}, {x, y + 2, 0}};
+        for (int k = 0; k < 4; ++k) {
+            Vec3f p = square[k];
+            // The pushed corner moves along the square's diagonal, through the opposite side.
+            if (k == i % 4) p = {p.x + (x + 1 - p.x) * (1 + push), p.y + (y + 1 - p.y) * (1 + push), 0};
+            char line[96];
+            std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", double(p.x), double(p.y), double(p.z));
+            text += line;
+        }
+        text += "f " + std::to_string(corner) + " " + std::to_string(corner + 1) + " " + std::to_string(corner + 2) +
+            " " + std::to_string(corner + 3) + "\n";
+        corner += 4;
+    }
+    const std::vector<uint8_t> file(text.begin(), text.end());
+    Mesh ours;
+    std::string reason;
+    ASSERT_EQ(OwnReadOf(file, "obj", &ours, &reason), OwnRead::MESH);
+    ExpectSameMesh(ours, LibraryRead(file, "obj"));
+    // Some quads are cut from another corner than the first.
+    int otherStart = 0;
+    for (size_t q = 0; q < ours.faces.size(); q += 2) otherStart += ours.faces[q].a != int32_t(2 * q);
+    EXPECT_GT(otherStart, 50);
+}
+
+// How names part the library's meshes, each with its own vertices: a change of group makes a
+// new one and the same group again does not; an object named again takes no faces back from
+// the mesh they go to; a material parts only a mesh that has one already.
+TEST(OwnReaders, ObjNamesPartTheMeshesAsTheLibraryPartsThem)
+{
+    const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    const struct {
+        const char* what;
+        std::string text;
+        size_t vertices;
+    } cases[] = {
+        {"one group", square + "g a\nf 1 2 3\ng a\nf 1 3 4\n", 4},
+        {"two groups", square + "g a\nf 1 2 3\ng b\nf 1 3 4\n", 6},
+        {"a group back again", square + "g a\nf 1 2 3\ng b\nf 1 3 4\ng a\nf 2 3 4\n", 9},
+        {"an object named again", square + "o a\nf 1 2 3\no b\nf 1 3 4\no a\nf 2 3 4\n", 7},
+        {"an object named again, then a material",
+         square + "o a\nf 1 2 3\no b\nusemtl m\nf 1 3 4\no a\nusemtl n\nf 2 3 4\n", 9},
+        {"a first material", square + "f 1 2 3\nusemtl m\nf 1 3 4\n", 4},
+        {"a second material", square + "usemtl m\nf 1 2 3\nusemtl n\nf 1 3 4\nusemtl m\nf 2 3 4\n", 9},
+        {"a material before a group", square + "usemtl m\ng a\nf 1 2 3\nusemtl m\nf 1 3 4\n", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> file(c.text.begin(), c.text.end());
+        Mesh ours;
+        std::string reason;
+        ASSERT_EQ(OwnReadOf(file, "obj", &ours, &reason), OwnRead::MESH);
+        ExpectSameMesh(ours, LibraryRead(file, "obj"));
+        EXPECT_EQ(ours.vertices.size(), c.vertices);
+    }
+    // A material file the library finds can change where it parts the meshes: such files are
+    // its own.
+    const TempFolder folder("quorvane-obj-materials");
+    const std::string materials = folder.File("m.mtl");
+    std::FILE* out = std::fopen(materials.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs("newmtl m\n", out);
+    std::fclose(out);
+    const std::string text = "mtllib " + materials + "\n" + square + "f 1 2 3\nusemtl n\nf 1 3 4\n";
+    const std::vector<uint8_t> file(text.begin(), text.end());
+    Mesh ours;
+    std::string reason;
+    EXPECT_EQ(OwnReadOf(file, "obj", &ours, &reason), OwnRead::TO_LIBRARY);
+    ExpectProgramReadsAsLibrary(file, "obj");
 }
 
 TEST(OwnReaders, ObjDecimalsBecomeTheLibrarysFloats)
@@ -498,11 +660,13 @@ TEST(OwnReaders, ObjLinesTheReaderDoesNotTakeAreTheLibrarys)
         std::string text;
         bool libraryTakesIt;
     } cases[] = {
-        {"a quad", triangle + "v 1 1 0\nf 1 2 4 3\n", true},
         {"a polygon", triangle + "v 1 1 0\nv 2 2 1\nf 1 2 4 5 3\n", true},
         {"a line", triangle + "f 1 2 3\nl 1 2\n", true},
-        {"a group after faces", triangle + "f 1 2 3\ng other\nf 3 2 1\n", true},
-        {"a material after faces", triangle + "f 1 2 3\nusemtl red\nf 3 2 1\n", true},
+        {"a group without a name", triangle + "f 1 2 3\ng\nf 3 2 1\n", true},
+        {"a material without a name", triangle + "f 1 2 3\nusemtl   \nf 3 2 1\n", true},
+        {"a group line under another keyword", triangle + "f 1 2 3\ngroup other\nf 3 2 1\n", true},
+        {"a material file named as a folder", "mtllib parts/\n" + triangle + "f 1 2 3\n", false},
+        {"a material file in another folder", "mtllib maps/parts.mtl\n" + triangle + "f 1 2 3\n", true},
         {"an indented line", triangle + "  v 5 5 5\nf 1 2 3\n", true},
         {"a line joined to the next", triangle + "f 1 2 \\\n3\n", true},
         {"a comment joined to the next", triangle + "# note \\\nf 1 2 3\nf 3 2 1\n", true},
