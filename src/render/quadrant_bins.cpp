@@ -58,8 +58,9 @@ bool BinFacesToQuadrants(const FrameContext& frame, const RenderModeInfo& mode, 
 {
     const uint32_t faces = frame.mesh.faceCount;
     if (!mode.binsQuadrants || faces < BINNED_QUADRANT_FACE_COUNT) return false;
-    // Room for every face in each quadrant.
+    // Room for every face in each quadrant, its places counted in 32 bits.
     const size_t room = 4 * size_t(faces);
+    if (room > UINT32_MAX) return false;
     if (room > bins.capacity || bins.faces == nullptr) {
         auto* fresh = static_cast<uint32_t*>(PlatformAllocate(room * sizeof(uint32_t)));
         if (fresh == nullptr) return false;
