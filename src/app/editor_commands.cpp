@@ -63,6 +63,14 @@ void FinishBezierSurface(const BezierModel& model)
     KeepEdgesOfTheFaces(sceneMesh);
 }
 
+// A generated object is written in the unit box, and comes from no file Save As wrote: the title
+// names the opened file again.
+void GeneratedObjectInPlace()
+{
+    objectUnits = ObjectUnits{};
+    keptFileImage.savedAs.clear();
+}
+
 }  // namespace
 
 EditTarget MeshEditTarget()
@@ -93,7 +101,7 @@ void BezierSurfaceCommand()
     }
     const BezierModel model = SelectBezierModel(option);
     if (!AllocateBezierSurface()) return;
-    objectUnits = ObjectUnits{};  // a generated surface is written in the unit box
+    GeneratedObjectInPlace();
     NormalizeToUnitBox(model.controlPoints, model.pointCount);
     FinishBezierSurface(model);
     inputState.controlPointDrag.rebuildPending = 0;
@@ -116,7 +124,7 @@ void LongPipeCommand()
     case LONG_PIPE_CALC:
         // The tube follows the curve as the editor last drew it.
         if (BuildPipe(sceneMesh, longPipe, CurrentPipeCurve(), PipeSamples())) {
-            objectUnits = ObjectUnits{};  // a generated tube is written in the unit box
+            GeneratedObjectInPlace();
             RebuildMesh(true);
         }
         break;

@@ -104,8 +104,8 @@ struct FileImage {
     std::string name;  // the path it was read from
     bool valid = false;
     // The file Save As last wrote the object to since this one was opened, which the window's
-    // title names instead; empty before, and again once "cur object" has put another object in
-    // place.
+    // title names instead; empty before, and again once "cur object" or a generator has put
+    // another object in place.
     std::string savedAs;
 };
 extern FileImage keptFileImage;

@@ -304,7 +304,7 @@ TEST_F(HistoryTest, NothingToUndoOrRedoChangesNothingAndSaysSo)
 // The title names the file the object comes from: once "cur object" has put the opened file's
 // object (or a built-in one) in place of the one Save As wrote, the opened file again; undone,
 // the saved one.
-TEST_F(HistoryTest, CurObjectAfterASaveAsNamesTheOpenedFileInTheTitle)
+TEST_F(HistoryTest, AnotherObjectInPlaceAfterASaveAsNamesTheOpenedFileInTheTitle)
 {
     HeadlessQueueDialogAnswer(CUBE);
     Key('N');
@@ -332,6 +332,18 @@ TEST_F(HistoryTest, CurObjectAfterASaveAsNamesTheOpenedFileInTheTitle)
     Key('T');
     Undo();
     EXPECT_EQ(TitleFileName(), saved);
+    // A generator putting its object in place names the opened file too: B the tea set, then P
+    // twice the swept tube (entering its editor is no step of its own).
+    for (const std::vector<int>& keys : {std::vector<int>{'B'}, std::vector<int>{'P', 'P'}}) {
+        SCOPED_TRACE(keys.size());
+        HeadlessQueueDialogAnswer(saved);
+        Chord('S', KEY_CONTROL);
+        ASSERT_EQ(TitleFileName(), saved);
+        for (int key : keys) Key(key);
+        EXPECT_EQ(TitleFileName(), CUBE);
+        Undo();
+        EXPECT_EQ(TitleFileName(), saved);
+    }
 }
 
 TEST_F(HistoryTest, UndoOfAReplacingFileBringsBackTheFileOpenedBefore)
