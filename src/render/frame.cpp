@@ -235,6 +235,19 @@ void FillWordsOnWorkers(uint32_t* dest, uint32_t n, uint32_t value)
 // would cost more than the work.
 constexpr uint32_t PARALLEL_VERTEX_COUNT = 16384;
 constexpr uint32_t PARALLEL_SPOT_VERTEX_COUNT = 1024;
+// Below PARALLEL_VERTEX_COUNT the transformation (with the hand-over) still splits over the
+// processors, a range of at least this many vertices each: a thread that is still watching for
+// its next job takes one sooner than the frame thread transforms a thousand vertices.
+constexpr uint32_t SPLIT_VERTEX_RANGE = 1024;
+
+// How many threads transform the vertices: those of a wide pass for a large mesh, else one a
+// range of SPLIT_VERTEX_RANGE up to the processors; below 2, the frame thread alone.
+int TransformThreads(uint32_t vertices)
+{
+    if (vertices >= PARALLEL_VERTEX_COUNT) return WidePassThreads();
+    return int(std::min<uint32_t>(uint32_t(std::min(PlatformProcessorCount(), WIDE_PASS_THREADS)),
+                                  vertices / SPLIT_VERTEX_RANGE));
+}
 
 struct HandOverJob {
     const FrameContext* frame;
@@ -501,20 +514,22 @@ bool RenderFrame(SceneMesh& mesh, ViewTransform& view, const FrameTargets& targe
     // 3. The rotation of this frame.
     BuildRotationMatrix(view.angleX, view.angleY, view.angleZ, view.rotationMatrix);
 
-    // 4. Vertices and normals: on this thread for a small mesh; for a large one on the threads of
-    //    a wide pass, which form the hand-over of step 7 as well where no pass before the centre
-    //    and no drag of the mesh editor come between.
+    // 4. Vertices and normals: on this thread for a small mesh; from a few thousand vertices on
+    //    a few threads, and for a large mesh on the threads of a wide pass, which form the
+    //    hand-over of step 7 as well where no pass before the centre and no drag of the mesh
+    //    editor come between.
     const ControlNet* controlNet = settings.controlNetProjected ? &settings.controlNet : nullptr;
     const bool faceNormals = settings.drawNormals == DRAW_NORMALS_FACES;
-    const bool wideTransform = mesh.vertexCount >= PARALLEL_VERTEX_COUNT;
+    const int transformThreads = TransformThreads(mesh.vertexCount);
+    const bool wideTransform = transformThreads >= 2;
     const bool handedOver = wideTransform && !mode.beforeCentre && NoEditDrag(settings.editDrag);
     if (!wideTransform) {
         TransformVertices(mesh, view, controlNet);
         RotateNormals(mesh, view.rotationMatrix, faceNormals);
     } else {
-        WideTransformJob job{&frame, {}, faceNormals, handedOver, mode.vertexValue, WidePassThreads()};
+        WideTransformJob job{&frame, {}, faceNormals, handedOver, mode.vertexValue, transformThreads};
         BuildViewMatrices(mesh, view, controlNet, job.own);
-        RunInRanges(mesh.vertexCount, WideTransformRange, &job, WIDE_PASS_THREADS);
+        RunInRanges(mesh.vertexCount, WideTransformRange, &job, transformThreads);
     }
 
     // 5. Passes on the view positions before the centre is added (the shadow mode's backdrop).

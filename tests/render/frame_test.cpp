@@ -426,62 +426,67 @@ TEST_F(RenderFrameTest, FailedHandOverRoomShowsTheMessageOnceAndRecovers)
     PlatformShutdown();
 }
 
-// A mesh large enough for the transformation and the per-vertex hand-over to run on the pass
-// threads, in one pass (Gouraud) or in two around the shadow mode's pass before the centre: every
-// vertex, the last of each thread's range and block too, gets the position, normal, corner and
-// shade it would get on one thread, an appended object's vertices and the face normals included.
+// Meshes large enough for the transformation and the per-vertex hand-over to run on the threads
+// of a wide pass, or split over a few threads for a mesh of a few thousand vertices, in one pass
+// (Gouraud) or in two around the shadow mode's pass before the centre: every vertex, the last of
+// each thread's range and block too, gets the position, normal, corner and shade it would get on
+// one thread, an appended object's vertices and the face normals included.
 TEST_F(RenderFrameTest, TransformAndHandOverOnThePassThreadsMatchEveryVertexAlone)
 {
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f;
-    };
-    std::vector<Vec3f> points, normals;
-    std::vector<Face> faces;
-    for (int i = 0; i < 40001; ++i) {
-        points.push_back({next(), next(), next()});
-        normals.push_back({next(), next(), next()});
-    }
-    for (int32_t i = 0; i + 2 < 40001; i += 3) faces.push_back({i, i + 1, i + 2});
-    TestMesh t(points, faces);
-    std::copy(normals.begin(), normals.end(), t.mesh.vertexNormals);
-    for (size_t f = 0; f < faces.size(); ++f) t.mesh.faceNormals[f] = normals[f];
-    t.mesh.addedVertexCount = 7;
-    sceneMesh = t.mesh;
-    viewTransform.angleX = 30;
-    viewTransform.angleZ = 101;
-    viewTransform.addedObjectOffset[0] = 230;
-    viewTransform.addedObjectScale = 300;
-    SetOption(BUTTON_DRAW_NORMALS, 1);  // "tri."
-    const uint32_t own = uint32_t(points.size()) - 7;
-    for (int mode : {MODE_GOURAUD, MODE_SHADOW}) {
-        SetOption(BUTTON_DRAW_MODEL, mode);
-        RenderSceneFrame();
-        const float* r = viewTransform.rotationMatrix;
-        float ownMatrix[9];
-        for (int k = 0; k < 9; ++k) ownMatrix[k] = viewTransform.zoomScale * r[k];
-        for (uint32_t i = 0; i < points.size(); ++i) {
-            const Vec3f& v = sceneMesh.viewVertices[i];
-            const Vec3f p = Rotate(i < own ? ownMatrix : viewTransform.viewMatrix, points[i]);
-            const Vec3f shift = i < own ? Vec3f{8.0f, 4.0f, 0.0f} : Vec3f{8.0f + 60.0f, 4.0f, 0.0f};
-            ASSERT_EQ(v.x, p.x + shift.x) << mode << " " << i;
-            ASSERT_EQ(v.y, p.y + shift.y) << mode << " " << i;
-            ASSERT_EQ(v.z, p.z + shift.z) << mode << " " << i;
-            const Vec3f n = Rotate(r, normals[i]), got = sceneMesh.viewVertexNormals[i];
-            ASSERT_EQ(std::memcmp(&n, &got, sizeof n), 0) << mode << " " << i;
-            const CornerHandOver expected = FormCorner(lanes::FromVec3(v));
-            const CornerHandOver& corner = LastFrameHandOver().corners[i];
-            ASSERT_EQ(corner.point, expected.point) << i;
-            ASSERT_EQ(corner.depth, expected.depth) << i;
-            ASSERT_EQ(corner.floatDepth, v.z) << i;
-            if (mode == MODE_GOURAUD) {
-                ASSERT_EQ(LastFrameHandOver().values[i], VertexShade(sceneMesh.viewVertexNormals[i], ShadingMap)) << i;
-            }
+    for (const int count : {40001, 2501}) {
+        SCOPED_TRACE(testing::Message() << count << " vertices");
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f;
+        };
+        std::vector<Vec3f> points, normals;
+        std::vector<Face> faces;
+        for (int i = 0; i < count; ++i) {
+            points.push_back({next(), next(), next()});
+            normals.push_back({next(), next(), next()});
         }
-        for (size_t f = 0; f < faces.size(); ++f) {
-            const Vec3f n = Rotate(r, normals[f]), got = sceneMesh.viewFaceNormals[f];
-            ASSERT_EQ(std::memcmp(&n, &got, sizeof n), 0) << mode << " " << f;
+        for (int32_t i = 0; i + 2 < count; i += 3) faces.push_back({i, i + 1, i + 2});
+        TestMesh t(points, faces);
+        std::copy(normals.begin(), normals.end(), t.mesh.vertexNormals);
+        for (size_t f = 0; f < faces.size(); ++f) t.mesh.faceNormals[f] = normals[f];
+        t.mesh.addedVertexCount = 7;
+        sceneMesh = t.mesh;
+        viewTransform.angleX = 30;
+        viewTransform.angleZ = 101;
+        viewTransform.addedObjectOffset[0] = 230;
+        viewTransform.addedObjectScale = 300;
+        SetOption(BUTTON_DRAW_NORMALS, 1);  // "tri."
+        const uint32_t own = uint32_t(points.size()) - 7;
+        for (int mode : {MODE_GOURAUD, MODE_SHADOW}) {
+            SetOption(BUTTON_DRAW_MODEL, mode);
+            RenderSceneFrame();
+            const float* r = viewTransform.rotationMatrix;
+            float ownMatrix[9];
+            for (int k = 0; k < 9; ++k) ownMatrix[k] = viewTransform.zoomScale * r[k];
+            for (uint32_t i = 0; i < points.size(); ++i) {
+                const Vec3f& v = sceneMesh.viewVertices[i];
+                const Vec3f p = Rotate(i < own ? ownMatrix : viewTransform.viewMatrix, points[i]);
+                const Vec3f shift = i < own ? Vec3f{8.0f, 4.0f, 0.0f} : Vec3f{8.0f + 60.0f, 4.0f, 0.0f};
+                ASSERT_EQ(v.x, p.x + shift.x) << mode << " " << i;
+                ASSERT_EQ(v.y, p.y + shift.y) << mode << " " << i;
+                ASSERT_EQ(v.z, p.z + shift.z) << mode << " " << i;
+                const Vec3f n = Rotate(r, normals[i]), got = sceneMesh.viewVertexNormals[i];
+                ASSERT_EQ(std::memcmp(&n, &got, sizeof n), 0) << mode << " " << i;
+                const CornerHandOver expected = FormCorner(lanes::FromVec3(v));
+                const CornerHandOver& corner = LastFrameHandOver().corners[i];
+                ASSERT_EQ(corner.point, expected.point) << i;
+                ASSERT_EQ(corner.depth, expected.depth) << i;
+                ASSERT_EQ(corner.floatDepth, v.z) << i;
+                if (mode == MODE_GOURAUD) {
+                    ASSERT_EQ(LastFrameHandOver().values[i], VertexShade(sceneMesh.viewVertexNormals[i], ShadingMap))
+                        << i;
+                }
+            }
+            for (size_t f = 0; f < faces.size(); ++f) {
+                const Vec3f n = Rotate(r, normals[f]), got = sceneMesh.viewFaceNormals[f];
+                ASSERT_EQ(std::memcmp(&n, &got, sizeof n), 0) << mode << " " << f;
+            }
         }
     }
 }
