@@ -154,8 +154,8 @@ bool RestoreMeshState(const MeshState& state, SceneMesh& mesh, ControlPanel& pan
     // The opened file (and the name the title gives it) comes back only where the change
     // replaced it; a tool's undo leaves the file the object has been saved as since.
     if (state.file.bytes != keptFileImage.bytes || state.file.name != keptFileImage.name) keptFileImage = state.file;
-    // Where "cur object" or a generator put another object in place, the one it brings back
-    // comes with the name it had been saved as.
+    // Where "cur object" or a generator put another object in place, the restored object has
+    // the name Save As had given it.
     if (row == BUTTON_CURRENT_OBJECT || row == BUTTON_BEZIER || row == BUTTON_LONG_PIPE)
         keptFileImage.savedAs = state.file.savedAs;
     if (state.bezierControlPoints.size() == BEZIER_POINT_COUNT)
