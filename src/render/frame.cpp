@@ -107,10 +107,9 @@ void DrawWorkerBand(void* context, int worker, uint32_t index, uint32_t)
 // middle of the view first) so that a quadrant that holds most of the picture spreads over them:
 // four, for a small mesh. Each strip walks every face, so a large mesh keeps whole quadrants.
 constexpr int QUADRANT_STRIPS = 4;
-constexpr uint32_t STRIPPED_FACE_COUNT = 65536;
 int QuadrantStripCount(const RenderModeInfo& mode, uint32_t faces)
 {
-    return mode.stripsQuadrants && faces < STRIPPED_FACE_COUNT ? QUADRANT_STRIPS : 1;
+    return mode.stripsQuadrants && faces < BINNED_QUADRANT_FACE_COUNT ? QUADRANT_STRIPS : 1;
 }
 
 // The row bands and the quadrants tile the view, and each worker draws inside its own band alone,

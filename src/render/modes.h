@@ -115,6 +115,9 @@ inline size_t BinnedRecordBytes(FaceBinning carries)
 // range p holds its faces for quadrant q in faces[start[p][q] .. start[p][q] + count[p][q]),
 // with room for every face of the range in each quadrant, and the ranges follow one another in
 // array order.
+// From this many faces on, binning once costs less than four workers each walking every face;
+// below it, the workers of the modes that cut the quadrants into strips walk every face.
+constexpr uint32_t BINNED_QUADRANT_FACE_COUNT = 65536;
 struct QuadrantBins {
     uint32_t* faces = nullptr;  // places in the face list
     size_t capacity = 0;

@@ -7,9 +7,6 @@
 
 namespace {
 
-// From this many faces on, binning once costs less than four workers each walking every face.
-constexpr uint32_t BINNED_QUADRANT_FACE_COUNT = 65536;
-
 struct BinJob {
     const FrameContext* frame;
     QuadrantBins* bins;
